@@ -1,0 +1,18 @@
+#pragma once
+// The build settings of the app, each overridable by a command-line option.
+
+#include <string>
+
+namespace pondrix {
+
+struct Settings {
+  std::string service_url;  // content service base URL, ending in "/"
+  std::string probe_url;    // fetched by the connectivity probe
+  std::string push_url;     // push service base URL, ending in "/"
+  std::string push_code;    // application code at the push service
+  std::string site_url;     // the app's web site
+
+  static Settings from_build();  // the CMake cache values
+};
+
+}  // namespace pondrix

@@ -1,0 +1,28 @@
+#pragma once
+// Sounds: load a file whole or as a stream, play it once on a free channel, pause and
+// resume it. Any number of sounds and streams play at the same time; one never cuts
+// another off.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace px {
+
+using SoundId = int64_t;
+enum class SoundMode { whole, stream };
+
+class Audio {
+ public:
+  virtual ~Audio() = default;
+  // `file` is a full path; `label` the resource path as the app named it. A sound that
+  // cannot be loaded (or no audio device) still gets an id, so the app works on silent.
+  virtual SoundId load(const std::string& file, const std::string& label, SoundMode mode) = 0;
+  virtual void play(SoundId id) = 0;  // once, from the beginning
+  virtual void pause(SoundId id) = 0;
+  virtual void resume(SoundId id) = 0;
+  virtual bool playing(SoundId id) const = 0;
+  virtual void release(SoundId id) = 0;
+};
+
+}  // namespace px

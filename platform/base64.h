@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace px {
+
+// Strict: only the standard alphabet, '=' padding at the end, and line breaks (CR, LF)
+// between groups are accepted; anything else is an error (nullopt). Empty input
+// decodes to empty output.
+std::optional<std::string> decode_base64(std::string_view text);
+std::string encode_base64(std::string_view bytes);
+
+}  // namespace px

@@ -1,0 +1,80 @@
+#pragma once
+// HTTP on libcurl's multi interface, pumped once a frame by the loop: nothing blocks
+// and every outcome arrives on the main thread as a callback from pump().
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace px {
+
+struct HttpLimits {
+  uint64_t max_body_bytes = 8u << 20;       // replies of GET and POST
+  uint64_t max_file_bytes = 512u << 20;     // downloads
+  long connect_timeout_ms = 10000;
+  long low_speed_bytes_per_s = 1;           // slower than this ...
+  long low_speed_seconds = 30;              // ... for this long ends the transfer
+};
+
+struct HttpReply {
+  bool is_error = false;  // no HTTP answer: refused, unreachable, cut off, over a bound
+  long status = 0;
+  std::string body;
+  std::string error;      // what went wrong, for logs
+};
+
+enum class DownloadPhase { began, progress, ended };
+
+struct DownloadEvent {
+  DownloadPhase phase = DownloadPhase::began;
+  bool is_error = false;  // a failure event: no complete answer arrived
+  long status = 0;        // with ended
+  uint64_t bytes = 0, total = 0;
+  std::string file;       // full path of the finished file (ended, no error)
+  std::string error;
+};
+
+struct HttpHeader {
+  std::string name, value;
+};
+
+struct RequestRecord {
+  int64_t t = 0;
+  std::string method;  // GET, POST, DOWNLOAD is logged as GET
+  std::string url;
+};
+
+class HttpClient {
+ public:
+  // `temp_dir`: where downloads land; `now_ms`: the frame clock, for the request log.
+  HttpClient(std::string temp_dir, const int64_t& now_ms, HttpLimits limits = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  using ReplyFn = std::function<void(const HttpReply&)>;
+  using DownloadFn = std::function<void(const DownloadEvent&)>;
+
+  void get(const std::string& url, ReplyFn on_reply, std::vector<HttpHeader> headers = {});
+  void post(const std::string& url, std::string body, std::vector<HttpHeader> headers,
+            ReplyFn on_reply);
+  // Writes to `<temp_dir>/<file_name>.part` and renames to `<file_name>` only when the
+  // transfer ended complete; a failed transfer leaves no file under the final name.
+  void download(const std::string& url, const std::string& file_name, DownloadFn on_event);
+
+  // Drives the transfers and delivers the outcomes that are ready.
+  void pump();
+  size_t in_flight() const;
+
+  // Every request since the last call, for the driver's `requests`.
+  std::vector<RequestRecord> take_log();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace px

@@ -1,0 +1,89 @@
+#pragma once
+// Everything the app needs from the device, in one object that is passed in (no
+// singletons). One frame: deliver input, deliver ready completions (HTTP, downloads,
+// extraction), fire due timers, step transitions and slides, apply a pending scene
+// switch, render. All on the main thread, 30 frames a second.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/http_client.h"
+#include "platform/input_dispatcher.h"
+#include "platform/lifecycle.h"
+#include "platform/native.h"
+#include "platform/nodes.h"
+#include "platform/notifications.h"
+#include "platform/scene_manager.h"
+#include "platform/timers.h"
+#include "platform/zip_extractor.h"
+
+namespace px {
+
+inline constexpr int kFramesPerSecond = 30;
+
+struct PlatformConfig {
+  FolderRoots roots;
+  HttpLimits http;
+  ZipLimits zip;
+};
+
+class Platform {
+ public:
+  Platform(PlatformConfig config, Metrics& metrics, Audio& audio);
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  int64_t now_ms() const { return now_; }
+
+  Files& files() { return *files_; }
+  NodeFactory& nodes() { return nodes_; }
+  Metrics& metrics() { return metrics_; }
+  Audio& audio() { return audio_; }
+  Timers& app_timers() { return app_timers_; }  // timers that outlive every screen
+  SceneManager& scenes() { return scenes_; }
+  Native& native() { return native_; }
+  HttpClient& http() { return http_; }
+  ZipExtractor& zip() { return zip_; }
+  Device& device() { return device_; }
+  Notifications& notifications() { return notifications_; }
+  Lifecycle& lifecycle() { return lifecycle_; }
+  Ads& ads() { return ads_; }
+
+  // Input arrives from the backend between frames and is delivered at the next one.
+  void queue_touch(const TouchEvent& event) { touches_.push_back(event); }
+
+  // Runs one frame at `now_ms` (never earlier than the last); draws when given a canvas.
+  void frame(int64_t now_ms, Canvas* canvas);
+  void render(Canvas& canvas);
+
+  // Work under way that a test or the driver's `settle` waits for.
+  bool busy() const;
+
+ private:
+  int64_t now_ = 0;
+  std::unique_ptr<Files> files_;
+  Metrics& metrics_;
+  Audio& audio_;
+  NodeFactory nodes_;
+  Timers app_timers_;
+  SceneManager scenes_;
+  Native native_;
+  HttpClient http_;
+  ZipExtractor zip_;
+  Device device_;
+  Notifications notifications_;
+  Lifecycle lifecycle_;
+  Ads ads_;
+  InputDispatcher input_;
+  std::deque<TouchEvent> touches_;
+};
+
+}  // namespace px

@@ -1,0 +1,87 @@
+#pragma once
+// Scenes by name. A switch is only recorded when asked for and carried out at one
+// fixed point of the frame (apply_pending): the old screen's timers and transitions
+// die at once, the new screen is built afresh and slides in over kSlideMs while the
+// old picture slides out. Touches are not delivered during a slide.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/node.h"
+#include "platform/timers.h"
+#include "platform/transitions.h"
+
+namespace px {
+
+enum class Slide { none, from_left, from_right, from_top, from_bottom };
+
+// What lives and dies with one shown screen.
+class SceneScope {
+ public:
+  SceneScope(std::string name, const int64_t& now_ms);
+  ~SceneScope();
+  const std::string& name() const { return name_; }
+  Group& view() { return *view_; }
+  const std::shared_ptr<Group>& view_ptr() const { return view_; }
+  Timers& timers() { return timers_; }
+  Transitions& transitions() { return transitions_; }
+
+ private:
+  std::string name_;
+  std::shared_ptr<Group> view_;
+  Timers timers_;
+  Transitions transitions_;
+};
+
+using SceneBuilder = std::function<void(SceneScope&)>;
+
+class SceneManager {
+ public:
+  static constexpr int64_t kSlideMs = 400;
+
+  explicit SceneManager(const int64_t& now_ms);
+  ~SceneManager();
+
+  void register_scene(const std::string& name, SceneBuilder builder);
+  bool has_scene(const std::string& name) const;
+
+  // Asks for a switch; the last request of a frame wins. A name with no builder
+  // still switches, to an empty screen of that name, so the route can be followed
+  // before the screen exists.
+  void go_to(const std::string& name, Slide slide = Slide::none);
+
+  // Carries out a pending switch; called by the loop at its fixed point.
+  void apply_pending();
+  // Moves a running slide on; called by the loop with the transitions.
+  void step();
+
+  const std::string& current_name() const;  // "" before the first switch
+  std::optional<std::string> pending_name() const;
+  SceneScope* current() { return current_.get(); }
+  bool sliding() const;
+  int64_t switch_count() const { return switches_; }
+
+  // The group the loop draws: the outgoing picture (during a slide) and the current screen.
+  Group& view() { return *root_; }
+
+ private:
+  struct Request {
+    std::string name;
+    Slide slide;
+  };
+  const int64_t& now_;
+  std::map<std::string, SceneBuilder> builders_;
+  std::shared_ptr<Group> root_;
+  std::unique_ptr<SceneScope> current_;
+  std::shared_ptr<Group> outgoing_;
+  std::optional<Request> pending_;
+  Transitions slide_transitions_;
+  int64_t switches_ = 0;
+  std::string empty_;
+};
+
+}  // namespace px

@@ -1,0 +1,25 @@
+# Installs the Debian packages the project needs, only when one is missing.
+# Sourced by scripts/run and scripts/test.
+PONDRIX_PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
+  libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev
+  googletest libgtest-dev libbenchmark-dev
+  fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
+  xvfb xauth imagemagick unzip zip
+)
+
+pondrix_install_missing() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
