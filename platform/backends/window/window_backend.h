@@ -1,0 +1,45 @@
+#pragma once
+// The window backend: an SDL2 window whose 768x1024 content area is stretched to the
+// window in both directions, SDL_Renderer, SDL2_mixer audio and SDL2_ttf text. Mouse
+// and finger positions are converted to content units.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/platform.h"
+
+namespace px {
+
+struct WindowOptions {
+  int width = 576, height = 768;
+  std::string title = "Pondrix";
+};
+
+class WindowBackend {
+ public:
+  explicit WindowBackend(WindowOptions options);
+  ~WindowBackend();
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  // False when no display could be opened; error() says why.
+  bool ok() const;
+  std::string error() const;
+
+  Metrics& metrics();
+  Audio& audio();  // silent when no audio device exists
+  void attach(Platform& platform);
+
+  // Runs frames at 30 fps on the real clock until the window is closed or
+  // `max_ms` has passed (0 = no limit). Returns the process exit code.
+  int run(Platform& platform, int64_t max_ms = 0);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace px
