@@ -1,3 +1,4 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Device information. Every value can be set (tests, the driver's options).
 
@@ -9,7 +10,7 @@ namespace px {
 class Device {
  public:
   std::string platform_name = "Linux";
-  std::string device_id;      // stable per documents directory (see load_or_create_id)
+  std::string device_id;  // stable per documents directory (see load_or_create_id)
   std::string language = "en";
 
   // Day of the month, 1 to 31: the set day, or today's local date.

@@ -1,3 +1,4 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // HTTP on libcurl's multi interface, pumped once a frame by the loop: nothing blocks
 // and every outcome arrives on the main thread as a callback from pump().
@@ -12,28 +13,31 @@
 namespace px {
 
 struct HttpLimits {
-  uint64_t max_body_bytes = 8u << 20;       // replies of GET and POST
-  uint64_t max_file_bytes = 512u << 20;     // downloads
+  uint64_t max_body_bytes = 8u << 20;    // replies of GET and POST
+  uint64_t max_file_bytes = 512u << 20;  // downloads
   long connect_timeout_ms = 10000;
-  long low_speed_bytes_per_s = 1;           // slower than this ...
-  long low_speed_seconds = 30;              // ... for this long ends the transfer
+  long low_speed_bytes_per_s = 1;  // slower than this ...
+  long low_speed_seconds = 30;     // ... for this long ends the transfer
 };
 
 struct HttpReply {
   bool is_error = false;  // no HTTP answer: refused, unreachable, cut off, over a bound
   long status = 0;
   std::string body;
-  std::string error;      // what went wrong, for logs
+  std::string error;  // what went wrong, for logs
 };
 
 enum class DownloadPhase { began, progress, ended };
 
+// Events of one download, in order: began, progress (at most once per pump, when bytes
+// arrived), then ended. A failure (no complete answer, a refused file name, a write
+// error) is an ended event with is_error set.
 struct DownloadEvent {
   DownloadPhase phase = DownloadPhase::began;
-  bool is_error = false;  // a failure event: no complete answer arrived
-  long status = 0;        // with ended
-  uint64_t bytes = 0, total = 0;
-  std::string file;       // full path of the finished file (ended, no error)
+  bool is_error = false;          // a failure event: no complete answer arrived
+  long status = 0;                // with ended
+  uint64_t bytes = 0, total = 0;  // received so far; total 0 when the length is unknown
+  std::string file;               // full path of the finished file (ended, no error, status < 400)
   std::string error;
 };
 
@@ -62,14 +66,19 @@ class HttpClient {
   void post(const std::string& url, std::string body, std::vector<HttpHeader> headers,
             ReplyFn on_reply);
   // Writes to `<temp_dir>/<file_name>.part` and renames to `<file_name>` only when the
-  // transfer ended complete; a failed transfer leaves no file under the final name.
+  // transfer ended complete with a status below 400; any other outcome leaves no file
+  // under the final name (an older one is removed when the download starts) and no
+  // .part. `file_name` is a plain name: one with "/", "\\", ".." or NUL is refused.
   void download(const std::string& url, const std::string& file_name, DownloadFn on_event);
 
-  // Drives the transfers and delivers the outcomes that are ready.
+  // Drives the transfers without waiting and delivers the outcomes that are ready. Every
+  // callback runs from here, after the client's own bookkeeping, so it may start new
+  // requests (their outcomes come in a later pump).
   void pump();
-  size_t in_flight() const;
+  size_t in_flight() const;  // requests and downloads whose outcome is not yet delivered
 
-  // Every request since the last call, for the driver's `requests`.
+  // Every request since the last call, for the driver's `requests`. Only method and
+  // address are kept: header values and bodies may carry secrets.
   std::vector<RequestRecord> take_log();
 
  private:

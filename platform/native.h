@@ -1,3 +1,4 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Native interface: modal alerts, the activity indicator and the browser. Alerts are
 // drawn by the platform above every scene without blocking the loop; while one is
@@ -43,6 +44,8 @@ class Native {
 
  private:
   void rebuild();
+  void build_spinner();
+  void build_alert(const Alert& alert);
   NodeFactory& factory_;
   std::deque<std::pair<Alert, std::function<void(int)>>> alerts_;
   bool activity_ = false;

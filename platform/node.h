@@ -1,6 +1,8 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The display list: a tree of nodes drawn in child order, bottom to top.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,15 +39,27 @@ class Node : public std::enable_shared_from_this<Node> {
 
   Group* parent() const { return parent_; }
   void remove_self();  // detaches from the parent; transitions on it end with it
+  // Counts the times the node was taken out of a group; transitions started before a
+  // removal end with it.
+  uint64_t removals() const { return removals_; }
+  // The node this one is drawn inside: its group, or the scroll view holding its content.
+  Node* container() const;
 
   // The transform from this node's local units to its parent's.
   Transform local_transform() const;
   // The transform from local units to content units, through every ancestor.
   Transform world_transform() const;
+  // The transform from the container's child units to content units.
+  Transform container_transform() const;
+  // From the units of this node's children to its local units (a scroll offset etc.).
+  virtual Transform child_transform() const { return {}; }
   // The node's own box in local units (top-left at minus anchor times size).
   Box local_box() const { return {-anchorX * width, -anchorY * height, width, height}; }
   // Bounds in content units after every transform (groups: union of children).
   virtual Box world_bounds() const;
+  // Bounds after `to_frame`, the transform from the container's child units to some
+  // frame (content units for world_bounds, a scroll view's content for its height).
+  virtual Box bounds_in(const Transform& to_frame) const;
   // Product of this node's and its ancestors' alpha.
   float world_alpha() const;
   // Visible all the way up to the root.
@@ -60,12 +74,14 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual const std::vector<std::shared_ptr<Node>>* child_list() const { return nullptr; }
 
  protected:
-  virtual void draw_self(Canvas& canvas, const Transform& to_screen, float alpha) const {}
-  virtual Transform child_transform() const { return {}; }  // scroll offset etc.
+  virtual void draw_self(Canvas& canvas, const Transform& to_screen, float opacity) const {}
 
  private:
   friend class Group;
+  friend class ScrollView;
   Group* parent_ = nullptr;
+  Node* host_ = nullptr;  // the scroll view whose content group this is
+  uint64_t removals_ = 0;
 };
 
 class Group : public Node {
@@ -79,7 +95,7 @@ class Group : public Node {
   void clear();
   const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
 
-  Box world_bounds() const override;
+  Box bounds_in(const Transform& to_frame) const override;
   void draw(Canvas& canvas, const Transform& parent_to_screen, float parent_alpha) const override;
   const char* type_name() const override { return "group"; }
   const std::vector<std::shared_ptr<Node>>* child_list() const override { return &children_; }

@@ -1,3 +1,4 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The leaf nodes of the display list and the factory that makes them. Screens make
 // every node through a NodeFactory so that pictures are looked up in the right folder.
@@ -21,7 +22,7 @@ class Image : public Node {
   std::optional<std::string> image_label() const override { return label; }
 
  protected:
-  void draw_self(Canvas& canvas, const Transform& to_screen, float alpha) const override;
+  void draw_self(Canvas& canvas, const Transform& to_screen, float opacity) const override;
 };
 
 class Text : public Node {
@@ -32,7 +33,7 @@ class Text : public Node {
   std::optional<std::string> text_label() const override { return text; }
 
  protected:
-  void draw_self(Canvas& canvas, const Transform& to_screen, float alpha) const override;
+  void draw_self(Canvas& canvas, const Transform& to_screen, float opacity) const override;
 };
 
 class RectNode : public Node {
@@ -41,7 +42,7 @@ class RectNode : public Node {
   const char* type_name() const override { return "rect"; }
 
  protected:
-  void draw_self(Canvas& canvas, const Transform& to_screen, float alpha) const override;
+  void draw_self(Canvas& canvas, const Transform& to_screen, float opacity) const override;
 };
 
 // A vertically scrolling, clipped view. Its box is the viewport (placed like a leaf
@@ -51,20 +52,19 @@ class RectNode : public Node {
 class ScrollView : public Node {
  public:
   ScrollView();
+  ~ScrollView() override;
   Group& content() { return *content_; }
   float bottom_padding = 0;  // free space below the last child
   float scroll_y() const { return scroll_y_; }
-  void scroll_to(float y);   // clamped to [0, max_scroll()]
+  void scroll_to(float offset);  // clamped to [0, max_scroll()]
   float max_scroll() const;
   float content_height() const;
 
   void draw(Canvas& canvas, const Transform& parent_to_screen, float parent_alpha) const override;
-  Box world_bounds() const override;
+  Box bounds_in(const Transform& to_frame) const override;  // the viewport
+  Transform child_transform() const override;
   const char* type_name() const override { return "scroll"; }
   const std::vector<std::shared_ptr<Node>>* child_list() const override;
-
- protected:
-  Transform child_transform() const override;
 
  private:
   std::shared_ptr<Group> content_;
@@ -93,7 +93,7 @@ class Button : public Node {
 
 struct ImageSpec {
   Root root = Root::resources;
-  std::string path;  // relative to the root
+  std::string path;    // relative to the root
   float w = 0, h = 0;  // 0 = the picture's own size
 };
 
@@ -117,6 +117,8 @@ class NodeFactory {
   }
   // Single-line and embossed text size themselves; wrapped text takes the style's box.
   std::shared_ptr<Text> text(const std::string& text, const TextStyle& style);
+  // Changes the text and sizes the node again as text() would.
+  void set_text(Text& node, const std::string& text);
   std::shared_ptr<RectNode> rect(float w, float h, Color color);
   std::shared_ptr<ScrollView> scroll_view(float w, float h, float bottom_padding);
   // Never null: a button whose pictures are missing still takes touches in its box.

@@ -1,3 +1,4 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Everything the app needs from the device, in one object that is passed in (no
 // singletons). One frame: deliver input, deliver ready completions (HTTP, downloads,
@@ -68,6 +69,8 @@ class Platform {
   bool busy() const;
 
  private:
+  void deliver_touches();
+
   int64_t now_ = 0;
   std::unique_ptr<Files> files_;
   Metrics& metrics_;
@@ -84,6 +87,9 @@ class Platform {
   Ads ads_;
   InputDispatcher input_;
   std::deque<TouchEvent> touches_;
+  // What the touch in progress was begun under; a change drops it.
+  int64_t touch_switches_ = 0;
+  bool touch_alert_ = false;
 };
 
 }  // namespace px

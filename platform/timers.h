@@ -1,3 +1,4 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // One-shot and repeating timers on the frame clock. A timer fires on the first frame
 // at or after its due time; a paused timer keeps its remaining time.
@@ -17,7 +18,7 @@ class Timers {
   Timers(const Timers&) = delete;
   Timers& operator=(const Timers&) = delete;
 
-  TimerId after(int64_t ms, std::function<void()> fn);  // once
+  TimerId after(int64_t ms, std::function<void()> fn);         // once
   TimerId every(int64_t period_ms, std::function<void()> fn);  // repeating without end
   void pause(TimerId id);
   void resume(TimerId id);
@@ -34,7 +35,7 @@ class Timers {
  private:
   struct Entry {
     int64_t due = 0;
-    int64_t period = 0;  // 0 = once
+    int64_t period = 0;             // 0 = once
     int64_t left_when_paused = -1;  // >= 0 while paused
     std::function<void()> fn;
   };

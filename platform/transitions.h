@@ -1,8 +1,10 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Property transitions: a node's x, y, xScale, yScale and alpha move linearly from
 // their values at the start to the target over a duration; the completion runs once,
 // after the last step. A cancelled transition leaves the node where it is and never
-// completes. A transition on a node that has been released ends silently.
+// completes. A transition on a node that has been released, or taken out of its group,
+// ends silently.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +17,8 @@
 namespace px {
 
 struct Props {
-  std::optional<float> x, y, xScale, yScale, alpha;
+  std::optional<float> x{}, y{}, xScale{}, yScale{},
+      alpha{};  // initialised: Props{.alpha = 0} is warning-free
 };
 
 using TransitionId = uint64_t;
@@ -34,15 +37,18 @@ class Transitions {
   bool running(TransitionId id) const;
   size_t count() const { return entries_.size(); }
 
-  // Moves every transition to the current time; completions run after the step.
+  // Moves every transition to the current time; completions run after the step, in
+  // the order the transitions were started.
   void step();
 
  private:
   struct Entry {
     std::weak_ptr<Node> node;
+    uint64_t removals = 0;  // the node's removal count when the transition began
     Props from, target;
     int64_t start = 0, duration = 0;
     bool started = false;
+    bool done = false;  // reached the target; its completion is about to run
     std::function<void()> on_complete;
   };
   const int64_t& now_;

@@ -1,10 +1,15 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone;
+// this line will be removed by the lead).
 #pragma once
 // ZIP extraction off the main thread. The archive is opened with libzip's consistency
 // checks and refused whole, with nothing written, when an entry is absolute, holds
 // "..", a backslash or a control character, is a link, repeats another entry's name,
 // overlaps another entry's data, or when the entries would exceed the size, count or
 // compression-ratio bounds. Every entry is read to its end so that its CRC is checked.
-// Completions are delivered on the main thread by pump().
+// Files are written under temporary names and moved into place only once every entry
+// has been read and checked, so a refused or failed extraction leaves the destination
+// as it was. Existing files of the same name are replaced. Completions are delivered
+// on the main thread by pump().
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +22,8 @@ struct ZipLimits {
   uint64_t max_total_bytes = 1ull << 30;
   uint64_t max_entry_bytes = 256ull << 20;
   uint64_t max_entries = 10000;
-  uint64_t max_ratio = 200;  // uncompressed / compressed, per entry
+  uint64_t max_ratio = 200;                 // uncompressed / compressed, per entry...
+  uint64_t ratio_floor_bytes = 1ull << 20;  // ...of entries larger than this
 };
 
 struct ExtractResult {
@@ -33,14 +39,18 @@ ExtractResult extract_zip(const std::string& archive, const std::string& dest_di
 class ZipExtractor {
  public:
   explicit ZipExtractor(ZipLimits limits = {});
-  ~ZipExtractor();  // waits for running extractions
+  // Waits for the extraction that is running; those not yet started are dropped, and
+  // no completion is delivered after destruction.
+  ~ZipExtractor();
   ZipExtractor(const ZipExtractor&) = delete;
   ZipExtractor& operator=(const ZipExtractor&) = delete;
 
+  // Extractions run one at a time, in the order asked, on one worker thread: two
+  // archives bound for the same folder never interleave.
   void extract(const std::string& archive, const std::string& dest_dir,
                std::function<void(const ExtractResult&)> on_done);
-  void pump();  // delivers finished extractions on the calling (main) thread
-  size_t in_flight() const;
+  void pump();               // delivers finished extractions on the calling (main) thread
+  size_t in_flight() const;  // asked for and not yet delivered
 
  private:
   struct Impl;

@@ -1,0 +1,54 @@
+#include "platform/backends/headless/recording_audio.h"
+
+namespace px {
+
+void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
+  events_.push_back({clock_ ? clock_() : 0, event, id, sound.label,
+                     sound.mode == SoundMode::stream ? "stream" : "whole"});
+}
+
+SoundId RecordingAudio::load(const std::string& file, const std::string& label, SoundMode mode) {
+  SoundId id = next_id_++;
+  auto& sound = sounds_[id];
+  sound.label = label;
+  sound.mode = mode;
+  record("load", id, sound);
+  return id;
+}
+
+void RecordingAudio::play(SoundId id) {
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  it->second.started = true;
+  it->second.paused = false;
+  record("play", id, it->second);
+}
+
+void RecordingAudio::pause(SoundId id) {
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  it->second.paused = true;
+  record("pause", id, it->second);
+}
+
+void RecordingAudio::resume(SoundId id) {
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  it->second.paused = false;
+  record("resume", id, it->second);
+}
+
+bool RecordingAudio::playing(SoundId id) const {
+  auto it = sounds_.find(id);
+  return it != sounds_.end() && it->second.started && !it->second.paused;
+}
+
+void RecordingAudio::release(SoundId id) { sounds_.erase(id); }
+
+std::vector<AudioEventRecord> RecordingAudio::take_events() {
+  std::vector<AudioEventRecord> out;
+  out.swap(events_);
+  return out;
+}
+
+}  // namespace px

@@ -1,0 +1,52 @@
+#pragma once
+// Audio that plays nothing and records what the app asked for, stamped with the
+// frame clock, for tests and the driver's `audio` command.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace px {
+
+struct AudioEventRecord {
+  int64_t t = 0;
+  std::string event;  // load, play, pause, resume
+  SoundId handle = 0;
+  std::string path;   // the resource path as the app named it
+  std::string mode;   // "whole" or "stream"
+};
+
+class RecordingAudio : public Audio {
+ public:
+  // The clock stamps every event; until one is set, events are stamped 0.
+  void set_clock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
+  SoundId load(const std::string& file, const std::string& label, SoundMode mode) override;
+  void play(SoundId id) override;
+  void pause(SoundId id) override;
+  void resume(SoundId id) override;
+  // A recorded sound never ends by itself: it plays from play() until pause().
+  bool playing(SoundId id) const override;
+  void release(SoundId id) override;
+
+  std::vector<AudioEventRecord> take_events();
+
+ private:
+  struct Sound {
+    std::string label;
+    SoundMode mode = SoundMode::whole;
+    bool started = false, paused = false;
+  };
+  void record(const char* event, SoundId id, const Sound& sound);
+
+  std::function<int64_t()> clock_;
+  SoundId next_id_ = 1;
+  std::map<SoundId, Sound> sounds_;
+  std::vector<AudioEventRecord> events_;
+};
+
+}  // namespace px

@@ -1,0 +1,77 @@
+#include "platform/backends/sdl/font_map.h"
+
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <map>
+#include <memory>
+
+namespace px {
+
+namespace {
+
+constexpr FontMapping kFontMap[] = {
+    {"helvetica neue", "Liberation Sans", "Regular", "fonts-liberation2"},
+    {"Chalkduster", "Cabin Sketch", "Regular", "fonts-cabinsketch"},
+    {"Impact", "TeX Gyre Heros Cn", "Bold", "fonts-texgyre"},
+    {kSystemBoldFont, "DejaVu Sans", "Bold", "fonts-dejavu-core"},
+};
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// True when one of the families fontconfig gives for the match is the one asked for.
+bool has_family(FcPattern* match, std::string_view family) {
+  FcChar8* value = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; i++)
+    if (same_name(reinterpret_cast<const char*>(value), family)) return true;
+  return false;
+}
+
+std::optional<std::string> look_up(const FontMapping& m) {
+  std::string family(m.family), style(m.style);
+  Pattern pattern(FcPatternCreate());
+  if (!pattern) return std::nullopt;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match || result != FcResultMatch || !has_family(match.get(), m.family)) return std::nullopt;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(file));
+}
+
+}  // namespace
+
+std::span<const FontMapping> font_map() { return kFontMap; }
+
+const FontMapping& font_mapping(std::string_view name) {
+  for (const auto& m : kFontMap)
+    if (same_name(m.name, name)) return m;
+  return kFontMap[0];
+}
+
+std::optional<std::string> font_file(std::string_view name) {
+  static std::map<std::string_view, std::optional<std::string>> found;
+  const FontMapping& m = font_mapping(name);
+  auto it = found.find(m.name);
+  if (it == found.end()) it = found.emplace(m.name, look_up(m)).first;
+  return it->second;
+}
+
+}  // namespace px
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig leaks a little while it parses the system's configuration, once per
+// process; the leak checker is told so that it reports only ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -1,0 +1,135 @@
+#include "platform/backends/window/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/sdl_canvas.h"
+#include "platform/backends/sdl/sdl_libraries.h"
+#include "platform/backends/sdl/sdl_metrics.h"
+#include "platform/backends/window/mixer_audio.h"
+#include "platform/backends/window/sdl_touch_input.h"
+
+namespace px {
+
+namespace {
+
+int64_t frame_time(int64_t k) { return k * 1000 / kFramesPerSecond; }
+
+}  // namespace
+
+struct WindowBackend::Impl {
+  explicit Impl(const WindowOptions& options);
+  ~Impl();
+  // False once the window is closed.
+  bool pump_events(Platform& platform);
+  void draw_frame(Platform& platform, int64_t now_ms);
+
+  SdlLibraries libraries;
+  FontLibrary fonts;
+  SdlMetrics metrics{fonts};
+  MixerAudio audio;
+  bool video = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlCanvas> canvas;
+  SdlTouchInput touches;
+  std::string error;
+};
+
+WindowBackend::Impl::Impl(const WindowOptions& options) {
+  // Pictures and text are stretched with the window; smooth scaling reads better.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return;
+  }
+  video = true;
+  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            std::max(1, options.width), std::max(1, options.height),
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    error = SDL_GetError();
+    return;
+  }
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) {
+    error = SDL_GetError();
+    return;
+  }
+  canvas = std::make_unique<SdlCanvas>(renderer, fonts);
+}
+
+WindowBackend::Impl::~Impl() {
+  if (canvas) canvas->drop_textures();
+  canvas.reset();
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool WindowBackend::Impl::pump_events(Platform& platform) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) return false;
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+      canvas->drop_textures();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (auto touch = touches.translate(e, w, h)) platform.queue_touch(*touch);
+  }
+  return true;
+}
+
+void WindowBackend::Impl::draw_frame(Platform& platform, int64_t now_ms) {
+  // The content area fills the window in both directions: no bars, no kept aspect.
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  SDL_RenderSetScale(renderer, static_cast<float>(out_w) / kContentWidth,
+                     static_cast<float>(out_h) / kContentHeight);
+  canvas->begin_frame();
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  platform.frame(now_ms, canvas.get());
+  SDL_RenderPresent(renderer);
+  canvas->end_frame();
+}
+
+WindowBackend::WindowBackend(WindowOptions options)
+    : impl_(std::make_unique<Impl>(options)) {}
+
+WindowBackend::~WindowBackend() = default;
+
+bool WindowBackend::ok() const { return impl_->canvas != nullptr; }
+std::string WindowBackend::error() const { return impl_->error; }
+Metrics& WindowBackend::metrics() { return impl_->metrics; }
+Audio& WindowBackend::audio() { return impl_->audio; }
+
+void WindowBackend::attach(Platform& platform) {
+  platform.native().open_url_handler = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
+  };
+}
+
+int WindowBackend::run(Platform& platform, int64_t max_ms) {
+  if (!ok()) return 1;
+  const uint64_t start = SDL_GetTicks64();
+  int64_t next_frame = 0;
+  while (impl_->pump_events(platform)) {
+    auto now = static_cast<int64_t>(SDL_GetTicks64() - start);
+    if (max_ms > 0 && now >= max_ms) return 0;
+    int64_t due = frame_time(next_frame);
+    if (now < due) {
+      SDL_Delay(static_cast<Uint32>(std::min<int64_t>(due - now, 5)));
+      continue;
+    }
+    impl_->draw_frame(platform, now);
+    // A late frame is not caught up: the next one is the next due after now.
+    next_frame = now * kFramesPerSecond / 1000 + 1;
+  }
+  return 0;
+}
+
+}  // namespace px

@@ -1,0 +1,68 @@
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace px {
+
+Platform::Platform(PlatformConfig config, Metrics& metrics, Audio& audio)
+    : files_(std::make_unique<Files>(config.roots)),
+      metrics_(metrics),
+      audio_(audio),
+      nodes_(*files_, metrics_),
+      app_timers_(now_),
+      scenes_(now_),
+      native_(nodes_),
+      http_(config.roots.temporary.string(), now_, config.http),
+      zip_(config.zip) {}
+
+Platform::~Platform() = default;
+
+void Platform::frame(int64_t now_ms, Canvas* canvas) {
+  now_ = std::max(now_, now_ms);
+  deliver_touches();
+  http_.pump();
+  zip_.pump();
+  app_timers_.fire_due();
+  if (SceneScope* scene = scenes_.current()) scene->timers().fire_due();
+  if (SceneScope* scene = scenes_.current()) scene->transitions().step();
+  scenes_.step();
+  native_.step(now_);
+  scenes_.apply_pending();
+  if (canvas) render(*canvas);
+}
+
+void Platform::deliver_touches() {
+  std::deque<TouchEvent> events;
+  events.swap(touches_);
+  // Touches during a slide are dropped: the screen they were aimed at is on its way out.
+  if (scenes_.sliding()) {
+    input_.reset();
+    return;
+  }
+  for (const TouchEvent& event : events) {
+    bool alert = native_.open_alert() != nullptr;
+    if (alert != touch_alert_ || scenes_.switch_count() != touch_switches_) {
+      input_.reset();
+      touch_alert_ = alert;
+      touch_switches_ = scenes_.switch_count();
+    }
+    // An open alert is modal: only the overlay it lives in gets touches.
+    std::vector<Group*> layers;
+    if (!alert) layers.push_back(&scenes_.view());
+    layers.push_back(&native_.overlay());
+    input_.dispatch(event, layers);
+  }
+}
+
+void Platform::render(Canvas& canvas) {
+  scenes_.view().draw(canvas, Transform{}, 1.0f);
+  native_.overlay().draw(canvas, Transform{}, 1.0f);
+}
+
+bool Platform::busy() const {
+  return http_.in_flight() > 0 || zip_.in_flight() > 0 || scenes_.sliding() ||
+         scenes_.pending_name().has_value();
+}
+
+}  // namespace px

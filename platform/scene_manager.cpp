@@ -1,0 +1,113 @@
+#include "platform/scene_manager.h"
+
+#include "platform/geometry.h"
+
+namespace px {
+
+SceneScope::SceneScope(std::string name, const int64_t& now_ms)
+    : name_(std::move(name)), view_(Group::create(name_)), timers_(now_ms), transitions_(now_ms) {}
+
+SceneScope::~SceneScope() {
+  transitions_.cancel_all();
+  timers_.cancel_all();
+}
+
+SceneManager::SceneManager(const int64_t& now_ms)
+    : now_(now_ms), root_(Group::create("scenes")), slide_transitions_(now_ms) {}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::register_scene(const std::string& name, SceneBuilder builder) {
+  builders_[name] = std::move(builder);
+}
+
+bool SceneManager::has_scene(const std::string& name) const {
+  return builders_.count(name) > 0;
+}
+
+void SceneManager::go_to(const std::string& name, Slide slide) {
+  pending_ = Request{name, slide};
+}
+
+const std::string& SceneManager::current_name() const {
+  return current_ ? current_->name() : empty_;
+}
+
+std::optional<std::string> SceneManager::pending_name() const {
+  if (!pending_) return std::nullopt;
+  return pending_->name;
+}
+
+bool SceneManager::sliding() const {
+  return outgoing_ != nullptr || slide_transitions_.count() > 0;
+}
+
+void SceneManager::step() {
+  slide_transitions_.step();
+}
+
+namespace {
+
+// Where a screen starts when it slides in from `slide`; the old one leaves the other way.
+Vec2 entry_offset(Slide slide) {
+  switch (slide) {
+    case Slide::from_left:
+      return {-kContentWidth, 0};
+    case Slide::from_right:
+      return {kContentWidth, 0};
+    case Slide::from_top:
+      return {0, -kContentHeight};
+    case Slide::from_bottom:
+      return {0, kContentHeight};
+    case Slide::none:
+      break;
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+void SceneManager::apply_pending() {
+  if (!pending_) return;
+  Request request = std::move(*pending_);
+  pending_.reset();
+
+  // A slide still running is finished at once: only one picture ever leaves.
+  slide_transitions_.cancel_all();
+  if (outgoing_) root_->remove(outgoing_.get());
+  outgoing_.reset();
+
+  std::unique_ptr<SceneScope> old = std::move(current_);
+  if (old) {
+    old->timers().cancel_all();
+    old->transitions().cancel_all();
+    old->view().x = old->view().y = 0;
+  }
+
+  current_ = std::make_unique<SceneScope>(request.name, now_);
+  if (auto it = builders_.find(request.name); it != builders_.end()) {
+    auto build = it->second;  // a builder may register scenes
+    build(*current_);
+  }
+  root_->insert(current_->view_ptr());
+  switches_++;
+
+  Vec2 offset = entry_offset(request.slide);
+  if (old && request.slide != Slide::none) {
+    outgoing_ = old->view_ptr();
+    slide_transitions_.to(outgoing_, Props{.x = -offset.x, .y = -offset.y}, kSlideMs);
+  } else if (old) {
+    root_->remove(&old->view());
+  }
+  if (request.slide != Slide::none) {
+    auto view = current_->view_ptr();
+    view->x = offset.x;
+    view->y = offset.y;
+    slide_transitions_.to(view, Props{.x = 0.0f, .y = 0.0f}, kSlideMs, [this] {
+      if (outgoing_) root_->remove(outgoing_.get());
+      outgoing_.reset();
+    });
+  }
+}
+
+}  // namespace px

@@ -1,0 +1,291 @@
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include <stdlib.h>
+
+#include "tests/support/fault_server.h"
+
+namespace px {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultReply;
+using test::FaultServer;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string patterned_bytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return s;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pondrix-http-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    temp_ = pattern;
+    make_client({});
+  }
+  void TearDown() override {
+    client_.reset();
+    fs::remove_all(temp_);
+  }
+
+  void make_client(HttpLimits limits) {
+    client_ = std::make_unique<HttpClient>(temp_.string(), clock_, limits);
+  }
+
+  // Pumps like the frame loop until `done` holds or a generous real-time bound passes.
+  template <typename Done>
+  bool pump_until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      client_->pump();
+      ++pumps_;
+      clock_ += 33;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  HttpReply get(const std::string& target) {
+    std::optional<HttpReply> reply;
+    client_->get(server_.url(target), [&](const HttpReply& r) { reply = r; });
+    EXPECT_TRUE(pump_until([&] { return reply.has_value(); }));
+    return reply.value_or(HttpReply{});
+  }
+
+  std::vector<DownloadEvent> download(const std::string& url, const std::string& name) {
+    std::vector<DownloadEvent> events;
+    client_->download(url, name, [&](const DownloadEvent& e) { events.push_back(e); });
+    EXPECT_TRUE(
+        pump_until([&] { return !events.empty() && events.back().phase == DownloadPhase::ended; }));
+    EXPECT_EQ(client_->in_flight(), 0u);
+    return events;
+  }
+
+  bool no_file_under(const std::string& name) const {
+    return !fs::exists(temp_ / name) && !fs::exists(temp_ / (name + ".part"));
+  }
+
+  FaultServer server_;
+  fs::path temp_;
+  int64_t clock_ = 1000;
+  size_t pumps_ = 0;
+  std::unique_ptr<HttpClient> client_;
+};
+
+TEST_F(HttpClientTest, EveryHttpStatusIsAnAnswerWithItsBody) {
+  struct Case {
+    int status;
+    std::string body;
+  };
+  for (const Case& c : {Case{200, "[{\"id\":\"1\"}]"}, Case{304, ""}, Case{404, "missing"}}) {
+    SCOPED_TRACE(c.status);
+    const std::string target = "/s" + std::to_string(c.status) + ".php?count=0";
+    server_.on(target, {c.status, c.body});
+    const int64_t asked_at = clock_;
+    const HttpReply reply = get(target);
+    EXPECT_FALSE(reply.is_error) << reply.error;
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body, c.body);
+    const auto log = client_->take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].t, asked_at);
+    EXPECT_EQ(log[0].method, "GET");
+    EXPECT_EQ(log[0].url, server_.url(target));
+  }
+  EXPECT_EQ(server_.request_count(), 3u);
+}
+
+TEST_F(HttpClientTest, NoAnswerIsAnError) {
+  std::optional<HttpReply> refused;
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test::closed_port()) + "/";
+  client_->get(closed, [&](const HttpReply& r) { refused = r; });
+  ASSERT_TRUE(pump_until([&] { return refused.has_value(); }));
+  EXPECT_TRUE(refused->is_error);
+  EXPECT_FALSE(refused->error.empty());
+
+  server_.on("/half", FaultReply(200, patterned_bytes(10000)).cut_off());
+  const HttpReply cut = get("/half");
+  EXPECT_TRUE(cut.is_error);
+  EXPECT_TRUE(cut.body.empty());
+}
+
+TEST_F(HttpClientTest, ReplyOverTheBodyBoundIsAnError) {
+  HttpLimits limits;
+  limits.max_body_bytes = 1000;
+  make_client(limits);
+  // One reply declares its length, the other streams without one and is stopped as
+  // the bytes arrive.
+  server_.on("/declared", FaultReply(200, std::string(5000, 'a')));
+  server_.on("/streamed", FaultReply(200, "y").never_ending());
+  server_.on("/fits", FaultReply(200, std::string(1000, 'b')));
+  EXPECT_TRUE(get("/declared").is_error);
+  limits.max_body_bytes = 5;
+  make_client(limits);
+  EXPECT_TRUE(get("/streamed").is_error);
+  limits.max_body_bytes = 1000;
+  make_client(limits);
+  const HttpReply fits = get("/fits");
+  EXPECT_FALSE(fits.is_error) << fits.error;
+  EXPECT_EQ(fits.body.size(), 1000u);
+}
+
+TEST_F(HttpClientTest, PostDeliversHeadersAndBodyExactly) {
+  const std::string body = std::string("{\"request\":{\"hwid\":\"a\0b\"}}\r\n", 29) + "tail";
+  server_.on("/registerDevice", FaultReply(201, "ok"));
+  std::optional<HttpReply> reply;
+  client_->post(server_.url("/registerDevice?x=1"), body,
+                {{"Content-Type", "application/json"}, {"X-Device-Token", "tok-123"}},
+                [&](const HttpReply& r) { reply = r; });
+  ASSERT_TRUE(pump_until([&] { return reply.has_value(); }));
+  EXPECT_FALSE(reply->is_error) << reply->error;
+  EXPECT_EQ(reply->status, 201);
+  EXPECT_EQ(reply->body, "ok");
+
+  const auto received = server_.requests();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, "POST");
+  EXPECT_EQ(received[0].target, "/registerDevice?x=1");
+  EXPECT_EQ(received[0].body, body);
+  EXPECT_EQ(received[0].header("content-type"), "application/json");
+  EXPECT_EQ(received[0].header("X-Device-Token"), "tok-123");
+
+  const auto log = client_->take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "POST");
+}
+
+TEST_F(HttpClientTest, HeaderWithLineBreakIsRefusedWithoutARequest) {
+  std::optional<HttpReply> reply;
+  client_->get(server_.url("/x"), [&](const HttpReply& r) { reply = r; },
+               {{"X-Token", "a\r\nX-Injected: 1"}});
+  ASSERT_TRUE(pump_until([&] { return reply.has_value(); }));
+  EXPECT_TRUE(reply->is_error);
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttp) {
+  server_.on("/old", FaultReply(302).header("Location", "/new"));
+  server_.on("/new", FaultReply(200, "moved here"));
+  server_.on("/evil", FaultReply(302).header("Location", "file:///a.zip"));
+  const HttpReply moved = get("/old");
+  EXPECT_FALSE(moved.is_error) << moved.error;
+  EXPECT_EQ(moved.status, 200);
+  EXPECT_EQ(moved.body, "moved here");
+  EXPECT_TRUE(get("/evil").is_error);
+}
+
+TEST_F(HttpClientTest, ACallbackMayStartTheNextRequest) {
+  // The first answer is late; the second echoes what the server received.
+  server_.on("/first", FaultReply(200, "1").delayed(std::chrono::milliseconds(200)));
+  server_.on("/second",
+             [](const test::ReceivedRequest& r) { return FaultReply(200, r.method + r.target); });
+  std::vector<std::string> bodies;
+  client_->get(server_.url("/first"), [&](const HttpReply& r) {
+    bodies.push_back(r.body);
+    client_->get(server_.url("/second?id=&n=2"),
+                 [&](const HttpReply& r2) { bodies.push_back(r2.body); });
+  });
+  ASSERT_TRUE(pump_until([&] { return bodies.size() == 2 && client_->in_flight() == 0; }));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"1", "GET/second?id=&n=2"}));
+}
+
+TEST_F(HttpClientTest, DownloadLandsUnderItsNameWithPhasesInOrder) {
+  const std::string bytes = patterned_bytes(300000);
+  server_.on("/pkg/pkg_index.zip", FaultReply(200, bytes));
+  std::ofstream(temp_ / "pkg_index.zip") << "an older download";
+
+  const auto events = download(server_.url("/pkg/pkg_index.zip"), "pkg_index.zip");
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_LE(events.size() - 2, pumps_) << "at most one progress event per pump";
+  EXPECT_EQ(events.front().phase, DownloadPhase::began);
+  for (size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i].phase, DownloadPhase::progress);
+    EXPECT_GT(events[i].bytes, events[i - 1].bytes) << "progress only when bytes arrived";
+  }
+  const DownloadEvent& end = events.back();
+  EXPECT_FALSE(end.is_error) << end.error;
+  EXPECT_EQ(end.status, 200);
+  EXPECT_EQ(end.bytes, bytes.size());
+  EXPECT_EQ(end.total, bytes.size());
+  EXPECT_EQ(fs::path(end.file), temp_ / "pkg_index.zip");
+  EXPECT_EQ(read_file(end.file), bytes);
+  EXPECT_FALSE(fs::exists(temp_ / "pkg_index.zip.part"));
+
+  const auto log = client_->take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "GET");
+  EXPECT_EQ(log[0].url, server_.url("/pkg/pkg_index.zip"));
+}
+
+TEST_F(HttpClientTest, DownloadAnsweredWithAnErrorStatusEndsWithItAndNoFile) {
+  const auto events = download(server_.url("/pkg/missing.zip"), "missing.zip");
+  EXPECT_EQ(events.front().phase, DownloadPhase::began);
+  EXPECT_FALSE(events.back().is_error) << events.back().error;
+  EXPECT_EQ(events.back().status, 404);
+  EXPECT_TRUE(events.back().file.empty());
+  EXPECT_TRUE(no_file_under("missing.zip"));
+}
+
+TEST_F(HttpClientTest, FailedDownloadLeavesNoFile) {
+  HttpLimits limits;
+  limits.max_file_bytes = 4000;
+  make_client(limits);
+  server_.on("/cut.zip", FaultReply(200, patterned_bytes(3000)).cut_off());
+  server_.on("/big.zip", FaultReply(200, patterned_bytes(5000)));
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test::closed_port()) + "/a.zip";
+  for (const std::string& url : {server_.url("/cut.zip"), server_.url("/big.zip"), closed}) {
+    SCOPED_TRACE(url);
+    std::ofstream(temp_ / "a.zip") << "stale";
+    const auto events = download(url, "a.zip");
+    EXPECT_EQ(events.front().phase, DownloadPhase::began);
+    EXPECT_TRUE(events.back().is_error);
+    EXPECT_FALSE(events.back().error.empty());
+    EXPECT_TRUE(no_file_under("a.zip"));
+  }
+}
+
+TEST_F(HttpClientTest, DownloadNameMustBePlain) {
+  for (const std::string& name :
+       {std::string("../a.zip"), std::string("sub/a.zip"), std::string("sub\\a.zip"),
+        std::string(".."), std::string("a\0b.zip", 7), std::string()}) {
+    SCOPED_TRACE(name);
+    const auto events = download(server_.url("/a.zip"), name);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].is_error);
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_TRUE(client_->take_log().empty());
+  EXPECT_TRUE(fs::is_empty(temp_));
+}
+
+TEST_F(HttpClientTest, ReplyThatNeverEndsIsStoppedByTheLowSpeedLimit) {
+  HttpLimits limits;
+  limits.low_speed_bytes_per_s = 1000;
+  limits.low_speed_seconds = 1;
+  make_client(limits);
+  server_.on("/endless", FaultReply(200, "trickle").never_ending());
+  EXPECT_TRUE(get("/endless").is_error);
+  const auto events = download(server_.url("/endless"), "endless.zip");
+  EXPECT_TRUE(events.back().is_error);
+  EXPECT_TRUE(no_file_under("endless.zip"));
+}
+
+}  // namespace
+}  // namespace px

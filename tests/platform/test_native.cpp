@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/native.h"
+#include "platform/platform.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/silent_audio.h"
+#include "tests/support/temp_dir.h"
+
+namespace px {
+namespace {
+
+std::vector<std::string> texts_in(const Node& node) {
+  std::vector<std::string> out;
+  if (auto t = node.text_label()) out.push_back(*t);
+  if (const auto* kids = node.child_list())
+    for (const auto& k : *kids) {
+      auto more = texts_in(*k);
+      out.insert(out.end(), more.begin(), more.end());
+    }
+  return out;
+}
+
+std::shared_ptr<Node> find_named(const Node& node, const std::string& name) {
+  if (const auto* kids = node.child_list())
+    for (const auto& k : *kids) {
+      if (k->name == name) return k;
+      if (auto found = find_named(*k, name)) return found;
+    }
+  return nullptr;
+}
+
+Vec2 centre(const Node& n) {
+  Box b = n.world_bounds();
+  return {b.x + b.w / 2, b.y + b.h / 2};
+}
+
+class NativeAlerts : public ::testing::Test {
+ protected:
+  NativeAlerts() : files(FolderRoots{dir.path(), dir.path(), dir.path()}), nodes(files, metrics) {}
+  test::TempDir dir;
+  Files files;
+  test::FileMetrics metrics;
+  NodeFactory nodes;
+  Native native{nodes};
+  std::vector<std::string> log;
+};
+
+TEST_F(NativeAlerts, AlertsQueueAndEachDismissalReportsItsButton) {
+  EXPECT_EQ(native.open_alert(), nullptr);
+  EXPECT_FALSE(native.press_alert_button(1));
+  native.show_alert({"Pondrix", "No internet connection found", {"OK"}},
+                    [&](int n) { log.push_back("first " + std::to_string(n)); });
+  native.show_alert({"Second", "Two buttons", {"Yes", "No"}},
+                    [&](int n) { log.push_back("second " + std::to_string(n)); });
+  ASSERT_NE(native.open_alert(), nullptr);
+  EXPECT_EQ(native.open_alert()->title, "Pondrix");
+  EXPECT_EQ(texts_in(native.overlay()),
+            (std::vector<std::string>{"Pondrix", "No internet connection found", "OK"}));
+
+  EXPECT_FALSE(native.press_alert_button(2));
+  EXPECT_FALSE(native.press_alert_button(0));
+  EXPECT_TRUE(native.press_alert_button(1));
+  EXPECT_EQ(native.open_alert()->title, "Second");
+  EXPECT_EQ(texts_in(native.overlay()),
+            (std::vector<std::string>{"Second", "Two buttons", "Yes", "No"}));
+  EXPECT_TRUE(native.press_alert_button(2));
+  EXPECT_EQ(native.open_alert(), nullptr);
+  EXPECT_TRUE(native.overlay().children().empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"first 1", "second 2"}));
+}
+
+TEST_F(NativeAlerts, AnAlertShownFromADismissalWaitsBehindTheQueue) {
+  native.show_alert({"A", "", {"OK"}}, [&](int) { native.show_alert({"C", "", {"OK"}}); });
+  native.show_alert({"B", "", {"OK"}});
+  native.press_alert_button(1);
+  EXPECT_EQ(native.open_alert()->title, "B");
+  native.press_alert_button(1);
+  EXPECT_EQ(native.open_alert()->title, "C");
+}
+
+TEST_F(NativeAlerts, TheActivityIndicatorSpinsInTheOverlayWhileOn) {
+  native.set_activity_indicator(true);
+  EXPECT_TRUE(native.activity_indicator());
+  auto spinner = find_named(native.overlay(), "activity_indicator");
+  ASSERT_TRUE(spinner);
+  auto dots = find_named(*spinner, "dots");
+  ASSERT_TRUE(dots);
+  native.step(0);
+  float first = dots->child_list()->front()->alpha;
+  native.step(300);
+  EXPECT_NE(dots->child_list()->front()->alpha, first);
+
+  test::RecordingCanvas canvas;
+  native.overlay().draw(canvas, {}, 1);
+  EXPECT_GT(canvas.draw_calls(), 0);
+  native.set_activity_indicator(false);
+  EXPECT_FALSE(find_named(native.overlay(), "activity_indicator"));
+}
+
+TEST_F(NativeAlerts, OpeningAnAddressGoesToTheHandler) {
+  native.open_url("https://example.org/");  // no handler: nothing happens
+  native.open_url_handler = [&](const std::string& url) { log.push_back(url); };
+  native.open_url("https://example.org/contest");
+  EXPECT_EQ(log, (std::vector<std::string>{"https://example.org/contest"}));
+}
+
+class PlatformLoop : public ::testing::Test {
+ protected:
+  PlatformLoop()
+      : platform(PlatformConfig{{dir / "res", dir / "docs", dir / "tmp"}, {}, {}}, metrics, audio) {
+    platform.scenes().register_scene("page", [this](SceneScope& scope) {
+      auto back = platform.nodes().rect(kContentWidth, kContentHeight, {});
+      back->anchorX = back->anchorY = 0;
+      back->on_tap = [this] {
+        log.push_back("scene tap");
+        return true;
+      };
+      back->on_touch = [this](const TouchEvent& e) {
+        if (e.phase == TouchPhase::began) log.push_back("scene touch");
+        return true;
+      };
+      scope.view().insert(back);
+    });
+    platform.scenes().go_to("page");
+    step();
+  }
+  void step() {
+    t += 1000 / kFramesPerSecond;
+    platform.frame(t, &canvas);
+  }
+  void tap(Vec2 at) {
+    platform.queue_touch({TouchPhase::began, at, at, 1});
+    platform.queue_touch({TouchPhase::ended, at, at, 1});
+    step();
+  }
+
+  test::TempDir dir;
+  test::FileMetrics metrics;
+  test::SilentAudio audio;
+  Platform platform;
+  test::RecordingCanvas canvas;
+  int64_t t = 0;
+  std::vector<std::string> log;
+};
+
+TEST_F(PlatformLoop, AnOpenAlertKeepsTouchesFromTheSceneAndItsButtonDismissesIt) {
+  tap({100, 100});
+  EXPECT_EQ(log, (std::vector<std::string>{"scene touch", "scene tap"}));
+  log.clear();
+
+  platform.native().show_alert({"Pondrix", "No internet connection found", {"OK", "Retry"}},
+                               [this](int n) { log.push_back("dismissed " + std::to_string(n)); });
+  step();
+  tap({100, 100});
+  tap({384, 100});
+  EXPECT_TRUE(log.empty());
+
+  auto retry = find_named(platform.native().overlay(), "alert_button_2");
+  ASSERT_TRUE(retry);
+  tap(centre(*retry));
+  EXPECT_EQ(log, (std::vector<std::string>{"dismissed 2"}));
+  EXPECT_EQ(platform.native().open_alert(), nullptr);
+
+  log.clear();
+  tap({100, 100});
+  EXPECT_EQ(log, (std::vector<std::string>{"scene touch", "scene tap"}));
+}
+
+TEST_F(PlatformLoop, TouchesDuringASlideAreDroppedAndTheFrameDrawsSceneThenOverlay) {
+  platform.scenes().go_to("page", Slide::from_bottom);
+  EXPECT_TRUE(platform.busy());
+  step();
+  EXPECT_TRUE(platform.scenes().sliding());
+  tap({100, 100});
+  EXPECT_TRUE(log.empty());
+  for (int i = 0; i < kFramesPerSecond && platform.busy(); i++) step();
+  EXPECT_FALSE(platform.busy());
+  tap({100, 100});
+  EXPECT_EQ(log, (std::vector<std::string>{"scene touch", "scene tap"}));
+
+  platform.native().set_activity_indicator(true);
+  canvas.clear();
+  step();
+  ASSERT_FALSE(canvas.calls().empty());
+  EXPECT_FLOAT_EQ(canvas.calls().front().box.w, kContentWidth);  // the scene first
+  EXPECT_LT(canvas.calls().back().box.w, 20);                    // a spinner dot last
+}
+
+TEST_F(PlatformLoop, TheClockNeverRunsBackwards) {
+  std::vector<int64_t> fired;
+  platform.app_timers().after(100, [&] { fired.push_back(platform.now_ms()); });
+  platform.frame(200, nullptr);
+  platform.frame(50, nullptr);
+  EXPECT_EQ(platform.now_ms(), 200);
+  EXPECT_EQ(fired, (std::vector<int64_t>{200}));
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "platform/backends/window/mixer_audio.h"
+#include "tests/support/temp_dir.h"
+
+namespace px {
+namespace {
+
+// A mono 16-bit WAV tone, long enough to be still playing when the test looks.
+void write_tone(const std::filesystem::path& file, int seconds) {
+  const uint32_t rate = 22050, samples = rate * seconds, data_bytes = samples * 2;
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + data_bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(data_bytes);
+  for (uint32_t i = 0; i < samples; i++)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.05))));
+}
+
+class MixerAudioTest : public ::testing::Test {
+ protected:
+  MixerAudioTest() { write_tone(dir / "music.wav", 10); }
+  std::string music() { return (dir / "music.wav").string(); }
+  test::TempDir dir;
+};
+
+TEST_F(MixerAudioTest, StreamsAndWholeSoundsPlayTogetherWithoutCuttingEachOtherOff) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device()) << "run with SDL_AUDIODRIVER=dummy";
+  // The music is played whole at launch and again as a stream at every restart.
+  SoundId whole = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  SoundId stream1 = audio.load(music(), "music/BG_Music.mp3", SoundMode::stream);
+  SoundId stream2 = audio.load(music(), "music/BG_Music.mp3", SoundMode::stream);
+  audio.play(whole);
+  audio.play(stream1);
+  audio.play(stream2);
+  EXPECT_TRUE(audio.playing(whole));
+  EXPECT_TRUE(audio.playing(stream1));
+  EXPECT_TRUE(audio.playing(stream2));
+
+  audio.pause(stream1);
+  EXPECT_FALSE(audio.playing(stream1));
+  EXPECT_TRUE(audio.playing(whole));
+  EXPECT_TRUE(audio.playing(stream2));
+  audio.resume(stream1);
+  EXPECT_TRUE(audio.playing(stream1));
+
+  audio.release(whole);
+  EXPECT_FALSE(audio.playing(whole));
+  EXPECT_TRUE(audio.playing(stream1));
+}
+
+TEST_F(MixerAudioTest, MoreSoundsThanChannelsAllPlay) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  std::vector<SoundId> ids;
+  for (int i = 0; i < 20; i++) {
+    ids.push_back(audio.load(music(), "sound/tap.wav", SoundMode::whole));
+    audio.play(ids.back());
+  }
+  for (SoundId id : ids) EXPECT_TRUE(audio.playing(id)) << id;
+}
+
+TEST_F(MixerAudioTest, SoundsThatCannotLoadStillGetIdsAndStaySilent) {
+  std::ofstream(dir / "broken.mp3") << "not a sound";
+  MixerAudio audio;
+  SoundId missing = audio.load((dir / "missing.mp3").string(), "music/missing.mp3", SoundMode::whole);
+  SoundId broken = audio.load((dir / "broken.mp3").string(), "music/broken.mp3", SoundMode::stream);
+  EXPECT_NE(missing, broken);
+  audio.play(missing);
+  audio.pause(broken);
+  audio.resume(broken);
+  EXPECT_FALSE(audio.playing(missing));
+  EXPECT_FALSE(audio.playing(broken));
+}
+
+TEST_F(MixerAudioTest, NoAudioDeviceMeansSilenceNotFailure) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    MixerAudio audio;
+    EXPECT_FALSE(audio.has_device());
+    SoundId id = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+    EXPECT_GT(id, 0);
+    audio.play(id);
+    audio.pause(id);
+    audio.resume(id);
+    EXPECT_FALSE(audio.playing(id));
+    audio.release(id);
+  }
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,300 @@
+#include "platform/zip_extractor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "tests/support/zip_builder.h"
+
+namespace px {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace px::test;
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& file, const std::string& data) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << data;
+}
+
+std::string noise(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random());
+  return out;
+}
+
+// A scratch folder holding the archive, the destination, and a sibling folder that
+// an escaping entry would land in.
+class ZipExtractorTest : public ::testing::Test {
+ protected:
+  ZipExtractorTest() {
+    root_ = fs::temp_directory_path() /
+            ("px-zip-test-" + std::to_string(std::random_device{}()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dest());
+    fs::create_directories(outside());
+  }
+  ~ZipExtractorTest() override { fs::remove_all(root_); }
+
+  fs::path archive() const { return root_ / "in.zip"; }
+  fs::path dest() const { return root_ / "documents"; }
+  fs::path outside() const { return root_ / "outside"; }
+
+  ExtractResult extract(const ZipLimits& limits = {}) {
+    return extract_zip(archive().string(), dest().string(), limits);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ZipExtractorTest, ExtractsEveryEntryIncludingMacosxFolder) {
+  const std::string csv = "1|pkg|a.png|Why?|1|1\n";
+  const std::string png = noise(70000, 1);
+  write_zip(archive(), {dir_entry("pkg_index/"),
+                        file_entry("pkg_index/pkg_index.csv", csv),
+                        {.name = "pkg_index/pkg_index1.png", .data = png, .deflate = false},
+                        dir_entry("__MACOSX/"),
+                        file_entry("__MACOSX/pkg_index/._pkg_index.csv", "resource fork")});
+  put(dest() / "pkg_index" / "pkg_index.csv", "old version");
+  put(dest() / "unrelated.txt", "stays");
+
+  const ExtractResult result = extract();
+
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.files, 3u);
+  EXPECT_EQ(result.bytes, csv.size() + png.size() + 13);
+  EXPECT_EQ(
+      list_tree(dest()),
+      (std::vector<std::string>{
+          "__MACOSX/", "__MACOSX/pkg_index/", "__MACOSX/pkg_index/._pkg_index.csv", "pkg_index/",
+          "pkg_index/pkg_index.csv", "pkg_index/pkg_index1.png", "unrelated.txt"}));
+  EXPECT_EQ(contents(dest() / "pkg_index" / "pkg_index.csv"), csv);  // replaced
+  EXPECT_EQ(contents(dest() / "pkg_index" / "pkg_index1.png"), png);
+  EXPECT_EQ(contents(dest() / "unrelated.txt"), "stays");
+}
+
+TEST_F(ZipExtractorTest, EmptyArchiveSucceedsWithNothingWritten) {
+  write_zip(archive(), {});
+  const ExtractResult result = extract();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.files, 0u);
+  EXPECT_TRUE(list_tree(dest()).empty());
+}
+
+struct RefusedCase {
+  const char* label;
+  std::function<void(const fs::path&)> build;
+  const char* error;  // part of the expected message
+  ZipLimits limits = {};
+};
+
+// Every archive starts with a good entry that replaces an existing file, so a refusal
+// that came too late would show as a changed or new file.
+const std::vector<ZipEntry> kGoodFirst = {file_entry("pkg/keep.txt", "new contents")};
+
+std::vector<ZipEntry> good_then(std::vector<ZipEntry> more) {
+  std::vector<ZipEntry> all = kGoodFirst;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+std::function<void(const fs::path&)> raw(std::vector<ZipEntry> more) {
+  return [more](const fs::path& a) { write_raw_zip(a, good_then(more)); };
+}
+
+std::function<void(const fs::path&)> made(std::vector<ZipEntry> more) {
+  return [more](const fs::path& a) { write_zip(a, good_then(more)); };
+}
+
+const RefusedCase kRefused[] = {
+    {"parent_component", raw({file_entry("../escape.txt", "x")}), "\"..\" path component"},
+    {"parent_inside_path", raw({file_entry("pkg/../../escape.txt", "x")}), "\"..\""},
+    {"absolute", raw({file_entry("/tmp/px-absolute.txt", "x")}), "absolute path"},
+    {"drive_letter", raw({file_entry("C:/escape.txt", "x")}), "drive letter"},
+    {"backslash", raw({file_entry("..\\escape.txt", "x")}), "backslash"},
+    {"control_character", raw({file_entry("pkg/a\x01.txt", "x")}), "control character"},
+    {"nul_in_name", raw({file_entry(std::string("pkg/a\0b.txt", 11), "x")}), "control character"},
+    {"empty_name", raw({file_entry("", "x")}), "empty name"},
+    {"empty_component", raw({file_entry("pkg//b.txt", "x")}), "empty path component"},
+    {"dot_component", raw({file_entry("pkg/./b.txt", "x")}), "\".\" path component"},
+    {"symlink", made({symlink_entry("pkg/link", "/etc")}), "symbolic link"},
+    {"symlink_raw", raw({symlink_entry("link", "../outside")}), "symbolic link"},
+    {"duplicate_name", raw({file_entry("pkg/keep.txt", "second copy")}), "same name"},
+    {"file_and_folder", raw({file_entry("pkg/keep.txt/inner", "x")}), "both a file and a folder"},
+    {"too_many_entries",
+     made({file_entry("b", "1"), file_entry("c", "2")}),
+     "more entries",
+     {.max_entries = 2}},
+    {"entry_over_bound",
+     made({file_entry("big.bin", std::string(5000, 'x'))}),
+     "larger than allowed",
+     {.max_entry_bytes = 4096}},
+    {"total_over_bound",
+     made({file_entry("a.bin", std::string(3000, 'a')),
+           file_entry("b.bin", std::string(3000, 'b'))}),
+     "more than allowed",
+     {.max_total_bytes = 5000}},
+    {"corrupt_crc_deflated",
+     [](const fs::path& a) {
+       write_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 2))}));
+       corrupt_crc(a, 1);
+     },
+     "CRC error"},
+    {"corrupt_crc_stored",
+     [](const fs::path& a) {
+       write_raw_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 3))}));
+       corrupt_crc(a, 1);
+     },
+     "CRC error"},
+    {"declared_size_too_small",
+     [](const fs::path& a) {
+       write_zip(a, good_then({file_entry("pkg/1bg.jpg", std::string(100000, 'z'))}));
+       set_declared_size(a, 1, 10);
+     },
+     "pkg/1bg.jpg"},
+    {"truncated",
+     [](const fs::path& a) {
+       write_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 4))}));
+       truncate_archive(a, fs::file_size(a) - 30);
+     },
+     "cannot open the archive"},
+    {"truncated_to_half",
+     [](const fs::path& a) {
+       write_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 5))}));
+       truncate_archive(a, fs::file_size(a) / 2);
+     },
+     "cannot open the archive"},
+    {"overlapping_entries",
+     [](const fs::path& a) { write_overlapping_zip(a, "pkg/keep.txt", "pkg/inner.txt", "data"); },
+     "overlap"},
+    {"bomb_over_ratio", [](const fs::path& a) { write_zip_bomb(a, "pkg/1bg.jpg", 8u << 20); },
+     "compressed too well"},
+    {"not_a_zip", [](const fs::path& a) { std::ofstream(a) << "no data"; },
+     "cannot open the archive"},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class RefusedArchive : public ZipExtractorTest,
+                       public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedArchive, LeavesDestinationAsItWas) {
+  put(dest() / "pkg" / "keep.txt", "old contents");
+  GetParam().build(archive());
+
+  const ExtractResult result = extract(GetParam().limits);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+  EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
+  EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
+  EXPECT_TRUE(list_tree(outside()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, RefusedArchive, ::testing::ValuesIn(kRefused),
+                         [](const auto& test) { return std::string(test.param.label); });
+
+TEST_F(ZipExtractorTest, OverlapCheckIsWhatCatchesTheNestedEntry) {
+  // The same two names laid out side by side extract fine: the refusal above is
+  // about the layout, not the names.
+  write_raw_zip(archive(), {file_entry("pkg/keep.txt", "x"), file_entry("pkg/inner.txt", "data")});
+  EXPECT_TRUE(extract().ok);
+}
+
+TEST_F(ZipExtractorTest, BombUnderTheRatioFloorIsAccepted) {
+  write_zip_bomb(archive(), "zeros.bin", 512 * 1024);
+  const ExtractResult result = extract();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(fs::file_size(dest() / "zeros.bin"), 512u * 1024);
+}
+
+TEST_F(ZipExtractorTest, RefusesLinkAlreadyInDestination) {
+  fs::create_directory_symlink(outside(), dest() / "pkg_pdx1");
+  write_zip(archive(), {file_entry("pkg_pdx1/1bg.jpg", "picture")});
+
+  const ExtractResult result = extract();
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("link"), std::string::npos) << result.error;
+  EXPECT_TRUE(list_tree(outside()).empty());
+}
+
+TEST_F(ZipExtractorTest, RefusesMissingDestination) {
+  write_zip(archive(), {file_entry("a.txt", "x")});
+  const ExtractResult result = extract_zip(archive().string(), (dest() / "absent").string());
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(fs::exists(dest() / "absent"));
+}
+
+TEST_F(ZipExtractorTest, RemovesFoldersItMadeWhenRefusingLate) {
+  write_zip(archive(), {file_entry("new_folder/deep/a.bin", noise(3000, 6)),
+                        file_entry("new_folder/b.bin", noise(3000, 7))});
+  corrupt_crc(archive(), 1);
+
+  EXPECT_FALSE(extract().ok);
+  EXPECT_TRUE(list_tree(dest()).empty());
+}
+
+bool pump_until(ZipExtractor& extractor, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    extractor.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {
+  write_zip(archive(), {file_entry("pkg_pdx1/1lp.png", "picture")});
+  write_raw_zip(root_ / "bad.zip", {file_entry("../x", "x")});
+  ZipExtractor extractor;
+  std::vector<ExtractResult> results;
+  std::vector<std::thread::id> threads;
+  const auto record = [&](const ExtractResult& r) {
+    results.push_back(r);
+    threads.push_back(std::this_thread::get_id());
+  };
+
+  extractor.extract(archive().string(), dest().string(), record);
+  extractor.extract((root_ / "bad.zip").string(), dest().string(), record);
+  EXPECT_EQ(extractor.in_flight(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(results.empty()) << "delivered without pump()";
+
+  ASSERT_TRUE(pump_until(extractor, [&] { return results.size() == 2; }));
+  EXPECT_EQ(extractor.in_flight(), 0u);
+  EXPECT_TRUE(results[0].ok) << results[0].error;
+  EXPECT_FALSE(results[1].ok);
+  EXPECT_EQ(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(threads[1], std::this_thread::get_id());
+  EXPECT_EQ(contents(dest() / "pkg_pdx1" / "1lp.png"), "picture");
+}
+
+TEST_F(ZipExtractorTest, DestroyingWithWorkQueuedDeliversNothing) {
+  write_zip_bomb(archive(), "zeros.bin", 64u << 20);
+  bool delivered = false;
+  {
+    ZipExtractor extractor({.max_ratio = 0});
+    for (int i = 0; i < 3; ++i)
+      extractor.extract(archive().string(), dest().string(),
+                        [&](const ExtractResult&) { delivered = true; });
+  }
+  EXPECT_FALSE(delivered);
+}
+
+}  // namespace
+}  // namespace px
