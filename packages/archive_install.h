@@ -1,0 +1,35 @@
+#pragma once
+// What follows a successful extraction of a package archive into the documents
+// directory: clearing away the archiver's "__MACOSX" folder, finding and reading the
+// index CSV, and deleting the downloaded archive.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packages/index_csv.h"
+#include "platform/files.h"
+
+namespace pondrix {
+
+inline constexpr const char* kArchiverLeftovers = "__MACOSX";
+inline constexpr uint64_t kMaxIndexCsvBytes = 4u << 20;
+
+// Removes "__MACOSX" from the documents directory, with everything in it.
+void remove_archiver_leftovers(px::Files& files);
+
+// The index CSV of package `name`: the regular file named exactly `<name>_index.csv`
+// in `<name>_index/` (".DS_Store" and the like are passed over). nullopt when the
+// folder or the file is missing or the name is not safe.
+std::optional<std::string> find_index_csv(const px::Files& files, std::string_view name);
+
+// After an index archive: clears the leftovers and reads the records of the package's
+// index CSV; no records when there is no CSV (nothing is then imported).
+std::vector<IndexRecord> read_installed_index(px::Files& files, std::string_view name);
+
+// Delete a downloaded archive from the temporary directory once it is installed.
+bool delete_index_archive(px::Files& files, std::string_view name);
+bool delete_question_archive(px::Files& files, std::string_view name, int question);
+
+}  // namespace pondrix

@@ -1,0 +1,175 @@
+#include "packages/content_client.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "packages/package_layout.h"
+#include "packages/url_encoding.h"
+#include "platform/json.h"
+
+namespace pondrix {
+namespace {
+
+constexpr std::string_view kNoData = "no data";
+
+// Whole numbers print without a fraction whichever way the JSON wrote them ("12", not
+// "12.0"), because counts and ids are stored and shown as decimal text.
+std::string number_text(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return std::to_string(value.get<uint64_t>());
+  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  const double d = value.get<double>();
+  if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15) {
+    return std::to_string(static_cast<int64_t>(d));
+  }
+  return value.dump();
+}
+
+std::string value_text(const nlohmann::json& record, const char* key) {
+  const auto it = record.find(key);
+  if (it == record.end()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return number_text(*it);
+  return "";
+}
+
+template <class Record, size_t N>
+using KeyMap = std::array<std::pair<const char*, std::string Record::*>, N>;
+
+template <class Record, size_t N>
+std::vector<Record> parse_records(std::string_view body, const KeyMap<Record, N>& keys) {
+  if (body == kNoData) return {};
+  const auto json = px::parse_json(body);
+  if (!json || !json->is_array()) return {};
+  std::vector<Record> records;
+  records.reserve(json->size());
+  for (const auto& item : *json) {
+    if (!item.is_object()) return {};
+    Record record;
+    for (const auto& [key, member] : keys) record.*member = value_text(item, key);
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+}  // namespace
+
+std::vector<PackageRecord> parse_package_records(std::string_view body) {
+  static constexpr KeyMap<PackageRecord, 6> keys = {{{"id", &PackageRecord::id},
+                                                     {"name", &PackageRecord::name},
+                                                     {"img", &PackageRecord::img},
+                                                     {"like", &PackageRecord::like},
+                                                     {"download", &PackageRecord::download},
+                                                     {"active", &PackageRecord::active}}};
+  return parse_records(body, keys);
+}
+
+std::vector<CounterRecord> parse_counter_records(std::string_view body) {
+  static constexpr KeyMap<CounterRecord, 4> keys = {{{"id_name", &CounterRecord::id_name},
+                                                     {"like", &CounterRecord::like},
+                                                     {"download", &CounterRecord::download},
+                                                     {"count", &CounterRecord::count}}};
+  return parse_records(body, keys);
+}
+
+std::vector<OpenQuestionRecord> parse_open_question_records(std::string_view body) {
+  static constexpr KeyMap<OpenQuestionRecord, 3> keys = {
+      {{"id", &OpenQuestionRecord::id},
+       {"question", &OpenQuestionRecord::question},
+       {"status", &OpenQuestionRecord::status}}};
+  return parse_records(body, keys);
+}
+
+ArchiveFetch::Outcome archive_outcome(long status) {
+  return status / 100 > 3 ? ArchiveFetch::Outcome::failed_status : ArchiveFetch::Outcome::ok;
+}
+
+ContentClient::ContentClient(px::HttpClient& http, px::Native& native, std::string service_url,
+                             std::string probe_url)
+    : http_(http),
+      native_(native),
+      service_url_(std::move(service_url)),
+      probe_url_(std::move(probe_url)) {}
+
+void ContentClient::probe(std::function<void(bool online)> on_done) const {
+  http_.get(probe_url_, [on_done = std::move(on_done)](const px::HttpReply& reply) {
+    on_done(!reply.is_error);
+  });
+}
+
+void ContentClient::show_offline_alert(std::function<void()> on_dismiss) const {
+  native_.show_alert({"Pondrix", "No internet connection found", {"OK"}},
+                     [on_dismiss = std::move(on_dismiss)](int) {
+                       if (on_dismiss) on_dismiss();
+                     });
+}
+
+template <class Record>
+void ContentClient::get_records(const std::string& url,
+                                std::vector<Record> (*parse)(std::string_view),
+                                ReplyFn<Record> on_reply) const {
+  // The status is not looked at: the body alone says whether there are records.
+  http_.get(url, [parse, on_reply = std::move(on_reply)](const px::HttpReply& reply) {
+    ServiceReply<Record> result;
+    result.network_failure = reply.is_error;
+    if (!reply.is_error) result.records = parse(reply.body);
+    on_reply(result);
+  });
+}
+
+void ContentClient::get_block(const std::string& last_id, ReplyFn<PackageRecord> on_reply) const {
+  get_records(service_url_ + "get_block.php?id=" + percent_encode(last_id), &parse_package_records,
+              std::move(on_reply));
+}
+
+void ContentClient::get_count_like_downloads(ReplyFn<CounterRecord> on_reply) const {
+  get_records(service_url_ + "get_count_like_downloads.php", &parse_counter_records,
+              std::move(on_reply));
+}
+
+void ContentClient::update_likes(const std::string& block_nm,
+                                 std::function<void(bool delivered)> on_done) const {
+  http_.get(
+      service_url_ + "update_likes.php?block_nm=" + percent_encode(block_nm),
+      [on_done = std::move(on_done)](const px::HttpReply& reply) { on_done(!reply.is_error); });
+}
+
+void ContentClient::get_questions(ReplyFn<OpenQuestionRecord> on_reply) const {
+  get_records(service_url_ + "get_questions.php?count=0", &parse_open_question_records,
+              std::move(on_reply));
+}
+
+void ContentClient::fetch_index_archive(std::string_view name, FetchFn on_done,
+                                        std::function<void()> on_event) const {
+  fetch(layout::index_archive_url_path(name), layout::index_archive(name), std::move(on_done),
+        std::move(on_event));
+}
+
+void ContentClient::fetch_question_archive(std::string_view name, int question, FetchFn on_done,
+                                           std::function<void()> on_event) const {
+  fetch(layout::question_archive_url_path(name, question), layout::question_archive(name, question),
+        std::move(on_done), std::move(on_event));
+}
+
+void ContentClient::fetch(const std::optional<std::string>& url_path,
+                          const std::optional<std::string>& file, FetchFn on_done,
+                          std::function<void()> on_event) const {
+  if (!url_path || !file) {
+    on_done({ArchiveFetch::Outcome::failed_status, ""});
+    return;
+  }
+  http_.download(service_url_ + *url_path, *file,
+                 [on_done = std::move(on_done),
+                  on_event = std::move(on_event)](const px::DownloadEvent& event) {
+                   if (event.is_error) {
+                     on_done({ArchiveFetch::Outcome::network_failure, ""});
+                   } else if (event.phase == px::DownloadPhase::ended) {
+                     const auto outcome = archive_outcome(event.status);
+                     on_done({outcome, outcome == ArchiveFetch::Outcome::ok ? event.file : ""});
+                   } else if (on_event) {
+                     on_event();
+                   }
+                 });
+}
+
+}  // namespace pondrix

@@ -1,0 +1,97 @@
+#pragma once
+// The one client of the content service: every request the app sends it, the
+// connectivity probe and the offline alert. Replies are read here and nowhere else;
+// screens get typed records. Every outcome arrives later on the main thread, and the
+// callbacks hold no reference to the client, so a screen may be gone (and its client
+// with it) before its answer comes.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http_client.h"
+#include "platform/native.h"
+
+namespace pondrix {
+
+// Record values are text as the service sent them (numbers as their decimal text); a
+// key that a record lacks, or whose value is neither a string nor a number, reads "".
+struct PackageRecord {
+  std::string id, name, img, like, download, active;
+  bool operator==(const PackageRecord&) const = default;
+};
+struct CounterRecord {
+  std::string id_name, like, download, count;
+  bool operator==(const CounterRecord&) const = default;
+};
+struct OpenQuestionRecord {
+  std::string id, question, status;
+  bool operator==(const OpenQuestionRecord&) const = default;
+};
+
+template <class Record>
+struct ServiceReply {
+  bool network_failure = false;
+  // Empty for "no data" and for any body that is not a JSON array of objects: one
+  // element that is not an object makes the whole reply unreadable.
+  std::vector<Record> records;
+};
+
+std::vector<PackageRecord> parse_package_records(std::string_view body);
+std::vector<CounterRecord> parse_counter_records(std::string_view body);
+std::vector<OpenQuestionRecord> parse_open_question_records(std::string_view body);
+
+struct ArchiveFetch {
+  enum class Outcome { network_failure, failed_status, ok };
+  Outcome outcome = Outcome::network_failure;
+  std::string file;  // full path of the downloaded archive, with ok
+};
+
+// An answer of 400 or more is a failed download even though it arrived.
+ArchiveFetch::Outcome archive_outcome(long status);
+
+class ContentClient {
+ public:
+  template <class Record>
+  using ReplyFn = std::function<void(const ServiceReply<Record>&)>;
+  using FetchFn = std::function<void(const ArchiveFetch&)>;
+
+  // `service_url`: the base every path is appended to, ending in "/".
+  ContentClient(px::HttpClient& http, px::Native& native, std::string service_url,
+                std::string probe_url);
+
+  // Any HTTP answer, whatever its status, means online; only no answer means offline.
+  void probe(std::function<void(bool online)> on_done) const;
+  void show_offline_alert(std::function<void()> on_dismiss = {}) const;
+
+  // The packages listed after package `last_id` ("" asks for all of them).
+  void get_block(const std::string& last_id, ReplyFn<PackageRecord> on_reply) const;
+  void get_count_like_downloads(ReplyFn<CounterRecord> on_reply) const;
+  // The request itself counts the like; its body is not read.
+  void update_likes(const std::string& block_nm, std::function<void(bool delivered)> on_done) const;
+  void get_questions(ReplyFn<OpenQuestionRecord> on_reply) const;
+
+  // Archive downloads into the temporary directory under the archive's own name.
+  // `on_event`, when given, hears every event before the end. A name that is not safe
+  // for a path is refused at once, as a failed download, without a request.
+  void fetch_index_archive(std::string_view name, FetchFn on_done,
+                           std::function<void()> on_event = {}) const;
+  void fetch_question_archive(std::string_view name, int question, FetchFn on_done,
+                              std::function<void()> on_event = {}) const;
+
+ private:
+  template <class Record>
+  void get_records(const std::string& url, std::vector<Record> (*parse)(std::string_view),
+                   ReplyFn<Record> on_reply) const;
+  void fetch(const std::optional<std::string>& url_path, const std::optional<std::string>& file,
+             FetchFn on_done, std::function<void()> on_event) const;
+
+  px::HttpClient& http_;
+  px::Native& native_;
+  std::string service_url_;
+  std::string probe_url_;
+};
+
+}  // namespace pondrix

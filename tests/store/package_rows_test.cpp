@@ -1,0 +1,118 @@
+// The packages screen's rows as the store makes them: the package pictures paired with
+// `block_name`, the counts per row, and likes.
+
+#include <sys/stat.h>
+
+#include "store_fixture.h"
+
+namespace pondrix::testing {
+namespace {
+
+class PackageRowsTest : public StoreTest {
+ protected:
+  PackageRowsTest() { store_.createtable(); }
+
+  void add_package(int64_t id, const std::string& name, const std::string& img, int active,
+                   const std::string& likes = "0") {
+    run("INSERT INTO block (id, name, img, likes, downloads, active) VALUES (?, ?, ?, ?, ?, ?)", id,
+        name, img, likes, std::string("7"), active);
+  }
+
+  std::string picture(int n) const { return file_bytes(documents() / picture_name(n)); }
+  static std::string picture_name(int n) { return "block" + std::to_string(n) + ".png"; }
+  ino_t inode(int n) const {
+    struct stat info {};
+    stat((documents() / picture_name(n)).c_str(), &info);
+    return info.st_ino;
+  }
+};
+
+TEST_F(PackageRowsTest, NamesAndPicturesStayPairedPastRowsThatHaveNoPicture) {
+  add_package(3, "hidden", px::encode_base64("hidden picture"), 0);
+  add_package(4, "no_picture", "", 1);
+  add_package(5, "birds", px::encode_base64("birds picture"), 1);
+  add_package(6, "broken", "not base64 @@", 1);
+  add_package(7, "fish", px::encode_base64("fish picture"), 1);
+  add_package(8, "empty_too", px::encode_base64(""), 1);
+  write_file(documents() / "block3.png", "left from a longer list");
+  state_.block_name = {"old1", "old2", "old3"};
+
+  store_.read_blk_count();
+
+  EXPECT_EQ(picture(1), "birds picture");
+  EXPECT_EQ(picture(2), "fish picture");
+  EXPECT_EQ(picture(3), "left from a longer list");
+  EXPECT_EQ(state_.block_count, 2);
+  EXPECT_EQ(state_.block_name, (TextList{"birds", "fish", "old3"}));
+  EXPECT_EQ(store_.listed_ids(), (std::vector<int64_t>{5, 7}));
+}
+
+TEST_F(PackageRowsTest, PictureIsRewrittenOnlyWhenItsBytesChange) {
+  add_package(3, "birds", px::encode_base64("birds picture"), 1);
+  add_package(4, "fish", px::encode_base64("fish picture"), 1);
+  store_.read_blk_count();
+  const ino_t birds_before = inode(1), fish_before = inode(2);
+
+  // Same size, other bytes: a size check alone would miss it.
+  run("UPDATE block SET img = ? WHERE id = 4", px::encode_base64("fish PICTURE"));
+  store_.read_blk_count();
+
+  EXPECT_EQ(inode(1), birds_before);
+  EXPECT_NE(inode(2), fish_before);
+  EXPECT_EQ(picture(2), "fish PICTURE");
+}
+
+TEST_F(PackageRowsTest, NoListedPackageKeepsTheEarlierCount) {
+  add_package(3, "hidden", px::encode_base64("hidden picture"), 0);
+  state_.block_count = 4;
+  store_.read_blk_count();
+  EXPECT_EQ(state_.block_count, 4);
+  EXPECT_FALSE(std::filesystem::exists(documents() / "block1.png"));
+}
+
+TEST_F(PackageRowsTest, CountsAreReadByIdAndAnUnknownIdReadsZero) {
+  add_package(3, "birds", "", 1, "41");
+  EXPECT_EQ(store_.read_db_blk_likes(3), "41");
+  EXPECT_EQ(store_.read_db_blk_download(3), "7");
+  EXPECT_EQ(store_.read_db_blk_likes(99), "0");
+  EXPECT_EQ(store_.read_db_blk_download(99), "0");
+}
+
+TEST_F(PackageRowsTest, EachLikeAddsOneToEveryRowOfThatName) {
+  add_package(3, "birds", "", 1, "41");
+  add_package(4, "fish", "", 1, "5");
+  state_.blk_nm = "birds";
+  store_.update_like_db();
+  store_.update_like_db();
+  EXPECT_EQ(store_.read_db_blk_likes(3), "43");
+  EXPECT_EQ(store_.read_db_blk_likes(4), "5");
+}
+
+TEST_F(PackageRowsTest, LikeOnACountThatIsNotANumberStartsFromZero) {
+  struct Case {
+    std::string stored, after_one_like;
+  };
+  const Case cases[] = {
+      {"", "1"}, {"many", "1"}, {"12abc", "1"}, {"9223372036854775807", "9223372036854775807"}};
+  int64_t id = 10;
+  for (const Case& c : cases) {
+    const std::string name = "pkg" + std::to_string(id);
+    add_package(id, name, "", 1, c.stored);
+    state_.blk_nm = name;
+    store_.update_like_db();
+    EXPECT_EQ(store_.read_db_blk_likes(id), c.after_one_like) << "stored: " << c.stored;
+    ++id;
+  }
+}
+
+TEST_F(PackageRowsTest, WithSeveralRowsOfOneNameTheLastCountsForBoth) {
+  add_package(3, "twin", "", 1, "10");
+  add_package(4, "twin", "", 1, "20");
+  state_.blk_nm = "twin";
+  store_.update_like_db();
+  EXPECT_EQ(store_.read_db_blk_likes(3), "21");
+  EXPECT_EQ(store_.read_db_blk_likes(4), "21");
+}
+
+}  // namespace
+}  // namespace pondrix::testing

@@ -1,0 +1,132 @@
+// The statements the packages screen, the download scene and the chapter index run:
+// the catalogue, the install marks, the index import and the question captions.
+
+#include "store/index_import.h"
+#include "store/install_marks.h"
+#include "store/package_catalogue.h"
+#include "store/package_counters.h"
+#include "store_fixture.h"
+
+namespace pondrix::testing {
+namespace {
+
+class StoreOperationsTest : public StoreTest {
+ protected:
+  StoreOperationsTest() { store_.insert_block(); }
+};
+
+IndexRecord record(const std::string& n, const std::string& package, const std::string& question) {
+  return {n, package, "pic" + n + ".png", question, "1", "1"};
+}
+
+TEST_F(StoreOperationsTest, CatalogueInsertRefusesStoredAndMalformedIds) {
+  EXPECT_TRUE(insert_catalogue_package(files_, {"5", "birds", "aW1n", "3", "4", "1"}));
+  EXPECT_FALSE(insert_catalogue_package(files_, {"5", "other", "", "0", "0", "1"}));
+  EXPECT_FALSE(insert_catalogue_package(files_, {"1", "intruder", "", "0", "0", "1"}));
+  for (const char* id : {"", "abc", "0", "-3", "5x", "99999999999999999999"}) {
+    EXPECT_FALSE(insert_catalogue_package(files_, {id, "bad", "", "0", "0", "1"})) << id;
+  }
+  EXPECT_EQ(query("SELECT group_concat(name) FROM (SELECT name FROM block ORDER BY id)"),
+            "2013free,pdx_comp,birds");
+  EXPECT_EQ(query("SELECT typeof(active) || typeof(hasdownload) || hasdownload FROM block "
+                  "WHERE id = 5"),
+            "integerinteger0");
+}
+
+TEST_F(StoreOperationsTest, LastActiveIdSkipsInactivePackagesAndIsEmptyWithNone) {
+  insert_catalogue_package(files_, {"7", "birds", "", "0", "0", "1"});
+  insert_catalogue_package(files_, {"9", "fish", "", "0", "0", "0"});
+  EXPECT_EQ(last_active_package_id(files_), "7");
+  run("UPDATE block SET active = 0");
+  EXPECT_EQ(last_active_package_id(files_), "");
+}
+
+TEST_F(StoreOperationsTest, CountersAreStoredByName) {
+  update_package_counts(files_, "pdx_comp", "11", "12");
+  update_package_counts(files_, "nobody", "13", "14");
+  EXPECT_EQ(store_.read_db_blk_likes(2), "11");
+  EXPECT_EQ(store_.read_db_blk_download(2), "12");
+  EXPECT_EQ(query("SELECT count(*) FROM block WHERE likes = '13'"), "0");
+}
+
+TEST_F(StoreOperationsTest, PackageMarkIsNullForSeedRowsAndANumberOnceSet) {
+  insert_catalogue_package(files_, {"5", "birds", "", "0", "0", "1"});
+  EXPECT_EQ(package_install_mark(files_, "2013free"), std::nullopt);
+  EXPECT_EQ(package_install_mark(files_, "birds"), 0);
+  set_package_install_mark(files_, "birds", true);
+  EXPECT_EQ(package_install_mark(files_, "birds"), 1);
+  EXPECT_EQ(query("SELECT typeof(hasdownload) FROM block WHERE name = 'birds'"), "integer");
+  set_package_install_mark(files_, "birds", false);
+  EXPECT_EQ(package_install_mark(files_, "birds"), 0);
+  EXPECT_EQ(package_install_mark(files_, "unknown"), std::nullopt);
+}
+
+TEST_F(StoreOperationsTest, ImportAddsOneRowToEachTablePerRecordInFileOrder) {
+  const std::vector<IndexRecord> records = {record("1", "birds", "Why do birds sing, and fly?"),
+                                            record("2", "birds", "Why don't owls sleep at night?")};
+  ASSERT_TRUE(import_index_records(files_, "birds", records));
+
+  auto db = database();
+  SQLite::Statement questions(
+      db, "SELECT block_nm, img, que, type_que, active, new_que FROM index_que ORDER BY id");
+  std::vector<std::string> got;
+  while (questions.executeStep()) {
+    std::string row;
+    for (int c = 0; c < 6; ++c) row += questions.getColumn(c).getString() + "|";
+    got.push_back(row);
+  }
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"birds|pic1.png|Why do birds sing, and fly?|1|1|1|",
+                                      "birds|pic2.png|Why don't owls sleep at night?|1|1|1|"}));
+  EXPECT_EQ(query("SELECT group_concat(pkg_name || ':' || pdx_question || ':' || "
+                  "typeof(hasdownload) || hasdownload, ' ') FROM pdx_pkg_index"),
+            "birds:birds_pdx1:integer0 birds:birds_pdx2:integer0");
+}
+
+TEST_F(StoreOperationsTest, QuestionRowsAreNamedAfterThePackageBeingInstalled) {
+  // The CSV's own package field goes to the name columns; the row key follows the
+  // package being installed.
+  ASSERT_TRUE(import_index_records(files_, "birds", {record("1", "Birds", "q")}));
+  EXPECT_EQ(query("SELECT pkg_name || ' ' || pdx_question FROM pdx_pkg_index"), "Birds birds_pdx1");
+}
+
+TEST_F(StoreOperationsTest, ImportIsAllOrNothing) {
+  run("CREATE TRIGGER refuse_third BEFORE INSERT ON pdx_pkg_index "
+      "WHEN NEW.pdx_question = 'birds_pdx3' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(import_index_records(
+      files_, "birds",
+      {record("1", "birds", "a"), record("2", "birds", "b"), record("3", "birds", "c")}));
+  EXPECT_EQ(query("SELECT count(*) FROM index_que"), "0");
+  EXPECT_EQ(query("SELECT count(*) FROM pdx_pkg_index"), "0");
+}
+
+TEST_F(StoreOperationsTest, QuestionMarkReadsZeroWithoutARowAndFollowsTheDownload) {
+  import_index_records(files_, "birds", {record("1", "birds", "a"), record("2", "birds", "b")});
+  EXPECT_EQ(question_install_mark(files_, "birds", 2), 0);
+  EXPECT_EQ(question_install_mark(files_, "birds", 3), 0);
+  set_question_install_mark(files_, "birds", 2, true);
+  EXPECT_EQ(question_install_mark(files_, "birds", 2), 1);
+  EXPECT_EQ(question_install_mark(files_, "birds", 1), 0);
+  set_question_install_mark(files_, "birds", 2, false);
+  EXPECT_EQ(question_install_mark(files_, "birds", 2), 0);
+}
+
+TEST_F(StoreOperationsTest, ChapterCaptionsComeInStoredOrderForTheSelectedPackageOnly) {
+  import_index_records(files_, "birds",
+                       {record("1", "birds", "first"), record("2", "birds", "second")});
+  import_index_records(files_, "fish", {record("1", "fish", "gills?")});
+  import_index_records(files_, "birds", {record("3", "birds", "third")});
+
+  state_.blk_nm = "birds";
+  store_.read_db_index();
+  EXPECT_EQ(state_.que, (TextList{"first", "second", "third"}));
+  EXPECT_EQ(state_.index_count, 4);
+
+  state_.blk_nm = "empty";
+  store_.read_db_index();
+  EXPECT_EQ(state_.index_count, 1);
+  EXPECT_EQ(state_.que, (TextList{"first", "second", "third"}));
+}
+
+}  // namespace
+}  // namespace pondrix::testing
