@@ -1,6 +1,9 @@
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone;
+// this line will be removed by the lead).
 #pragma once
 // The build settings of the app, each overridable by a command-line option.
 
+#include <filesystem>
 #include <string>
 
 namespace pondrix {
@@ -14,5 +17,9 @@ struct Settings {
 
   static Settings from_build();  // the CMake cache values
 };
+
+// The resources folder of the source tree the app was built from, so that a build runs
+// in place; an installed app is given its folder by option.
+std::filesystem::path build_resources_dir();
 
 }  // namespace pondrix

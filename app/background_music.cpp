@@ -1,0 +1,46 @@
+#include "app/background_music.h"
+
+namespace pondrix {
+
+namespace {
+
+px::SoundId load_track(App& app, px::SoundMode mode) {
+  auto file = app.platform.files().path(px::Root::resources, kMusicTrack);
+  return app.platform.audio().load(file.string(), kMusicTrack, mode);
+}
+
+}  // namespace
+
+void load_launch_music(App& app) {
+  app.state.sd1 = load_track(app, px::SoundMode::whole);
+}
+
+void start_music_restart_timer(App& app) {
+  app.state.tmr_sound =
+      app.platform.app_timers().every(kMusicRestartMs, [&app] { restart_music(app); });
+}
+
+void restart_music(App& app) {
+  auto& audio = app.platform.audio();
+  // The stream of the previous restart has normally ended by now; one that still plays
+  // is left to finish, as two streams never cut each other off.
+  if (app.state.sd2 && !audio.playing(*app.state.sd2)) audio.release(*app.state.sd2);
+  app.state.sd2 = load_track(app, px::SoundMode::stream);
+  audio.play(*app.state.sd2);
+}
+
+void pause_music(App& app) {
+  auto& audio = app.platform.audio();
+  if (app.state.sd1) audio.pause(*app.state.sd1);
+  if (app.state.sd2) audio.pause(*app.state.sd2);
+  if (app.state.tmr_sound) app.platform.app_timers().pause(*app.state.tmr_sound);
+}
+
+void resume_music(App& app) {
+  auto& audio = app.platform.audio();
+  if (app.state.sd1) audio.resume(*app.state.sd1);
+  if (app.state.sd2) audio.resume(*app.state.sd2);
+  if (app.state.tmr_sound) app.platform.app_timers().resume(*app.state.tmr_sound);
+}
+
+}  // namespace pondrix

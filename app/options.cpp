@@ -1,0 +1,121 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <map>
+
+namespace pondrix {
+
+namespace {
+
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+
+using TextOption = std::optional<std::string> Options::*;
+
+const std::map<std::string, TextOption>& text_options() {
+  static const std::map<std::string, TextOption> table = {
+      {"--documents", &Options::documents},       {"--temp", &Options::temp},
+      {"--resources", &Options::resources},       {"--service-url", &Options::service_url},
+      {"--probe-url", &Options::probe_url},       {"--push-url", &Options::push_url},
+      {"--push-code", &Options::push_code},       {"--site-url", &Options::site_url},
+      {"--device-token", &Options::device_token}, {"--platform-name", &Options::platform_name},
+  };
+  return table;
+}
+
+std::optional<int> whole_number(std::string_view s, int lo, int hi) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+bool read_window(std::string_view s, Options& options) {
+  size_t x = s.find('x');
+  if (x == std::string_view::npos) return false;
+  auto w = whole_number(s.substr(0, x), kMinWindowSide, kMaxWindowSide);
+  auto h = whole_number(s.substr(x + 1), kMinWindowSide, kMaxWindowSide);
+  if (!w || !h) return false;
+  options.window_width = *w;
+  options.window_height = *h;
+  return true;
+}
+
+// Applies an option that takes a value; an error message when the value is wrong.
+std::optional<std::string> apply_valued(const std::string& name, const std::string& value,
+                                        Options& options) {
+  if (auto it = text_options().find(name); it != text_options().end()) {
+    options.*(it->second) = value;
+    return std::nullopt;
+  }
+  if (name == "--script") {
+    options.script = value;
+    return std::nullopt;
+  }
+  if (name == "--day") {
+    options.day = whole_number(value, 1, 31);
+    if (!options.day) return "--day takes a day of the month from 1 to 31";
+    return std::nullopt;
+  }
+  if (name == "--window") {
+    if (!read_window(value, options)) return "--window takes WIDTHxHEIGHT, e.g. 576x768";
+    return std::nullopt;
+  }
+  return "unknown option " + name + " (see --help)";
+}
+
+bool takes_value(const std::string& name) {
+  return text_options().count(name) > 0 || name == "--script" || name == "--day" ||
+         name == "--window";
+}
+
+}  // namespace
+
+std::variant<Options, OptionsError> parse_options(const std::vector<std::string>& args) {
+  Options options;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& name = args[i];
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--headless") {
+      options.headless = true;
+    } else if (!takes_value(name)) {
+      return OptionsError{"unknown option " + name + " (see --help)"};
+    } else if (i + 1 == args.size()) {
+      return OptionsError{name + " needs a value"};
+    } else if (auto problem = apply_valued(name, args[++i], options)) {
+      return OptionsError{*problem};
+    }
+  }
+  if (options.headless && options.script.empty())
+    return OptionsError{"--headless needs --script FILE (- for standard input)"};
+  if (!options.headless && !options.script.empty())
+    return OptionsError{"--script is for the headless driver: add --headless"};
+  return options;
+}
+
+std::string options_help() {
+  return R"(Usage: pondrix [OPTIONS]
+Runs Pondrix in a window, or with --headless on a virtual clock driven by a script.
+
+  --headless --script FILE  run the headless driver on FILE (- for standard input)
+  --documents DIR           documents folder (database, installed packages)
+  --temp DIR                temporary folder (downloads)
+  --resources DIR           the app's pictures, sounds and music
+  --service-url URL         content service base URL, ending in /
+  --probe-url URL           address fetched by the connectivity probe
+  --push-url URL            push service base URL, ending in /
+  --push-code CODE          application code at the push service
+  --site-url URL            the app's web site
+  --device-token TOKEN      report a push registration with TOKEN after start-up
+  --platform-name NAME      platform name the device reports (e.g. Android, iOS)
+  --day DD                  day of the month the device reports (1 to 31)
+  --window WxH              window size in pixels (default 576x768)
+  --help                    this list
+
+Settings not given default to the build settings; the folders to the user's app data
+folder and a per-user folder under the temporary directory.
+)";
+}
+
+}  // namespace pondrix

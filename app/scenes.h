@@ -1,0 +1,10 @@
+#pragma once
+// Every screen of the app, registered with the scene manager under its scene name.
+
+#include "app/app.h"
+
+namespace pondrix {
+
+void register_scenes(App& app);
+
+}  // namespace pondrix
