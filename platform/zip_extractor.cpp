@@ -280,7 +280,7 @@ class Extraction {
   void copy_data(const Planned& e, int fd) {
     std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(archive_.get(), e.index, 0));
     if (!in) refuse_entry(e.name, std::string("cannot read: ") + zip_strerror(archive_.get()));
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(size_t{64} << 10);
     uint64_t written = 0;
     while (true) {
       const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());

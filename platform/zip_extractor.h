@@ -1,5 +1,4 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone;
-// this line will be removed by the lead).
+// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // ZIP extraction off the main thread. The archive is opened with libzip's consistency
 // checks and refused whole, with nothing written, when an entry is absolute, holds
@@ -33,6 +32,8 @@ struct ExtractResult {
 };
 
 // The synchronous core, used by the worker thread, the service's tests and the fuzzer.
+// dest_dir must be an existing folder. Never throws; a refusal or failure comes back
+// with ok false and a message naming the entry and the problem.
 ExtractResult extract_zip(const std::string& archive, const std::string& dest_dir,
                           const ZipLimits& limits = {});
 
@@ -46,7 +47,8 @@ class ZipExtractor {
   ZipExtractor& operator=(const ZipExtractor&) = delete;
 
   // Extractions run one at a time, in the order asked, on one worker thread: two
-  // archives bound for the same folder never interleave.
+  // archives bound for the same folder never interleave. extract(), pump() and
+  // in_flight() belong to the main thread.
   void extract(const std::string& archive, const std::string& dest_dir,
                std::function<void(const ExtractResult&)> on_done);
   void pump();               // delivers finished extractions on the calling (main) thread

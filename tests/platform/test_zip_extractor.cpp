@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
 namespace px {
@@ -40,23 +41,19 @@ std::string noise(size_t n, unsigned seed) {
 class ZipExtractorTest : public ::testing::Test {
  protected:
   ZipExtractorTest() {
-    root_ = fs::temp_directory_path() /
-            ("px-zip-test-" + std::to_string(std::random_device{}()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dest());
     fs::create_directories(outside());
   }
-  ~ZipExtractorTest() override { fs::remove_all(root_); }
 
-  fs::path archive() const { return root_ / "in.zip"; }
-  fs::path dest() const { return root_ / "documents"; }
-  fs::path outside() const { return root_ / "outside"; }
+  fs::path archive() const { return scratch_ / "in.zip"; }
+  fs::path dest() const { return scratch_ / "documents"; }
+  fs::path outside() const { return scratch_ / "outside"; }
 
   ExtractResult extract(const ZipLimits& limits = {}) {
     return extract_zip(archive().string(), dest().string(), limits);
   }
 
-  fs::path root_;
+  TempDir scratch_;
 };
 
 TEST_F(ZipExtractorTest, ExtractsEveryEntryIncludingMacosxFolder) {
@@ -260,7 +257,7 @@ bool pump_until(ZipExtractor& extractor, const std::function<bool()>& done) {
 
 TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {
   write_zip(archive(), {file_entry("pkg_pdx1/1lp.png", "picture")});
-  write_raw_zip(root_ / "bad.zip", {file_entry("../x", "x")});
+  write_raw_zip(scratch_ / "bad.zip", {file_entry("../x", "x")});
   ZipExtractor extractor;
   std::vector<ExtractResult> results;
   std::vector<std::thread::id> threads;
@@ -270,7 +267,7 @@ TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {
   };
 
   extractor.extract(archive().string(), dest().string(), record);
-  extractor.extract((root_ / "bad.zip").string(), dest().string(), record);
+  extractor.extract((scratch_ / "bad.zip").string(), dest().string(), record);
   EXPECT_EQ(extractor.in_flight(), 2u);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(results.empty()) << "delivered without pump()";

@@ -127,7 +127,7 @@ int WindowBackend::run(Platform& platform, int64_t max_ms) {
     }
     impl_->draw_frame(platform, now);
     // A late frame is not caught up: the next one is the next due after now.
-    next_frame = now * kFramesPerSecond / 1000 + 1;
+    while (frame_time(next_frame) <= now) next_frame++;
   }
   return 0;
 }
