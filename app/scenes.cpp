@@ -3,8 +3,13 @@
 #include <utility>
 
 #include "app/flair.h"
+#include "packages/index_menu2.h"
+#include "packages/new_index.h"
 #include "reading/main_index.h"
 #include "reading/page1st.h"
+#include "reading/quespage.h"
+#include "reading/truth_disp.h"
+#include "reading/truthpage2.h"
 
 namespace pondrix {
 
@@ -16,8 +21,13 @@ using ScreenBuilder = void (*)(App&, px::SceneScope&);
 // an empty screen of that name.
 constexpr std::pair<const char*, ScreenBuilder> kScreens[] = {
     {"flair", flair},
+    {"index_menu2", index_menu2},
     {"main_index", main_index},
+    {"new_index", new_index},
     {"page1st", page1st},
+    {"quespage", quespage},
+    {"truth_disp", truth_disp},
+    {"truthpage2", truthpage2},
 };
 
 }  // namespace

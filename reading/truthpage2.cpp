@@ -1,0 +1,68 @@
+#include "reading/truthpage2.h"
+
+#include <memory>
+
+#include "reading/question_pictures.h"
+#include "reading/reading_footer.h"
+#include "reading/scene_exit.h"
+
+namespace pondrix {
+namespace {
+
+// The scrolling area ends where the footer begins.
+constexpr px::Size kScrollArea{px::kContentWidth, kFooterTop};
+constexpr float kSpaceBelowTruth = 30;
+
+void add_background(App& app, px::SceneScope& scene, const QuestionPictures& question) {
+  if (auto background = app.platform.nodes().image(question.background())) {
+    background->name = "background";
+    background->anchorX = background->anchorY = 0;
+    scene.view().insert(background);
+  }
+}
+
+std::shared_ptr<px::ScrollView> add_truth(App& app, px::SceneScope& scene,
+                                          const QuestionPictures& question) {
+  auto area = app.platform.nodes().scroll_view(kScrollArea.w, kScrollArea.h, kSpaceBelowTruth);
+  area->name = "truth_scroll";
+  area->anchorX = area->anchorY = 0;
+  if (auto truth = app.platform.nodes().image(question.truth(app.state.img_height))) {
+    truth->name = "truth_image";
+    truth->anchorY = 0;  // centred across, its top edge at the top of the area
+    truth->x = kScrollArea.w / 2;
+    truth->y = 0;
+    area->content().insert(truth);
+  }
+  scene.view().insert(area);
+  return area;
+}
+
+void add_footer(App& app, px::SceneScope& scene, const std::weak_ptr<px::ScrollView>& truth) {
+  ReadingFooter footer = reading_footer(app, kTruthPagesFooter);
+  footer.back->on_release = [&app, &scene] {
+    app.state.truth_toggle = 1;  // the interstitial plays backwards, to the last pondrix
+    leave_scene(app, scene, "truth_disp", px::Slide::from_left);
+  };
+  // The end of the question: the truth goes, and the chapter index comes in.
+  footer.forward->on_release = [&app, &scene, truth] {
+    if (auto area = truth.lock()) area->remove_self();
+    leave_scene(app, scene, "main_index", px::Slide::from_right);
+  };
+  footer.home->on_tap = [&app, &scene] {
+    leave_scene(app, scene, "main_index", px::Slide::from_left);
+    return true;
+  };
+  scene.view().insert(footer.group);
+}
+
+}  // namespace
+
+void truthpage2(App& app, px::SceneScope& scene) {
+  app.state.truth_toggle.reset();
+  const QuestionPictures question(app.state);
+  add_background(app, scene, question);
+  auto truth = add_truth(app, scene, question);
+  add_footer(app, scene, truth);
+}
+
+}  // namespace pondrix
