@@ -1,0 +1,44 @@
+// Start-up restarts the background music every 164 s; a shorter track would fall silent
+// before each restart. The answer sounds must load as well.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "tests/resources/picture_file.h"
+
+namespace resource_tests {
+namespace {
+
+class Audio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+  }
+  void TearDown() override {
+    Mix_CloseAudio();
+    SDL_Quit();
+  }
+};
+
+TEST_F(Audio, BackgroundMusicOutlastsTheRestartPeriod) {
+  Mix_Music* music = Mix_LoadMUS((kResources / "music/BG_Music.mp3").c_str());
+  ASSERT_NE(music, nullptr) << Mix_GetError();
+  EXPECT_GT(Mix_MusicDuration(music), 164.0);
+  Mix_FreeMusic(music);
+}
+
+TEST_F(Audio, AnswerSoundsAreShortClips) {
+  for (const char* file : {"sound/Claps.mp3", "sound/oh_ohhh.mp3"}) {
+    SCOPED_TRACE(file);
+    Mix_Music* sound = Mix_LoadMUS((kResources / file).c_str());
+    ASSERT_NE(sound, nullptr) << Mix_GetError();
+    const double seconds = Mix_MusicDuration(sound);
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 3.0);
+    Mix_FreeMusic(sound);
+  }
+}
+
+}  // namespace
+}  // namespace resource_tests

@@ -1,0 +1,70 @@
+// Writes each demo package as an author folder: what a maker hands to the content service's
+// add-package command.
+#include <string>
+
+#include "tools/resgen/content.h"
+#include "tools/resgen/families.h"
+#include "tools/resgen/package_card.h"
+#include "tools/resgen/question_art.h"
+
+namespace resgen {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pondrixes 1 to 4 of every question have a thumbnail that opens a large picture.
+constexpr int kPairedPondrixes = 4;
+
+template <typename Draw>
+void png(const fs::path& root, const std::string& name, int w, int h, Draw draw) {
+  Canvas canvas(w, h, name);
+  draw(canvas);
+  write_png(canvas, root / name, PngKind::Palette);
+}
+
+template <typename Draw>
+void jpeg(const fs::path& root, const std::string& name, int w, int h, Draw draw) {
+  Canvas canvas(w, h, name);
+  draw(canvas);
+  write_jpeg(canvas, root / name);
+}
+
+void write_question(const fs::path& root, const std::string& dir, const QuestionContent& q) {
+  write_bytes(root / dir / "question.txt", q.caption);
+  png(root, dir + "index.png", 140, 140, [&](Canvas& c) { draw_portrait(c, q.subject, q.tint); });
+  jpeg(root, dir + "bg.jpg", 768, 1024, [&](Canvas& c) { draw_question_backdrop(c, q); });
+  png(root, dir + "question.png", 768, 924, [&](Canvas& c) { draw_question_page(c, q); });
+  for (int k = 1; k <= static_cast<int>(q.answers.size()); ++k) {
+    const std::string stem = dir + "pondrix" + std::to_string(k);
+    png(root, stem + ".png", 768, 824, [&](Canvas& c) { draw_pondrix(c, q, k - 1); });
+    if (k > kPairedPondrixes) continue;
+    png(root, stem + "_small.png", 150, 150,
+        [&](Canvas& c) { draw_pondrix_thumbnail(c, q, k - 1); });
+    jpeg(root, stem + "_large.jpg", 520, 834, [&](Canvas& c) { draw_pondrix(c, q, k - 1); });
+  }
+  jpeg(root, dir + "truth.jpg", 768, 5000, [&](Canvas& c) { draw_truth_poster(c, q); });
+}
+
+// Paths are given below the packages folder, package name first, so that each picture's strokes
+// are seeded differently in the two packages.
+void write_package(const fs::path& packages, const DemoPackage& p) {
+  const std::string name(p.name);
+  write_bytes(packages / name / "package.json", "{\"name\": \"" + name + "\"}\n");
+  const std::string subtitle = std::to_string(p.questions.size()) + " questions";
+  png(packages, name + "/list.png", 569, 627, [&](Canvas& c) {
+    draw_package_card(c, {p.title, subtitle}, p.tint,
+                      {p.questions[0].subject, p.questions[1].subject, p.questions[2].subject});
+  });
+  for (std::size_t i = 0; i < p.questions.size(); ++i) {
+    write_question(packages, name + "/q" + std::to_string(i + 1) + "/", p.questions[i]);
+  }
+}
+
+}  // namespace
+
+void make_demo_packages(const fs::path& packages) {
+  for (const DemoPackage& p : demo_packages()) write_package(packages, p);
+}
+
+}  // namespace resgen

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace resgen {
+
+// Each family writes its pictures below the given root, under the exact names the screens use.
+void make_chrome(const std::filesystem::path& resources);
+void make_backgrounds(const std::filesystem::path& resources);
+void make_row_strips(const std::filesystem::path& resources);
+void make_builtin_package(const std::filesystem::path& resources);
+void make_intro_wall(const std::filesystem::path& resources);
+void make_seed_pictures(const std::filesystem::path& resources);
+void make_demo_packages(const std::filesystem::path& packages);
+
+}  // namespace resgen
