@@ -47,8 +47,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One package of two questions, with pictures of realistic weight.
-picture() { convert -seed "$1" -size "$2" plasma: -blur 0x3 "$3"; }
+# One package of two questions, with pictures of about the weight of children's
+# drawings: smooth colour fields, PNGs in 16 colours.
+picture() {
+  local seed="$1" width="${2%x*}" height="${2#*x}" file="$3" colours=()
+  [ "${file##*.}" = png ] && colours=(-colors 16)
+  convert -seed "$seed" -size "$((width / 10))x$((height / 10))" plasma: \
+    -resize "${width}x${height}!" "${colours[@]}" "$file"
+}
 make_author_folder() {
   local dir="$1"
   mkdir -p "$dir"

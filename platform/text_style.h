@@ -11,7 +11,7 @@ enum class TextMode { single_line, embossed, wrapped };
 enum class TextAlign { left, center, right };
 
 struct TextStyle {
-  std::string font = "helvetica neue";  // a name of the font map (platform/font_map.h)
+  std::string font = "helvetica neue";  // a name of the font map (platform/backends/sdl/font_map.h)
   float size = 24;
   Color color{255, 255, 255, 255};
   TextMode mode = TextMode::single_line;

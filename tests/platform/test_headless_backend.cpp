@@ -29,9 +29,7 @@ struct Touch {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  HeadlessTest()
-      : platform(config_for(dir),
-                 backend.metrics(), backend.audio()) {
+  HeadlessTest() : platform(config_for(dir), backend.metrics(), backend.audio()) {
     std::filesystem::create_directories(dir / "tmp");
     backend.attach(platform);
   }
@@ -177,8 +175,8 @@ TEST_F(HeadlessTest, MissingPictureMakesNoNode) {
 
 TEST_F(HeadlessTest, AudioEventsAreRecordedWithTheFrameClock) {
   Audio& audio = backend.audio();
-  SoundId whole = audio.load((dir / "res/music/BG_Music.mp3").string(), "music/BG_Music.mp3",
-                             SoundMode::whole);
+  SoundId whole =
+      audio.load((dir / "res/music/BG_Music.mp3").string(), "music/BG_Music.mp3", SoundMode::whole);
   audio.play(whole);
   backend.advance(platform, 1000);
   SoundId stream = audio.load((dir / "res/music/BG_Music.mp3").string(), "music/BG_Music.mp3",
@@ -199,9 +197,9 @@ TEST_F(HeadlessTest, AudioEventsAreRecordedWithTheFrameClock) {
     SoundId handle;
     const char* mode;
   };
-  const Want want[] = {{0, "load", whole, "whole"},      {0, "play", whole, "whole"},
-                       {1000, "load", stream, "stream"}, {1000, "play", stream, "stream"},
-                       {1500, "pause", whole, "whole"},  {1500, "pause", stream, "stream"},
+  const Want want[] = {{0, "load", whole, "whole"},       {0, "play", whole, "whole"},
+                       {1000, "load", stream, "stream"},  {1000, "play", stream, "stream"},
+                       {1500, "pause", whole, "whole"},   {1500, "pause", stream, "stream"},
                        {1500, "resume", stream, "stream"}};
   ASSERT_EQ(events.size(), std::size(want));
   for (size_t i = 0; i < events.size(); i++) {

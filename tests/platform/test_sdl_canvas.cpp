@@ -14,8 +14,8 @@ constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kGreen{0, 255, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
 
-#define EXPECT_COLOR(target, x, y, color)                                          \
-  EXPECT_TRUE(test::near((target).pixel(x, y), color))                             \
+#define EXPECT_COLOR(target, x, y, color)                                             \
+  EXPECT_TRUE(test::near((target).pixel(x, y), color))                                \
       << "at (" << (x) << "," << (y) << "): " << test::describe((target).pixel(x, y)) \
       << " expected " << test::describe(color)
 
@@ -27,7 +27,8 @@ class SdlCanvasTest : public ::testing::Test {
 
 TEST_F(SdlCanvasTest, PictureIsDrawnWhereAskedAtTheAskedSize) {
   // Red left half, green right half; drawn at twice its size.
-  test::write_picture(dir / "pic.png", 100, 50, {{{0, 0, 50, 50}, kRed}, {{50, 0, 50, 50}, kGreen}});
+  test::write_picture(dir / "pic.png", 100, 50,
+                      {{{0, 0, 50, 50}, kRed}, {{50, 0, 50, 50}, kGreen}});
   test::RenderTarget target;
   target.begin();
   target.canvas().draw_image(picture("pic.png"), {200, 300, 200, 100}, 1);
@@ -46,8 +47,14 @@ TEST_F(SdlCanvasTest, PictureIsDrawnWhereAskedAtTheAskedSize) {
 
 TEST_F(SdlCanvasTest, AlphaBlendsPicturesAndRectangles) {
   test::write_solid(dir / "red.jpg", 64, 64, kRed);
+  // See-through left half, opaque right half; and the same picture fully opaque.
+  test::write_picture(dir / "cut.png", 64, 64,
+                      {{{0, 0, 32, 64}, {0, 0, 0, 0}}, {{32, 0, 32, 64}, kGreen}});
+  test::write_solid(dir / "opaque.png", 64, 64, kGreen);
   test::RenderTarget target;
   target.begin(kWhite);
+  target.canvas().draw_image(picture("cut.png"), {0, 200, 100, 100}, 1);
+  target.canvas().draw_image(picture("opaque.png"), {200, 200, 100, 100}, 0.5f);
   target.canvas().draw_image(picture("red.jpg"), {0, 0, 100, 100}, 0.5f);
   target.canvas().fill_rect({200, 0, 100, 100}, {0, 0, 255, 128}, 1);
   target.canvas().fill_rect({400, 0, 100, 100}, kBlue, 0);
@@ -56,12 +63,15 @@ TEST_F(SdlCanvasTest, AlphaBlendsPicturesAndRectangles) {
   EXPECT_COLOR(target, 50, 50, (Color{255, 128, 128, 255}));
   EXPECT_COLOR(target, 250, 50, (Color{127, 127, 255, 255}));
   EXPECT_COLOR(target, 450, 50, kWhite);
-  EXPECT_EQ(target.canvas().draw_calls(), 2);  // nothing is sent for alpha 0
+  EXPECT_COLOR(target, 20, 250, kWhite);
+  EXPECT_COLOR(target, 80, 250, kGreen);
+  EXPECT_COLOR(target, 250, 250, (Color{128, 255, 128, 255}));
+  EXPECT_EQ(target.canvas().draw_calls(), 4);  // nothing is sent for alpha 0
 }
 
 // Six bands of 500 rows each, one colour per band.
-const Color kBandColors[] = {kRed, kGreen, kBlue, {255, 255, 0, 255}, {0, 255, 255, 255},
-                             {255, 0, 255, 255}};
+const Color kBandColors[] = {
+    kRed, kGreen, kBlue, {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
 
 void write_tall_picture(const std::filesystem::path& file) {
   std::vector<test::Band> bands;
@@ -146,9 +156,9 @@ TEST_F(SdlCanvasTest, ClipsNestAndCutEverything) {
   EXPECT_COLOR(target, 200, 125, kWhite);
   EXPECT_COLOR(target, 140, 125, kRed);  // outer clip only
   EXPECT_COLOR(target, 200, 250, kRed);
-  EXPECT_COLOR(target, 50, 50, kBlack);   // outside both
+  EXPECT_COLOR(target, 50, 50, kBlack);  // outside both
   EXPECT_COLOR(target, 350, 125, kBlack);
-  EXPECT_COLOR(target, 720, 20, kBlue);   // after the last pop nothing is clipped
+  EXPECT_COLOR(target, 720, 20, kBlue);  // after the last pop nothing is clipped
   EXPECT_EQ(target.count_not(kBlack, {0, 0, 768, 1024}), 200 * 200 + 68 * 68);
 
   // A clip that meets nothing hides everything inside it, without a draw call.
@@ -164,7 +174,8 @@ TEST_F(SdlCanvasTest, ClipsNestAndCutEverything) {
 }
 
 TEST_F(SdlCanvasTest, TexturesPastTheBudgetAreGivenBackOldestFirst) {
-  for (int i = 0; i < 4; i++) test::write_solid(dir / ("p" + std::to_string(i) + ".png"), 256, 256, kRed);
+  for (int i = 0; i < 4; i++)
+    test::write_solid(dir / ("p" + std::to_string(i) + ".png"), 256, 256, kRed);
   const size_t one = 256 * 256 * 4;
   test::RenderTarget target(SdlCanvasOptions{.texture_budget_bytes = 2 * one});
   for (int i = 0; i < 4; i++) {

@@ -58,7 +58,7 @@ TEST_F(SdlMetricsTest, MissingOrNonPictureFilesHaveNoSize) {
 
 TEST_F(SdlMetricsTest, JpegHeaderIsFoundPastOtherSegments) {
   // SOI, an APP0 segment, a comment, then a baseline frame header of 300x200.
-  const unsigned char bytes[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F',
+  const unsigned char bytes[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J',  'F',  'I',  'F',
                                  0xFF, 0xFE, 0x00, 0x04, 'h',  'i',  0xFF, 0xFF, 0xC0, 0x00,
                                  0x0B, 0x08, 0x00, 0xC8, 0x01, 0x2C, 0x01, 0x01, 0x11, 0x00};
   std::ofstream(dir / "x.jpg", std::ios::binary)
@@ -99,7 +99,8 @@ TEST_F(SdlMetricsTest, TextSizesFollowFontSizeModeAndWrapWidth) {
   // Each face is its own font: the condensed face sets the same word narrower.
   TextStyle body, condensed;
   condensed.font = "Impact";
-  EXPECT_LT(metrics.measure_text(condensed, "Downloads").w, metrics.measure_text(body, "Downloads").w);
+  EXPECT_LT(metrics.measure_text(condensed, "Downloads").w,
+            metrics.measure_text(body, "Downloads").w);
 }
 
 }  // namespace

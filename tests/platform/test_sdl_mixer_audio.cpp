@@ -80,7 +80,8 @@ TEST_F(MixerAudioTest, MoreSoundsThanChannelsAllPlay) {
 TEST_F(MixerAudioTest, SoundsThatCannotLoadStillGetIdsAndStaySilent) {
   std::ofstream(dir / "broken.mp3") << "not a sound";
   MixerAudio audio;
-  SoundId missing = audio.load((dir / "missing.mp3").string(), "music/missing.mp3", SoundMode::whole);
+  SoundId missing =
+      audio.load((dir / "missing.mp3").string(), "music/missing.mp3", SoundMode::whole);
   SoundId broken = audio.load((dir / "broken.mp3").string(), "music/broken.mp3", SoundMode::stream);
   EXPECT_NE(missing, broken);
   audio.play(missing);

@@ -58,7 +58,8 @@ TEST(SdlTouchInput, MouseBecomesATouchInContentUnits) {
   expect_touch(down, TouchPhase::began, {384, 512}, {384, 512});
   expect_touch(input.translate(mouse_motion(0, 480), 640, 480), TouchPhase::moved, {0, 1024},
                {384, 512});
-  EXPECT_FALSE(input.translate(mouse_button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), 640, 480));
+  EXPECT_FALSE(
+      input.translate(mouse_button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), 640, 480));
   auto up = input.translate(mouse_button(SDL_MOUSEBUTTONUP, 640, 0), 640, 480);
   expect_touch(up, TouchPhase::ended, {768, 0}, {384, 512});
   EXPECT_EQ(up->id, down->id);
@@ -76,9 +77,8 @@ TEST(SdlTouchInput, FingersAreNormalisedAndOnlyTheFirstCounts) {
   EXPECT_FALSE(input.translate(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), 640, 480));
   EXPECT_FALSE(input.translate(finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), 640, 480));
   // SDL's mouse copy of the finger is not a second touch.
-  EXPECT_FALSE(
-      input.translate(mouse_button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), 640,
-                      480));
+  EXPECT_FALSE(input.translate(
+      mouse_button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), 640, 480));
   expect_touch(input.translate(finger(SDL_FINGERMOTION, 7, 0.25f, 0.25f), 640, 480),
                TouchPhase::moved, {192, 256}, {384, 256});
   expect_touch(input.translate(finger(SDL_FINGERUP, 7, 0.25f, 0.5f), 640, 480), TouchPhase::ended,

@@ -30,8 +30,7 @@ TEST(SdlWindowBackend, RunsFramesAndDeliversTheMouseAsTouches) {
   test::TempDir dir;
   WindowBackend backend(WindowOptions{640, 480, "Pondrix test"});
   ASSERT_TRUE(backend.ok()) << backend.error();
-  Platform platform(config_for(dir),
-                    backend.metrics(), backend.audio());
+  Platform platform(config_for(dir), backend.metrics(), backend.audio());
   backend.attach(platform);
 
   std::vector<TouchEvent> touches;

@@ -19,7 +19,9 @@ constexpr int kWidth = static_cast<int>(kContentWidth);
 constexpr int kHeight = static_cast<int>(kContentHeight);
 constexpr int64_t kTouchId = 1;
 
-int64_t frame_time(int64_t k) { return k * 1000 / kFramesPerSecond; }
+int64_t frame_time(int64_t k) {
+  return k * 1000 / kFramesPerSecond;
+}
 
 }  // namespace
 
@@ -50,8 +52,12 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
 
 HeadlessBackend::~HeadlessBackend() = default;
 
-Metrics& HeadlessBackend::metrics() { return impl_->metrics; }
-Audio& HeadlessBackend::audio() { return impl_->audio; }
+Metrics& HeadlessBackend::metrics() {
+  return impl_->metrics;
+}
+Audio& HeadlessBackend::audio() {
+  return impl_->audio;
+}
 
 void HeadlessBackend::attach(Platform& platform) {
   impl_->audio.set_clock([&platform] { return platform.now_ms(); });
@@ -137,7 +143,9 @@ Color HeadlessBackend::pixel(int x, int y) const {
   return c;
 }
 
-int64_t HeadlessBackend::last_draw_calls() const { return impl_->draw_calls; }
+int64_t HeadlessBackend::last_draw_calls() const {
+  return impl_->draw_calls;
+}
 
 std::vector<AudioEventRecord> HeadlessBackend::take_audio_events() {
   return impl_->audio.take_events();

@@ -43,7 +43,9 @@ bool RecordingAudio::playing(SoundId id) const {
   return it != sounds_.end() && it->second.started && !it->second.paused;
 }
 
-void RecordingAudio::release(SoundId id) { sounds_.erase(id); }
+void RecordingAudio::release(SoundId id) {
+  sounds_.erase(id);
+}
 
 std::vector<AudioEventRecord> RecordingAudio::take_events() {
   std::vector<AudioEventRecord> out;

@@ -16,8 +16,8 @@ struct AudioEventRecord {
   int64_t t = 0;
   std::string event;  // load, play, pause, resume
   SoundId handle = 0;
-  std::string path;   // the resource path as the app named it
-  std::string mode;   // "whole" or "stream"
+  std::string path;  // the resource path as the app named it
+  std::string mode;  // "whole" or "stream"
 };
 
 class RecordingAudio : public Audio {

@@ -9,7 +9,9 @@
 
 namespace px {
 
-int font_point_size(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int font_point_size(float size) {
+  return std::max(1, static_cast<int>(std::lround(size)));
+}
 
 FontLibrary::~FontLibrary() {
   for (auto& [key, f] : fonts_)

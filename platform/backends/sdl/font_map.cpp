@@ -52,7 +52,9 @@ std::optional<std::string> look_up(const FontMapping& m) {
 
 }  // namespace
 
-std::span<const FontMapping> font_map() { return kFontMap; }
+std::span<const FontMapping> font_map() {
+  return kFontMap;
+}
 
 const FontMapping& font_mapping(std::string_view name) {
   for (const auto& m : kFontMap)
@@ -73,5 +75,7 @@ std::optional<std::string> font_file(std::string_view name) {
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig leaks a little while it parses the system's configuration, once per
 // process; the leak checker is told so that it reports only ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 #endif

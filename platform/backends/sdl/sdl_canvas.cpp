@@ -15,10 +15,13 @@ namespace {
 constexpr Color kEmbossHighlight{255, 255, 255, 160};
 constexpr Color kEmbossShadow{0, 0, 0, 160};
 
-Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 to_byte(float v) {
+  return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 bool overlaps(const Box& a, const Box& b) {
-  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.right() && b.x < a.right() &&
+         a.y < b.bottom() && b.y < a.bottom();
 }
 
 // A flipped box (negative extent from a negative scale) as a positive one and the flip.
@@ -38,8 +41,16 @@ Box unflip(Box b, SDL_RendererFlip& flip) {
   return b;
 }
 
-bool surface_has_alpha(const SDL_Surface* s) {
-  return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || SDL_HasColorKey(const_cast<SDL_Surface*>(s));
+// Whether any pixel of an ARGB8888 surface is see-through. Pictures saved with an alpha
+// channel they do not use are drawn as opaque: copying is much cheaper than blending.
+bool any_transparent(const SDL_Surface* s) {
+  for (int y = 0; y < s->h; y++) {
+    auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; x++)
+      if ((row[x] >> 24) != 0xFF) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -57,7 +68,9 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontLibrary& fonts, SdlCanvasOption
   }
 }
 
-SdlCanvas::~SdlCanvas() { drop_textures(); }
+SdlCanvas::~SdlCanvas() {
+  drop_textures();
+}
 
 void SdlCanvas::begin_frame() {
   frame_++;
@@ -131,11 +144,13 @@ SdlCanvas::Picture* SdlCanvas::picture(const std::string& file) {
 void SdlCanvas::load_picture(const std::string& file, Picture& pic) {
   SDL_Surface* loaded = IMG_Load(file.c_str());
   if (!loaded) return;
-  pic.has_alpha = surface_has_alpha(loaded);
+  bool may_have_alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
+                        SDL_HasColorKey(loaded) || loaded->format->palette;
   // One plain 32-bit layout, so tiles can point into its rows.
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) return;
+  pic.has_alpha = may_have_alpha && any_transparent(rgba);
   pic.w = rgba->w;
   pic.h = rgba->h;
   int tile_w = max_w_ > 0 ? max_w_ : pic.w, tile_h = max_h_ > 0 ? max_h_ : pic.h;
@@ -219,7 +234,8 @@ void SdlCanvas::fill_rect(const Box& dest_in, Color color, float alpha) {
 }
 
 SdlCanvas::TextTexture* SdlCanvas::text_texture(const TextStyle& style, const std::string& text) {
-  TextKey key{std::string(font_mapping(style.font).name), font_point_size(style.size),
+  TextKey key{std::string(font_mapping(style.font).name),
+              font_point_size(style.size),
               style.mode == TextMode::wrapped ? 1 : 0,
               style.mode == TextMode::wrapped ? static_cast<int>(style.align) : 0,
               style.mode == TextMode::wrapped ? static_cast<int>(std::floor(style.wrap_width)) : 0,

@@ -32,7 +32,8 @@ bool SdlMetrics::image_size(const std::string& file, Size& out) {
   if (it == images_.end() || !(it->second.identity == identity)) {
     auto size = read_image_header(file);
     if (!size) size = decode_size(file);
-    it = images_.insert_or_assign(file, KnownImage{identity, size.has_value(), size.value_or(Size{})})
+    it = images_
+             .insert_or_assign(file, KnownImage{identity, size.has_value(), size.value_or(Size{})})
              .first;
   }
   if (it->second.ok) out = it->second.size;
@@ -40,9 +41,12 @@ bool SdlMetrics::image_size(const std::string& file, Size& out) {
 }
 
 Size SdlMetrics::measure_text(const TextStyle& style, const std::string& text) {
-  TextKey key{std::string(font_mapping(style.font).name), font_point_size(style.size),
-              static_cast<int>(style.mode), static_cast<int>(style.align),
-              static_cast<int>(std::floor(style.wrap_width)), text};
+  TextKey key{std::string(font_mapping(style.font).name),
+              font_point_size(style.size),
+              static_cast<int>(style.mode),
+              static_cast<int>(style.align),
+              static_cast<int>(std::floor(style.wrap_width)),
+              text};
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   Size size = fonts_.measure(style, text);
   if (texts_.size() >= kMaxMeasuredTexts) texts_.clear();

@@ -12,7 +12,9 @@ Vec2 from_window(int x, int y, int window_w, int window_h) {
 }
 
 // Finger positions come normalised to the window.
-Vec2 from_normalised(float x, float y) { return {x * kContentWidth, y * kContentHeight}; }
+Vec2 from_normalised(float x, float y) {
+  return {x * kContentWidth, y * kContentHeight};
+}
 
 }  // namespace
 
@@ -26,8 +28,7 @@ TouchEvent SdlTouchInput::make(TouchPhase phase, Vec2 pos) {
   return {phase, pos, start_, id_};
 }
 
-std::optional<TouchEvent> SdlTouchInput::translate(const SDL_Event& e, int window_w,
-                                                   int window_h) {
+std::optional<TouchEvent> SdlTouchInput::translate(const SDL_Event& e, int window_w, int window_h) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       // Mouse events that SDL made up from a finger are taken as the finger itself.

@@ -15,7 +15,9 @@ namespace px {
 
 namespace {
 
-int64_t frame_time(int64_t k) { return k * 1000 / kFramesPerSecond; }
+int64_t frame_time(int64_t k) {
+  return k * 1000 / kFramesPerSecond;
+}
 
 }  // namespace
 
@@ -97,15 +99,22 @@ void WindowBackend::Impl::draw_frame(Platform& platform, int64_t now_ms) {
   canvas->end_frame();
 }
 
-WindowBackend::WindowBackend(WindowOptions options)
-    : impl_(std::make_unique<Impl>(options)) {}
+WindowBackend::WindowBackend(WindowOptions options) : impl_(std::make_unique<Impl>(options)) {}
 
 WindowBackend::~WindowBackend() = default;
 
-bool WindowBackend::ok() const { return impl_->canvas != nullptr; }
-std::string WindowBackend::error() const { return impl_->error; }
-Metrics& WindowBackend::metrics() { return impl_->metrics; }
-Audio& WindowBackend::audio() { return impl_->audio; }
+bool WindowBackend::ok() const {
+  return impl_->canvas != nullptr;
+}
+std::string WindowBackend::error() const {
+  return impl_->error;
+}
+Metrics& WindowBackend::metrics() {
+  return impl_->metrics;
+}
+Audio& WindowBackend::audio() {
+  return impl_->audio;
+}
 
 void WindowBackend::attach(Platform& platform) {
   platform.native().open_url_handler = [](const std::string& url) {
