@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "app/flair.h"
+#include "contest/info_page.h"
+#include "contest/pdx_contest_form.h"
+#include "contest/web_view_load.h"
 #include "packages/index_menu2.h"
 #include "packages/new_index.h"
 #include "reading/main_index.h"
@@ -22,12 +25,15 @@ using ScreenBuilder = void (*)(App&, px::SceneScope&);
 constexpr std::pair<const char*, ScreenBuilder> kScreens[] = {
     {"flair", flair},
     {"index_menu2", index_menu2},
+    {"info_page", info_page},
     {"main_index", main_index},
     {"new_index", new_index},
     {"page1st", page1st},
+    {"pdx_contest_form", pdx_contest_form},
     {"quespage", quespage},
     {"truth_disp", truth_disp},
     {"truthpage2", truthpage2},
+    {"web_view_load", web_view_load},
 };
 
 }  // namespace
