@@ -1,6 +1,8 @@
 #pragma once
-// The intro screen `flair`: the first screen after start-up. Its Continue button leads
-// on to the packages screen.
+// The intro screen `flair`: the first screen after start-up and the one the packages
+// screen's back button returns to. A wall of children's artwork enlarges four pictures
+// in turn, each with its young artist; the Continue button leads on to the packages
+// screen. Every visit starts the cycle afresh.
 
 #include "app/app.h"
 #include "platform/scene_manager.h"

@@ -26,6 +26,7 @@ TEST(DriverProcess, ContinueLeadsToThePackagesScreen) {
   auto result = pondrix.run(
       "# the intro's Continue button\n"
       "scene\n"
+      "wait 1500\n"
       "tap 389 916\n"
       "settle\n"
       "expect-scene index_menu2\n"

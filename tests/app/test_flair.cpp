@@ -173,10 +173,16 @@ TEST_F(Intro, CycleEnlargesFourArtworksInTurnWithTheirArtists) {
   for (int k : {3, 10, 12}) EXPECT_EQ(artwork_x_scale(k), 1) << k;
 }
 
+// Read from the display tree as the driver's `tree` prints it: the drawn widths.
 TEST_F(Intro, NextArtworkGrowsWhileThePreviousStillShrinks) {
+  const auto drawn_width = [this](const std::string& image) {
+    for (const TreeEntry& entry : h.tree())
+      if (entry.image == image) return entry.bounds.w;
+    return 0.0f;
+  };
   advance_to(0, 7500);  // step 1 ended at 7 s
-  const float shrinking = artwork_x_scale(1);
-  const float growing = artwork_x_scale(10);
+  const float shrinking = drawn_width("splace_scrren_img/1.png") / 261;
+  const float growing = drawn_width("splace_scrren_img/10.png") / 260;
   EXPECT_GT(shrinking, 1.2f);
   EXPECT_LT(shrinking, 1.8f);
   EXPECT_GT(growing, 1.2f);
@@ -184,9 +190,8 @@ TEST_F(Intro, NextArtworkGrowsWhileThePreviousStillShrinks) {
   EXPECT_EQ(shown_alpha("splace_scrren_img/kid77.png"), 0) << "faded out in 100 ms";
 
   advance_to(0, 8100);
-  EXPECT_EQ(artwork_x_scale(1), 1);
   expect_bounds(*artwork(1), {0, -3, 261, 256});
-  EXPECT_NEAR(artwork_x_scale(10), 2.055f, kTolerance);
+  EXPECT_NEAR(drawn_width("splace_scrren_img/10.png"), 260 * 2.055f, kTolerance);
 }
 
 TEST_F(Intro, ContinueDuringAStepLeavesAndNothingOfTheIntroGoesOn) {

@@ -1,0 +1,13 @@
+#pragma once
+// The information page `info_page`: one full-screen picture about the app, a home
+// button back to the packages screen and a tap zone that opens the app's web site.
+// While it is shown, other screens leave their sound toggle untouched (`rem_sou` 1).
+
+#include "app/app.h"
+#include "platform/scene_manager.h"
+
+namespace pondrix {
+
+void info_page(App& app, px::SceneScope& scene);
+
+}  // namespace pondrix

@@ -1,0 +1,12 @@
+#pragma once
+// The contest entry page `pdx_contest_form`: one full-screen contest picture; a tap
+// anywhere on it opens the list of open questions.
+
+#include "app/app.h"
+#include "platform/scene_manager.h"
+
+namespace pondrix {
+
+void pdx_contest_form(App& app, px::SceneScope& scene);
+
+}  // namespace pondrix

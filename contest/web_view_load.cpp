@@ -1,0 +1,189 @@
+#include "contest/web_view_load.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/sound_img.h"
+#include "contest/open_questions.h"
+#include "packages/content_client.h"
+#include "reading/row_background_cycle.h"
+
+namespace pondrix {
+
+namespace {
+
+constexpr float kHeaderHeight = 80;
+constexpr float kListHeight = px::kContentHeight - 50;
+constexpr float kSpaceBelowLastRow = 55;
+constexpr float kRowHeight = 150;
+constexpr px::Size kCaptionBox{px::kContentWidth - 80, kRowHeight};
+constexpr px::Vec2 kBackButtonCentre{45, 40};
+constexpr px::Vec2 kTitleCentre{(px::kContentWidth + 10) / 2, 40};  // the bar is 10 wider
+constexpr px::Vec2 kSoundToggleCentre{px::kContentWidth - 55, 40};
+constexpr float kSoundToggleScale = 0.85f;
+
+// What the end of loading changes. The reply may come after the reader has left, so
+// the screen is reached only through weak references and only while it is shown.
+struct OpenQuestionsView {
+  std::weak_ptr<px::Group> view;
+  std::weak_ptr<px::ScrollView> list;
+  std::weak_ptr<px::Node> backdrop, title, toggle;
+};
+
+void add_full_screen_picture(App& app, px::SceneScope& scene, const char* path, const char* name,
+                             std::weak_ptr<px::Node>* kept = nullptr) {
+  auto picture = app.platform.nodes().image(path, px::kContentWidth, px::kContentHeight);
+  if (!picture) return;
+  picture->name = name;
+  picture->anchorX = picture->anchorY = 0;
+  scene.view().insert(picture);
+  if (kept) *kept = picture;
+}
+
+std::shared_ptr<px::ScrollView> add_list(App& app, px::SceneScope& scene) {
+  auto list = app.platform.nodes().scroll_view(px::kContentWidth, kListHeight, kSpaceBelowLastRow);
+  list->name = "list";
+  list->anchorX = list->anchorY = 0;
+  list->y = kHeaderHeight;
+  scene.view().insert(list);
+  return list;
+}
+
+std::shared_ptr<px::Text> title_text(App& app) {
+  px::TextStyle style;
+  style.font = "helvetica neue";
+  style.size = 45;
+  style.color = {255, 255, 255, 255};
+  style.mode = px::TextMode::embossed;
+  auto title = app.platform.nodes().text("Open Questions", style);
+  title->name = "title";
+  title->x = kTitleCentre.x;
+  title->y = kTitleCentre.y;
+  return title;
+}
+
+// The title and the sound toggle stay hidden until the list has loaded; the back
+// button works from the start.
+void add_header(App& app, px::SceneScope& scene, OpenQuestionsView& screen) {
+  if (auto bar = header_img(app)) scene.view().insert(bar);
+
+  auto back = back_img23(app);
+  back->x = kBackButtonCentre.x;
+  back->y = kBackButtonCentre.y;
+  back->on_release = [&app] {
+    if (!app.state.phase_open()) return;
+    // A reply that comes later draws nothing, so the loading spinner ends here.
+    app.platform.native().set_activity_indicator(false);
+    app.platform.scenes().go_to("index_menu2", px::Slide::from_left);
+  };
+  scene.view().insert(back);
+
+  auto title = title_text(app);
+  title->isVisible = false;
+  scene.view().insert(title);
+  screen.title = title;
+
+  auto toggle = sound_toggle(app, app.state.rem_sou == 0, kSoundToggleScale);
+  toggle->x = kSoundToggleCentre.x;
+  toggle->y = kSoundToggleCentre.y;
+  toggle->isVisible = false;
+  scene.view().insert(toggle);
+  screen.toggle = toggle;
+}
+
+px::TextStyle caption_style() {
+  px::TextStyle style;
+  style.font = "Chalkduster";
+  style.size = 36;
+  style.color = {255, 255, 255, 255};
+  style.mode = px::TextMode::wrapped;
+  style.wrap_width = kCaptionBox.w;
+  style.wrap_height = kCaptionBox.h;
+  return style;
+}
+
+// Rows close up: a question that is not open leaves no gap, and each drawn row takes
+// the next strip of the cycle.
+void add_row(App& app, px::ScrollView& list, int row, const std::string& caption) {
+  const float top = static_cast<float>(row - 1) * kRowHeight;
+  const std::string suffix = std::to_string(row);
+  if (auto strip = app.platform.nodes().image(std::string(row_background(row)), px::kContentWidth,
+                                              kRowHeight)) {
+    strip->name = "row" + suffix;
+    strip->anchorX = strip->anchorY = 0;
+    strip->y = top;
+    strip->on_tap = [&app] {
+      app.platform.scenes().go_to("pdx_contest_form", px::Slide::from_right);
+      return true;
+    };
+    list.content().insert(strip);
+  }
+  auto text = app.platform.nodes().text(caption, caption_style());
+  text->name = "caption" + suffix;
+  text->x = px::kContentWidth / 2;
+  text->y = top + kRowHeight / 2;
+  list.content().insert(text);
+}
+
+bool still_shown(App& app, const OpenQuestionsView& screen) {
+  auto view = screen.view.lock();
+  const px::SceneScope* current = app.platform.scenes().current();
+  return view && current && current->view_ptr() == view && !app.platform.scenes().pending_name();
+}
+
+void show(const std::weak_ptr<px::Node>& node) {
+  if (auto shown = node.lock()) shown->isVisible = true;
+}
+
+void end_loading(App& app, const OpenQuestionsView& screen) {
+  app.platform.native().set_activity_indicator(false);
+  show(screen.toggle);
+  if (auto backdrop = screen.backdrop.lock()) backdrop->remove_self();
+  show(screen.title);
+  auto list = screen.list.lock();
+  if (!list) return;
+  const std::vector<std::string> captions = active_open_questions(app.state);
+  for (size_t i = 0; i < captions.size(); ++i)
+    add_row(app, *list, static_cast<int>(i) + 1, captions[i]);
+}
+
+void leave_offline(App& app, const ContentClient& client) {
+  app.platform.native().set_activity_indicator(false);
+  client.show_offline_alert(
+      [&app] { app.platform.scenes().go_to("index_menu2", px::Slide::from_right); });
+}
+
+// Probe, then fetch. The held list takes every usable reply, even one that arrives
+// after the reader has left; only a shown screen is drawn on.
+void load_open_questions(App& app, const OpenQuestionsView& screen) {
+  auto client = std::make_shared<ContentClient>(app.platform.http(), app.platform.native(),
+                                                app.state.webservice_url, app.settings.probe_url);
+  client->probe([&app, client, screen](bool online) {
+    if (!online) {
+      if (still_shown(app, screen)) leave_offline(app, *client);
+      return;
+    }
+    client->get_questions([&app, screen](const ServiceReply<OpenQuestionRecord>& reply) {
+      hold_open_questions(app.state, reply.records);
+      if (still_shown(app, screen)) end_loading(app, screen);
+    });
+  });
+}
+
+}  // namespace
+
+void web_view_load(App& app, px::SceneScope& scene) {
+  OpenQuestionsView screen;
+  screen.view = scene.view_ptr();
+  add_full_screen_picture(app, scene, "tmp back/newbdg.jpg", "background");
+  auto list = add_list(app, scene);
+  screen.list = list;
+  // The sync backdrop covers the list while it loads; the header stays above it.
+  add_full_screen_picture(app, scene, "tmp back/synck_bg.jpg", "sync_backdrop", &screen.backdrop);
+  add_header(app, scene, screen);
+  app.platform.native().set_activity_indicator(true);
+  load_open_questions(app, screen);
+}
+
+}  // namespace pondrix

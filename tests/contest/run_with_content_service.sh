@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the real app headless on one driver script against the real content service,
+# with the demo packages and open questions published into a fresh data folder.
+# Everything lives below WORK; the script's screenshots are written to WORK/shots.
+#
+#   run_with_content_service.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES SCRIPT WORK
+set -euo pipefail
+
+if [ $# -ne 6 ]; then
+  echo "Usage: run_with_content_service.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES SCRIPT WORK" >&2
+  exit 2
+fi
+pondrix="$1"
+content="$2"
+publish_demo="$3"
+sources="$4"
+script="$5"
+work="$6"
+
+rm -rf "$work"
+mkdir -p "$work/documents" "$work/temp" "$work/shots"
+"$publish_demo" "$content" "$work/data" "$sources" >"$work/publish.log" 2>&1 ||
+  { cat "$work/publish.log"; exit 1; }
+
+"$content" serve --data "$work/data" --bind 127.0.0.1 --port 0 >"$work/service.log" 2>&1 &
+service_pid=$!
+trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
+
+url=""
+for _ in $(seq 1 100); do
+  url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$work/service.log" | head -n 1)"
+  [ -n "$url" ] && break
+  kill -0 "$service_pid" 2>/dev/null || { cat "$work/service.log"; exit 1; }
+  sleep 0.1
+done
+[ -n "$url" ] || { echo "The content service did not start:"; cat "$work/service.log"; exit 1; }
+case "$url" in */) ;; *) url="$url/" ;; esac
+
+cd "$work/shots"
+"$pondrix" --headless --script "$script" --documents "$work/documents" --temp "$work/temp" \
+  --service-url "$url" --probe-url "$url" --push-url "$url"
