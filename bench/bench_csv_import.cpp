@@ -139,6 +139,16 @@ void BM_StoreImportRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreImportRecords)->Arg(50)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Finding and reading the CSV alone, without the database.
+void BM_ReadInstalledIndex(benchmark::State& state) {
+  const int questions = static_cast<int>(state.range(0));
+  InstalledIndex index(questions);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(pondrix::read_installed_index(index.files, kPackage).size());
+  report_rows(state, questions);
+}
+BENCHMARK(BM_ReadInstalledIndex)->Arg(50)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_SqliteCeiling(benchmark::State& state) {
   const int questions = static_cast<int>(state.range(0));
   InstalledIndex index(questions);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "packages/index_menu2.h"
 #include "platform/base64.h"
 #include "store/db_load.h"
 #include "store/package_catalogue.h"
@@ -58,10 +57,11 @@ void BM_PackagesScreen(benchmark::State& state) {
   AppHarness h({.day = 5});
   list_packages(h, packages);
   h.state().store_date = "05";
+  px::SceneManager& scenes = h.platform().scenes();
   for (auto _ : state) {
-    px::SceneScope scene("index_menu2", h.platform().now_ms());
-    pondrix::index_menu2(h.app(), scene);
-    benchmark::DoNotOptimize(scene.view().children().size());
+    scenes.go_to("index_menu2");
+    scenes.apply_pending();  // builds the screen, as the frame loop would
+    benchmark::DoNotOptimize(scenes.current()->view().children().size());
   }
   per_package(state, packages);
 }

@@ -1,5 +1,6 @@
 #include "packages/index_csv.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pondrix {
@@ -7,18 +8,30 @@ namespace {
 
 constexpr size_t kFieldsPerRecord = 6;
 
-// Every "000" stands for a comma, read left to right: "0000" is ",0".
+// The next "000" from `from`: a scan for zeros, which are rare in captions and names.
+size_t find_comma_mark(std::string_view field, size_t from) {
+  for (from = field.find('0', from); from != std::string_view::npos;
+       from = field.find('0', from + 1)) {
+    if (from + 3 > field.size()) return std::string_view::npos;
+    if (field[from + 1] == '0' && field[from + 2] == '0') return from;
+  }
+  return std::string_view::npos;
+}
+
+// Every "000" stands for a comma, read left to right: "0000" is ",0". Most fields hold
+// none, and those are copied whole.
 std::string restore_commas(std::string_view field) {
+  size_t hit = find_comma_mark(field, 0);
+  if (hit == std::string_view::npos) return std::string(field);
   std::string out;
   out.reserve(field.size());
-  for (size_t i = 0; i < field.size();) {
-    if (field.substr(i, 3) == "000") {
-      out += ',';
-      i += 3;
-    } else {
-      out += field[i++];
-    }
+  size_t from = 0;
+  for (; hit != std::string_view::npos; hit = find_comma_mark(field, from)) {
+    out.append(field.substr(from, hit - from));
+    out += ',';
+    from = hit + 3;
   }
+  out.append(field.substr(from));
   return out;
 }
 
@@ -26,12 +39,12 @@ std::string restore_commas(std::string_view field) {
 // separator and a line never yields an empty field.
 std::vector<std::string> split_fields(std::string_view line) {
   std::vector<std::string> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == '|') ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != '|') ++i;
-    if (i > start) fields.push_back(restore_commas(line.substr(start, i - start)));
+  fields.reserve(kFieldsPerRecord);
+  size_t start = line.find_first_not_of('|');
+  while (start != std::string_view::npos) {
+    const size_t end = std::min(line.find('|', start), line.size());
+    fields.push_back(restore_commas(line.substr(start, end - start)));
+    start = line.find_first_not_of('|', end);
   }
   return fields;
 }

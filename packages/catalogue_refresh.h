@@ -1,0 +1,25 @@
+#pragma once
+// The packages screen's daily refresh from the content service: the connectivity
+// probe, then (online only) the like and download counts, then the packages listed
+// after the last one stored. Each request starts from the reply of the one before, so
+// at most one is in flight. The table updates happen whatever became of the screen;
+// what the screen shows meanwhile is its own business, told through the hooks.
+
+#include <functional>
+
+#include "packages/content_client.h"
+#include "platform/files.h"
+
+namespace pondrix {
+
+// Every hook may be called after the reader has left the screen.
+struct RefreshDisplay {
+  std::function<void()> probe_answered;     // the probe's outcome arrived
+  std::function<void()> sync_given_up;      // offline, or the counts could not be fetched
+  std::function<void()> catalogue_started;  // the package list is being asked for
+  std::function<void()> finished;           // the tables are up to date as far as they go
+};
+
+void refresh_catalogue(px::Files& files, ContentClient client, RefreshDisplay display);
+
+}  // namespace pondrix

@@ -1,0 +1,40 @@
+#pragma once
+// An author's folder, checked whole before anything is published:
+//
+//   SOURCE/package.json   {"name": "sea"}, optional "active": 0 or 1
+//   SOURCE/list.png       the packages-screen picture
+//   SOURCE/q1/ … qN/      one folder per question, numbered from 1 without gaps
+//
+// Each problem found is one message that names the file. Entries whose names start
+// with "." (such as .DS_Store) are passed over; any other unknown entry is a problem,
+// so that a misspelt picture is not silently left out.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pondrix::content {
+
+struct QuestionFolder {
+  int number = 0;
+  std::string caption;
+  std::filesystem::path dir;
+  std::vector<int> enlargeable;  // pondrixes with a thumbnail and a large picture
+};
+
+struct AuthorPackage {
+  std::string name;
+  bool active = true;
+  std::filesystem::path root;
+  std::vector<QuestionFolder> questions;
+};
+
+struct AuthorFolderCheck {
+  AuthorPackage package;
+  std::vector<std::string> problems;  // "<file>: <what is wrong>"
+  bool ok() const { return problems.empty(); }
+};
+
+AuthorFolderCheck check_author_folder(const std::filesystem::path& source);
+
+}  // namespace pondrix::content

@@ -1,0 +1,154 @@
+#include "service/content_routes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "service/archive_files.h"
+#include "service/catalogue_replies.h"
+#include "service/device_registration.h"
+#include "service/package_name_rules.h"
+#include "service/service_log.h"
+
+namespace pondrix::content {
+namespace {
+
+constexpr std::string_view kRegisterDevice = "json/1.3/registerDevice";
+
+std::string_view query_value(const Request& request, const std::string& key) {
+  const auto it = request.query.find(key);
+  return it == request.query.end() ? std::string_view() : std::string_view(it->second);
+}
+
+// The id after which get_block.php lists packages: the last listed id the app holds,
+// empty when it holds none. Text that is not a plain decimal number matches nothing.
+struct AfterId {
+  bool matches_nothing = false;
+  std::optional<int64_t> id;
+};
+
+AfterId parse_after_id(std::string_view text) {
+  if (text.empty()) return {};
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return {true, std::nullopt};
+  return {false, value};
+}
+
+Reply registration_refused(const std::string& reason) {
+  nlohmann::json body = {{"status_code", 400}, {"status_message", reason}, {"response", nullptr}};
+  return json_reply(400, body.dump());
+}
+
+Reply busy_reply() {
+  return text_reply(503, "busy, try again\n");
+}
+
+Reply failure_reply() {
+  return text_reply(500, "internal error\n");
+}
+
+Reply not_found() {
+  return text_reply(404, "not found\n");
+}
+
+Reply method_not_allowed() {
+  return text_reply(405, "method not allowed\n");
+}
+
+Reply count_failed(CountResult result) {
+  return result == CountResult::kBusy ? busy_reply() : failure_reply();
+}
+
+Reply registration_accepted() {
+  return json_reply(200, R"({"status_code":200,"status_message":"OK","response":null})");
+}
+
+}  // namespace
+
+ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root)
+    : store_(store), files_root_(std::move(files_root)) {}
+
+void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
+  try {
+    route(request, done);
+  } catch (const StoreBusy& e) {
+    log_line(std::string("store busy: ") + e.what());
+    done(busy_reply());
+  } catch (const std::exception& e) {
+    log_line(std::string("request failed: ") + e.what());
+    done(failure_reply());
+  }
+}
+
+void ContentRoutes::route(const Request& request, const ReplyDone& done) {
+  const std::string_view path = request.path;
+  if (path == kRegisterDevice) {
+    done(request.method == "POST" ? register_device(request) : method_not_allowed());
+    return;
+  }
+  if (request.method != "GET") return done(method_not_allowed());
+  if (path == "get_block.php") return done(get_block(request));
+  if (path == "get_count_like_downloads.php") return done(get_counters());
+  if (path == "update_likes.php") return update_likes(request, done);
+  if (path == "get_questions.php") return done(get_questions());
+  archive(path, done);
+}
+
+Reply ContentRoutes::get_block(const Request& request) {
+  const AfterId after = parse_after_id(query_value(request, "id"));
+  if (after.matches_nothing) return json_reply(200, kNoData);
+  std::vector<PackageRecord> packages = store_.active_packages_after(after.id);
+  if (packages.empty()) return json_reply(200, kNoData);
+  return json_reply(200, package_records_json(std::move(packages)));
+}
+
+Reply ContentRoutes::get_counters() {
+  return json_reply(200, counter_records_json(store_.counters()));
+}
+
+void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) {
+  const std::string name(query_value(request, "block_nm"));
+  if (!is_valid_package_name(name)) return done(json_reply(200, kNoData));
+  store_.count(Counter::kLikes, name, [done, name](CountResult result) {
+    if (result == CountResult::kCounted) return done(json_reply(200, like_record_json(name)));
+    done(result == CountResult::kNoSuchPackage ? json_reply(200, kNoData) : count_failed(result));
+  });
+}
+
+Reply ContentRoutes::get_questions() {
+  const std::vector<OpenQuestion> questions = store_.open_questions();
+  if (questions.empty()) return json_reply(200, kNoData);
+  return json_reply(200, open_question_records_json(questions));
+}
+
+Reply ContentRoutes::register_device(const Request& request) {
+  auto parsed = parse_registration(request.body);
+  if (auto* refused = std::get_if<RegistrationRefused>(&parsed)) {
+    return registration_refused(refused->reason);
+  }
+  store_.save_registration(std::get<DeviceRegistration>(parsed));
+  return registration_accepted();
+}
+
+void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {
+  const std::optional<ArchiveName> name = parse_archive_path(path);
+  if (!name) return done(not_found());
+  std::optional<OpenedArchive> opened = open_archive(files_root_, *name);
+  if (!opened) return done(not_found());
+  if (!name->is_index) return done(file_reply(std::move(opened->fd), opened->size));
+  // A fetch of the index archive is one install of the package; the file goes out
+  // once that is counted (an archive without a catalogue row is served uncounted).
+  auto file = std::make_shared<OpenedArchive>(std::move(*opened));
+  store_.count(Counter::kDownloads, name->package, [done, file](CountResult result) {
+    if (result == CountResult::kBusy || result == CountResult::kFailed) {
+      return done(count_failed(result));
+    }
+    done(file_reply(std::move(file->fd), file->size));
+  });
+}
+
+}  // namespace pondrix::content

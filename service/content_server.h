@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP front of the content service on libmicrohttpd, set up for hostile
+// clients: bounded connections overall and per address, a time-out for idle or slow
+// connections, bounded headers and bodies, and a fixed pool of threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pondrix::content {
+
+class ContentRoutes;
+
+struct ServerConfig {
+  std::string bind_address = "127.0.0.1";
+  uint16_t port = 8765;  // 0: any free port, see ContentServer::port()
+  std::string base_path = "/";
+  unsigned threads = 4;
+  unsigned max_connections = 512;
+  unsigned max_connections_per_ip = 64;
+  unsigned connection_timeout_s = 15;
+  size_t header_memory_bytes = 32 * 1024;  // request line and headers of one request
+  size_t max_body_bytes = 16 * 1024;       // larger bodies are answered 413
+};
+
+// A base path as "/" or "/a/b/"; an empty string when it holds anything but plain
+// segments of [A-Za-z0-9._~-].
+std::string normalise_base_path(const std::string& base_path);
+
+class ContentServer {
+ public:
+  // Starts serving at once; throws std::runtime_error when the address cannot be
+  // bound or the configuration is unusable. routes must outlive the server.
+  ContentServer(ServerConfig config, ContentRoutes& routes);
+  ~ContentServer();  // stops and waits for the request threads
+  ContentServer(const ContentServer&) = delete;
+  ContentServer& operator=(const ContentServer&) = delete;
+
+  uint16_t port() const;
+  // http://HOST:PORT/BASE/, the address the app is given.
+  std::string url() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pondrix::content

@@ -1,0 +1,107 @@
+#pragma once
+// What the content service keeps: the catalogue with its counters, the contest's open
+// questions and the push registrations. The service and the authoring tool talk only
+// to this interface, so that a server database can take SQLite's place.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pondrix::content {
+
+struct PackageRecord {
+  int64_t id = 0;
+  std::string name;
+  std::string img_base64;  // the packages-screen picture, a Base64 PNG
+  int64_t likes = 0;
+  int64_t downloads = 0;
+  bool active = true;
+  int questions = 0;
+};
+
+struct CounterRecord {
+  std::string name;
+  int64_t likes = 0;
+  int64_t downloads = 0;
+};
+
+struct OpenQuestion {
+  int64_t id = 0;
+  std::string question;
+  std::string status;
+};
+
+struct DeviceRegistration {
+  std::string application;
+  std::string push_token;
+  std::string language;
+  std::string hwid;
+  int64_t timezone = 0;
+  int device_type = 0;
+};
+
+struct NewPackage {
+  std::string name;
+  std::string img_base64;
+  bool active = true;
+  int questions = 0;
+};
+
+enum class Counter { kLikes, kDownloads };
+
+enum class CountResult { kCounted, kNoSuchPackage, kBusy, kFailed };
+
+// Runs once, possibly on another thread, when an increment is on disk or has failed
+// (kBusy, kFailed: nothing was changed).
+using CountDone = std::function<void(CountResult)>;
+
+// The store could not get its lock in time; the caller answers "try again later"
+// rather than dropping the change.
+class StoreBusy : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Any other failure of the store (a broken file, a full disk).
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ContentStore {
+ public:
+  virtual ~ContentStore() = default;
+
+  // Active packages with an id above after_id (all active ones without it), by id.
+  virtual std::vector<PackageRecord> active_packages_after(std::optional<int64_t> after_id) = 0;
+  // Every package, listed or not, by id.
+  virtual std::vector<PackageRecord> all_packages() = 0;
+  virtual std::vector<CounterRecord> counters() = 0;
+  // Adds one to a package's counter; the caller is not held while it is written.
+  virtual void count(Counter counter, std::string name, CountDone done) = 0;
+  // Returns false, changing nothing, when no package has that name.
+  virtual bool set_active(std::string_view name, bool active) = 0;
+
+  // count(), waited for: false when no package has that name; throws StoreBusy or
+  // StoreError when the like or download could not be written.
+  bool add_like(std::string_view name);
+  bool add_download(std::string_view name);
+
+  // Inserts the catalogue row and runs place_files inside one transaction: when
+  // place_files throws, the row is not kept. Throws StoreError for a taken name.
+  virtual int64_t publish_package(const NewPackage& package,
+                                  const std::function<void()>& place_files) = 0;
+  virtual bool has_package(std::string_view name) = 0;
+
+  virtual std::vector<OpenQuestion> open_questions() = 0;
+  virtual int64_t add_open_question(std::string_view question, std::string_view status) = 0;
+
+  // One registration per hwid; a repeat replaces the earlier one.
+  virtual void save_registration(const DeviceRegistration& registration) = 0;
+};
+
+}  // namespace pondrix::content

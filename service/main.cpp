@@ -1,0 +1,45 @@
+// pondrix-content: the content service and its authoring tool in one binary.
+
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "service/commands.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: pondrix-content COMMAND [options]
+
+Commands:
+  add-package --data DIR SOURCE          publish an author's folder
+  add-question --data DIR [--status S] TEXT
+                                         add an open question of the contest
+  set-active --data DIR NAME 0|1         list or hide a package
+  list --data DIR                        print packages and open questions
+  serve --data DIR [--bind A] [--port N] [--base-path P]
+                                         serve the data folder over HTTP
+
+"pondrix-content COMMAND --help" describes one command.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace pondrix::content;
+  const std::map<std::string, int (*)(const Arguments&)> commands = {
+      {"add-package", run_add_package},
+      {"add-question", run_add_question},
+      {"set-active", run_set_active},
+      {"list", run_list},
+      {"serve", run_serve}};
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
+    std::cout << kUsage;
+    return argc < 2 ? 2 : 0;
+  }
+  const auto command = commands.find(argv[1]);
+  if (command == commands.end()) {
+    std::cerr << "pondrix-content: unknown command \"" << argv[1] << "\"\n\n" << kUsage;
+    return 2;
+  }
+  return command->second(Arguments(argv + 2, argv + argc));
+}

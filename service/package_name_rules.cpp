@@ -1,0 +1,35 @@
+#include "service/package_name_rules.h"
+
+namespace pondrix::content {
+namespace {
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+}  // namespace
+
+std::optional<std::string> package_name_problem(std::string_view name) {
+  if (name.empty() || name.size() > kMaxPackageName) {
+    return "a package name has 1 to " + std::to_string(kMaxPackageName) + " characters";
+  }
+  for (char c : name) {
+    if (!is_name_char(c)) return "a package name holds only letters, digits, '_' and '-'";
+  }
+  // The app's CSV reader turns every "000" into a comma, so such a name would not read
+  // back as itself.
+  if (name.find("000") != std::string_view::npos) {
+    return "a package name cannot hold three zeros in a row";
+  }
+  if (name == "2013free" || name == "pdx_comp") {
+    return "\"" + std::string(name) + "\" is one of the app's built-in packages";
+  }
+  return std::nullopt;
+}
+
+bool is_valid_package_name(std::string_view name) {
+  return !package_name_problem(name);
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,28 @@
+#pragma once
+// One answer of the content service, independent of the HTTP library: a status, a
+// content type from a fixed list, and either a text body or an open file to send.
+
+#include <cstdint>
+#include <string>
+
+#include "service/unique_fd.h"
+
+namespace pondrix::content {
+
+enum class ContentType { kText, kJson, kZip };
+
+struct Reply {
+  int status = 200;
+  ContentType type = ContentType::kText;
+  std::string body;
+  UniqueFd file;  // when open, sent instead of body
+  uint64_t file_size = 0;
+};
+
+Reply text_reply(int status, std::string body);
+Reply json_reply(int status, std::string body);
+Reply file_reply(UniqueFd file, uint64_t size);
+
+const char* content_type_value(ContentType type);
+
+}  // namespace pondrix::content

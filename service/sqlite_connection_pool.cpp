@@ -1,0 +1,85 @@
+#include "service/sqlite_connection_pool.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <map>
+
+#include "service/sqlite_errors.h"
+
+namespace pondrix::content {
+namespace {
+
+// More idle connections than this are closed: the thread pool never needs more.
+constexpr size_t kMaxIdle = 64;
+
+}  // namespace
+
+struct PooledConnection {
+  explicit PooledConnection(SQLite::Database database) : db(std::move(database)) {}
+
+  SQLite::Database db;
+  std::map<std::string, std::unique_ptr<SQLite::Statement>> statements;  // by SQL text
+};
+
+SqliteConnectionPool::Lease::Lease(SqliteConnectionPool& pool,
+                                   std::unique_ptr<PooledConnection> connection)
+    : pool_(pool), connection_(std::move(connection)) {}
+
+SqliteConnectionPool::Lease::~Lease() {
+  pool_.give_back(std::move(connection_));
+}
+
+SQLite::Database& SqliteConnectionPool::Lease::db() {
+  return connection_->db;
+}
+
+SQLite::Statement& SqliteConnectionPool::Lease::statement(const std::string& sql) {
+  auto& prepared = connection_->statements[sql];
+  if (!prepared) {
+    prepared = std::make_unique<SQLite::Statement>(connection_->db, sql);
+  } else {
+    prepared->tryReset();
+    prepared->clearBindings();
+  }
+  return *prepared;
+}
+
+SqliteConnectionPool::SqliteConnectionPool(std::filesystem::path file, int busy_timeout_ms)
+    : file_(std::move(file)), busy_timeout_ms_(busy_timeout_ms) {}
+
+SqliteConnectionPool::~SqliteConnectionPool() = default;
+
+SqliteConnectionPool::Lease SqliteConnectionPool::acquire() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      std::unique_ptr<PooledConnection> connection = std::move(idle_.back());
+      idle_.pop_back();
+      return Lease(*this, std::move(connection));
+    }
+  }
+  return Lease(*this, open());
+}
+
+std::unique_ptr<PooledConnection> SqliteConnectionPool::open() const {
+  try {
+    SQLite::Database db(file_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_timeout_ms_);
+    // Every counter change is on disk before its reply goes out.
+    db.exec("PRAGMA synchronous=FULL");
+    return std::make_unique<PooledConnection>(std::move(db));
+  } catch (const SQLite::Exception& e) {
+    throw_store_failure(e);
+  }
+}
+
+void SqliteConnectionPool::give_back(std::unique_ptr<PooledConnection> connection) {
+  if (!connection) return;
+  // A statement left half-stepped would keep a read transaction open while the
+  // connection waits, holding back the write-ahead log and the next transaction.
+  for (auto& [sql, statement] : connection->statements) statement->tryReset();
+  std::lock_guard lock(mutex_);
+  if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
+}
+
+}  // namespace pondrix::content

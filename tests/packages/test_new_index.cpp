@@ -1,0 +1,346 @@
+// The download scene: installing a package's index archive and a question archive
+// from a scripted content service, with real archives, good, broken and hostile.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "store/index_import.h"
+#include "store/install_marks.h"
+#include "store/package_catalogue.h"
+#include "tests/packages/packages_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_builder.h"
+
+namespace pondrix::test {
+namespace {
+
+using px::test::dir_entry;
+using px::test::FaultReply;
+using px::test::file_entry;
+
+const std::string kIndexCsv =
+    "1|sea|zebra.png|Why do zebras have stripes000 and spots?|1|1\n"
+    "2|sea|whale.png|Why can't whales breathe under water?|0|1\n";
+
+std::string good_index_archive() {
+  return px::test::zip_bytes({dir_entry("sea_index/"),
+                              file_entry("sea_index/sea_index.csv", kIndexCsv),
+                              file_entry("sea_index/.DS_Store", "finder"),
+                              file_entry("sea_index/sea_index1.png", png_bytes(40, 30)),
+                              file_entry("sea_index/sea_index2.png", png_bytes(40, 30)),
+                              file_entry("__MACOSX/sea_index/._sea_index.csv", "fork")});
+}
+
+std::string good_question_archive(int n) {
+  const std::string folder = "sea_pdx" + std::to_string(n) + "/" + std::to_string(n);
+  return px::test::zip_bytes({file_entry(folder + "lp.png", png_bytes(20, 20)),
+                              file_entry(folder + "dx1.png", png_bytes(20, 20)),
+                              file_entry("__MACOSX/._x", "fork")});
+}
+
+std::string read_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Archives that arrive whole but do not unpack.
+std::string corrupt_archive(const std::string& good) {
+  px::test::TempDir dir;
+  const auto file = dir / "a.zip";
+  std::ofstream(file, std::ios::binary) << good;
+  px::test::corrupt_crc(file, 1);
+  return read_bytes(file);
+}
+
+std::string climbing_archive() {
+  px::test::TempDir dir;
+  const auto file = dir / "a.zip";
+  px::test::write_raw_zip(
+      file, {file_entry("sea_index/sea_index.csv", kIndexCsv),
+             file_entry("sea_pdx1/1lp.png", "png"), file_entry("../escaped.txt", "out")});
+  return read_bytes(file);
+}
+
+enum class Stage { index, question };
+
+class NewIndexTest : public PackagesTest {
+ protected:
+  NewIndexTest() {
+    insert_catalogue_package(h.platform().files(), {"3", "sea", png_base64(8, 8), "0", "0", "1"});
+    h.go("index_menu2");  // the screen the download starts from
+    EXPECT_TRUE(h.settle());
+    service_requests();
+  }
+
+  px::Files& files() { return h.platform().files(); }
+
+  // As the chapter index leaves it after the index archive was installed.
+  void install_index_rows() {
+    ASSERT_TRUE(import_index_records(
+        files(), "sea",
+        {{"1", "sea", "a.png", "Why?", "1", "1"}, {"2", "sea", "b.png", "Why not?", "1", "1"}}));
+    set_package_install_mark(files(), "sea", true);
+  }
+
+  // As the packages screen and the chapter index switch here.
+  void enter(Stage stage, const std::string& package = "sea", int question = 2) {
+    h.state().blk_nm = package;
+    h.state().block_name_send = package;
+    h.state().go_from = stage == Stage::index ? 2 : 3;
+    h.state().zip_index = question;
+    h.platform().native().set_activity_indicator(true);
+    h.go("new_index", px::Slide::from_right);
+  }
+
+  std::optional<int64_t> index_mark() { return block_row("sea")->hasdownload; }
+  int64_t question_mark(int n) { return question_install_mark(files(), "sea", n); }
+  bool indicator() { return h.platform().native().activity_indicator(); }
+
+  // Everything below the harness's folder that lies outside the documents directory
+  // and the temporary directory.
+  std::vector<std::string> strays() {
+    std::vector<std::string> found;
+    for (const std::string& path : px::test::list_tree(h.documents().parent_path()))
+      if (!path.starts_with("documents/") && !path.starts_with("temp/")) found.push_back(path);
+    return found;
+  }
+};
+
+TEST_F(NewIndexTest, PackageInstallImportsTheIndexAndOpensTheChapterIndex) {
+  server.on("/sea/sea_index.zip", FaultReply(200, good_index_archive()));
+  enter(Stage::index);
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(h.scene(), "main_index");
+  EXPECT_EQ(service_requests(), std::vector<std::string>{"/sea/sea_index.zip"});
+  EXPECT_EQ(index_mark(), 1);
+  const auto questions = question_rows("sea");
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].img, "zebra.png");
+  EXPECT_EQ(questions[0].que, "Why do zebras have stripes, and spots?");
+  EXPECT_EQ(questions[1].que, "Why can't whales breathe under water?");
+  EXPECT_EQ(questions[1].type_que, "0");
+  EXPECT_EQ(questions[1].active, "1");
+  for (const auto& q : questions) EXPECT_EQ(q.new_que, "1");
+  const auto archives = question_archive_rows("sea");
+  ASSERT_EQ(archives.size(), 2u);
+  EXPECT_EQ(archives[0].pdx_question, "sea_pdx1");
+  EXPECT_EQ(archives[1].pdx_question, "sea_pdx2");
+  for (const auto& a : archives) EXPECT_EQ(a.hasdownload, 0);
+  EXPECT_TRUE(std::filesystem::exists(h.documents() / "sea_index/sea_index1.png"));
+  EXPECT_FALSE(std::filesystem::exists(h.documents() / "__MACOSX"));
+  EXPECT_TRUE((px::test::list_tree(h.temp())).empty());
+  EXPECT_FALSE(indicator());
+}
+
+TEST_F(NewIndexTest, WhileTheArchiveComesOnlyTheBackdropAndTheIndicatorShow) {
+  server.on("/sea/sea_index.zip", FaultReply(200, "PK").never_ending());
+  enter(Stage::index);
+  h.advance(1000);
+
+  EXPECT_EQ(h.scene(), "new_index");
+  EXPECT_TRUE(indicator());
+  const auto view = h.platform().scenes().current()->view().children();
+  ASSERT_EQ(view.size(), 1u);
+  EXPECT_EQ(view[0]->image_label(), "tmp back/synck_bg.jpg");
+  const px::Box backdrop = view[0]->world_bounds();
+  EXPECT_EQ(backdrop.x, 0);
+  EXPECT_EQ(backdrop.y, 0);
+  EXPECT_EQ(backdrop.w, 768) << "the whole screen";
+  EXPECT_EQ(backdrop.h, 1024);
+}
+
+TEST_F(NewIndexTest, QuestionArchiveOpensTheQuestionPage) {
+  install_index_rows();
+  server.on("/sea/sea_pdx2.zip", FaultReply(200, good_question_archive(2)));
+  enter(Stage::question, "sea", 2);
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(h.scene(), "page1st");
+  EXPECT_EQ(service_requests(), std::vector<std::string>{"/sea/sea_pdx2.zip"});
+  EXPECT_EQ(h.state().go_from, 4);
+  EXPECT_EQ(h.state().question_index, Value(2));
+  EXPECT_EQ(h.state().que_count, 8);
+  EXPECT_EQ(question_mark(2), 1);
+  EXPECT_EQ(question_mark(1), 0);
+  EXPECT_TRUE(std::filesystem::exists(h.documents() / "sea_pdx2/2lp.png"));
+  EXPECT_FALSE(std::filesystem::exists(h.documents() / "__MACOSX"));
+  EXPECT_TRUE((px::test::list_tree(h.temp())).empty());
+  EXPECT_FALSE(indicator());
+}
+
+struct FailureCase {
+  const char* label;
+  std::function<FaultReply(Stage)> reply;  // empty: the service cannot be reached
+  bool offline_alert;
+};
+
+void PrintTo(Stage stage, std::ostream* out) {
+  *out << (stage == Stage::index ? "index archive" : "question archive");
+}
+
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+  *out << failure.label;
+}
+
+std::string good_archive(Stage stage) {
+  return stage == Stage::index ? good_index_archive() : good_question_archive(2);
+}
+
+const FailureCase kFailures[] = {
+    {"unreachable", {}, true},
+    {"cut off", [](Stage s) { return FaultReply(200, good_archive(s)).cut_off(); }, true},
+    {"404", [](Stage) { return FaultReply(404, "not here"); }, false},
+    {"500", [](Stage) { return FaultReply(500, "broken"); }, false},
+    {"corrupt", [](Stage s) { return FaultReply(200, corrupt_archive(good_archive(s))); }, false},
+    {"climbing", [](Stage) { return FaultReply(200, climbing_archive()); }, false},
+    {"not a zip", [](Stage) { return FaultReply(200, "PK\x03\x04 nothing more"); }, false},
+};
+
+class NewIndexFailureTest : public NewIndexTest,
+                            public ::testing::WithParamInterface<std::tuple<Stage, FailureCase>> {
+ protected:
+  Stage stage() const { return std::get<0>(GetParam()); }
+  const FailureCase& failure() const { return std::get<1>(GetParam()); }
+  std::string archive_path() const {
+    return stage() == Stage::index ? "/sea/sea_index.zip" : "/sea/sea_pdx2.zip";
+  }
+  bool marked() { return stage() == Stage::index ? index_mark() == 1 : question_mark(2) == 1; }
+};
+
+TEST_P(NewIndexFailureTest, EndsOnThePackagesScreenWithNothingMarked) {
+  if (stage() == Stage::question) install_index_rows();
+  if (failure().reply)
+    server.on(archive_path(), failure().reply(stage()));
+  else
+    go_offline();
+  enter(stage());
+  ASSERT_TRUE(h.settle());
+
+  if (failure().offline_alert) {
+    ASSERT_NE(h.alert(), nullptr);
+    EXPECT_EQ(h.alert()->title, "Pondrix");
+    EXPECT_EQ(h.alert()->message, "No internet connection found");
+    EXPECT_EQ(h.alert()->buttons, (Names{"OK"}));
+    EXPECT_EQ(h.scene(), "new_index") << "the alert waits for the reader";
+    EXPECT_FALSE(indicator());
+    ASSERT_TRUE(h.press(1));
+    ASSERT_TRUE(h.settle());
+  } else {
+    EXPECT_EQ(h.alert(), nullptr);
+  }
+  EXPECT_EQ(h.scene(), "index_menu2");
+  EXPECT_FALSE(indicator());
+  EXPECT_FALSE(marked()) << "the next tap offers the download again";
+  if (stage() == Stage::index) {
+    EXPECT_TRUE((question_rows("sea")).empty());
+    EXPECT_TRUE((question_archive_rows("sea")).empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(h.documents() / "sea_pdx1"));
+  EXPECT_TRUE((strays()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStages, NewIndexFailureTest,
+                         ::testing::Combine(::testing::Values(Stage::index, Stage::question),
+                                            ::testing::ValuesIn(kFailures)),
+                         [](const auto& test) {
+                           std::string name =
+                               std::string(std::get<0>(test.param) == Stage::index ? "index_"
+                                                                                   : "q_") +
+                               std::get<1>(test.param).label;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST_F(NewIndexTest, AFailedPackageInstallIsOfferedAgainByTheNextTap) {
+  go_offline();
+  ASSERT_TRUE(tap_package("sea"));
+  ASSERT_TRUE(h.settle());
+  ASSERT_NE(h.alert(), nullptr);
+  ASSERT_TRUE(h.press(1));
+  ASSERT_TRUE(h.settle());
+  ASSERT_EQ(h.scene(), "index_menu2");
+  EXPECT_EQ(index_mark(), 0);
+
+  go_online();
+  server.on("/sea/sea_index.zip", FaultReply(200, corrupt_archive(good_index_archive())));
+  ASSERT_TRUE(tap_package("sea"));
+  ASSERT_TRUE(h.settle());
+  ASSERT_EQ(h.scene(), "index_menu2");
+  EXPECT_EQ(index_mark(), 0);
+
+  server.on("/sea/sea_index.zip", FaultReply(200, good_index_archive()));
+  ASSERT_TRUE(tap_package("sea"));
+  ASSERT_TRUE(h.settle());
+  EXPECT_EQ(h.scene(), "main_index");
+  EXPECT_EQ(index_mark(), 1);
+  EXPECT_EQ(question_rows("sea").size(), 2u);
+  EXPECT_EQ(service_requests(), Names(2, "/sea/sea_index.zip")) << "one fetch per tap online";
+}
+
+TEST_F(NewIndexTest, AnImportThatFailsTakesTheMarkOffAgain) {
+  execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON pdx_pkg_index "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  server.on("/sea/sea_index.zip", FaultReply(200, good_index_archive()));
+  enter(Stage::index);
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(h.scene(), "index_menu2");
+  EXPECT_EQ(index_mark(), 0);
+  EXPECT_TRUE((question_rows("sea")).empty()) << "the import is one transaction";
+}
+
+TEST_F(NewIndexTest, AnIndexArchiveWithoutItsCsvOpensAnEmptyChapterIndex) {
+  server.on(
+      "/sea/sea_index.zip",
+      FaultReply(200, px::test::zip_bytes({file_entry("sea_index/sea_index1.png", png_bytes(4, 4)),
+                                           file_entry("sea_index/other.csv", kIndexCsv)})));
+  enter(Stage::index);
+  ASSERT_TRUE(h.settle());
+  EXPECT_EQ(h.scene(), "main_index");
+  EXPECT_EQ(index_mark(), 1);
+  EXPECT_TRUE((question_rows("sea")).empty());
+}
+
+TEST_F(NewIndexTest, ANameThatIsNoSafePathEndsLikeAFailedDownload) {
+  for (const std::string& name : Names{"../sea", "sea/..", "a\\b", "", std::string("x\0y", 3)}) {
+    SCOPED_TRACE(name);
+    enter(Stage::index, name);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.scene(), "index_menu2");
+    EXPECT_EQ(h.alert(), nullptr);
+    EXPECT_FALSE(indicator());
+  }
+  EXPECT_TRUE((service_requests()).empty());
+  EXPECT_TRUE((strays()).empty());
+}
+
+TEST_F(NewIndexTest, WithNothingAskedForItReturnsToThePackagesScreen) {
+  h.state().go_from = 4;
+  h.go("new_index");
+  ASSERT_TRUE(h.settle());
+  EXPECT_EQ(h.scene(), "index_menu2");
+  EXPECT_TRUE((service_requests()).empty());
+}
+
+TEST_F(NewIndexTest, AnInstallThatEndsAfterTheSceneWasLeftIsStillRecorded) {
+  server.on("/sea/sea_index.zip",
+            FaultReply(200, good_index_archive()).delayed(std::chrono::milliseconds(800)));
+  enter(Stage::index);
+  h.go("flair");
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(h.scene(), "flair");
+  EXPECT_EQ(index_mark(), 1);
+  EXPECT_EQ(question_rows("sea").size(), 2u);
+  EXPECT_TRUE((px::test::list_tree(h.temp())).empty());
+}
+
+}  // namespace
+}  // namespace pondrix::test

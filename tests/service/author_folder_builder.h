@@ -1,0 +1,31 @@
+#pragma once
+// Authors' folders for tests. The pictures carry a real PNG or JPEG header with the
+// size asked for, followed by a label naming the file, so that every published entry
+// can be traced back to the source file it came from.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pondrix::content::test {
+
+std::string png_picture(unsigned width, unsigned height, const std::string& label = "");
+std::string jpeg_picture(unsigned width, unsigned height, const std::string& label = "");
+
+void write_file(const std::filesystem::path& file, const std::string& bytes);
+std::string read_file(const std::filesystem::path& file);
+
+struct FolderRecipe {
+  std::string name = "sea";
+  std::vector<std::string> captions = {"Why is the sea salty?"};
+  bool with_enlargeable_pondrix = true;  // pondrix2 gets its thumbnail and large picture
+  std::string manifest_extra;            // appended inside the package.json object
+};
+
+FolderRecipe folder_recipe(std::string name,
+                           std::vector<std::string> captions = {"Why is the sea salty?"});
+
+// A complete, valid folder; tests then break one thing in it.
+void write_author_folder(const std::filesystem::path& dir, const FolderRecipe& recipe);
+
+}  // namespace pondrix::content::test

@@ -1,0 +1,212 @@
+// Every kind of folder the authoring tool must refuse: each problem is reported with
+// the file it is in, and the data folder is left exactly as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "service/package_publisher.h"
+#include "tests/service/author_folder_builder.h"
+#include "tests/service/scratch_dir.h"
+
+namespace pondrix::content::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every folder and file below root with its contents.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).generic_string();
+    tree[name] = entry.is_regular_file() ? read_file(entry.path()) : "<folder>";
+  }
+  return tree;
+}
+
+void write_manifest(const fs::path& src, const std::string& json) {
+  write_file(src / "package.json", json);
+}
+
+void write_caption(const fs::path& src, const std::string& caption) {
+  write_file(src / "q1/question.txt", caption);
+}
+
+struct RefusedCase {
+  const char* label;
+  std::function<void(const fs::path& src, const fs::path& elsewhere)> spoil;
+  const char* file;  // relative to the source folder
+  const char* says;
+};
+
+class AuthoringRefusalsTest : public ::testing::TestWithParam<RefusedCase> {
+ protected:
+  void SetUp() override {
+    // The data folder already holds one package, so a taken name can be tried too.
+    write_author_folder(elsewhere / "sky", folder_recipe("sky"));
+    ASSERT_TRUE(add_package(data.path(), elsewhere / "sky").ok());
+    write_author_folder(source.path(), folder_recipe("sea", {"Why is it wet?", "Why?"}));
+  }
+
+  ScratchDir data;
+  ScratchDir source;
+  ScratchDir elsewhere;
+};
+
+TEST_P(AuthoringRefusalsTest, IsRefusedNamingTheFileAndLeavesTheDataFolderAsItWas) {
+  const RefusedCase& refused = GetParam();
+  refused.spoil(source.path(), elsewhere.path());
+  const auto before = snapshot(data.path());
+
+  const PublishOutcome outcome = add_package(data.path(), source.path());
+
+  ASSERT_FALSE(outcome.ok());
+  const fs::path named_file = *refused.file ? source / refused.file : source.path();
+  const std::string file = named_file.generic_string();
+  bool named = false;
+  for (const std::string& problem : outcome.problems) {
+    named = named ||
+            (problem.starts_with(file + ": ") && problem.find(refused.says) != std::string::npos);
+  }
+  EXPECT_TRUE(named) << "no problem names " << file << " with \"" << refused.says
+                     << "\"; first: " << outcome.problems.front();
+  EXPECT_EQ(snapshot(data.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AuthoringRefusalsTest,
+    ::testing::Values(
+        RefusedCase{"NameWithSlash",
+                    [](auto& s, auto&) { write_manifest(s, R"({"name": "sea/../x"})"); },
+                    "package.json", "only letters, digits"},
+        RefusedCase{"NameEmpty", [](auto& s, auto&) { write_manifest(s, R"({"name": ""})"); },
+                    "package.json", "1 to 64"},
+        RefusedCase{"NameTooLong",
+                    [](auto& s, auto&) {
+                      write_manifest(s, "{\"name\": \"" + std::string(65, 'a') + "\"}");
+                    },
+                    "package.json", "1 to 64"},
+        RefusedCase{"NameBuiltIn",
+                    [](auto& s, auto&) { write_manifest(s, R"({"name": "2013free"})"); },
+                    "package.json", "built-in"},
+        RefusedCase{"NameOfTheContestRow",
+                    [](auto& s, auto&) { write_manifest(s, R"({"name": "pdx_comp"})"); },
+                    "package.json", "built-in"},
+        RefusedCase{"NameWithThreeZeros",
+                    [](auto& s, auto&) { write_manifest(s, R"({"name": "sea000"})"); },
+                    "package.json", "three zeros"},
+        RefusedCase{"NameTaken", [](auto& s, auto&) { write_manifest(s, R"({"name": "sky"})"); },
+                    "package.json", "already published"},
+        RefusedCase{"ManifestNotJson", [](auto& s, auto&) { write_manifest(s, "name: sea"); },
+                    "package.json", "not a JSON object"},
+        RefusedCase{"ManifestUnknownKey",
+                    [](auto& s, auto&) { write_manifest(s, R"({"name": "sea", "actve": 0})"); },
+                    "package.json", "unknown key \"actve\""},
+        RefusedCase{"ActiveNotAFlag",
+                    [](auto& s, auto&) { write_manifest(s, R"({"name": "sea", "active": 2})"); },
+                    "package.json", "0 or 1"},
+        RefusedCase{"ManifestMissing",
+                    [](auto& s, auto&) { fs::remove(s / "package.json"); }, "package.json",
+                    "is missing"},
+        RefusedCase{"CaptionWithBar", [](auto& s, auto&) { write_caption(s, "Why|how?\n"); },
+                    "q1/question.txt", "'|'"},
+        RefusedCase{"CaptionWithThreeZeros",
+                    [](auto& s, auto&) { write_caption(s, "Why are there 1000 stars?"); },
+                    "q1/question.txt", "three zeros"},
+        RefusedCase{"CaptionOnTwoLines",
+                    [](auto& s, auto&) { write_caption(s, "Why?\nBecause.\n"); },
+                    "q1/question.txt", "line break"},
+        RefusedCase{"CaptionEmpty", [](auto& s, auto&) { write_caption(s, "\n"); },
+                    "q1/question.txt", "empty"},
+        RefusedCase{"CaptionZeroBeforeComma",
+                    [](auto& s, auto&) { write_caption(s, "Count to 10, then look"); },
+                    "q1/question.txt", "0 right before a comma"},
+        RefusedCase{"CaptionNotUtf8", [](auto& s, auto&) { write_caption(s, "Why \xC3\x28?"); },
+                    "q1/question.txt", "UTF-8"},
+        RefusedCase{"CaptionMissing",
+                    [](auto& s, auto&) { fs::remove(s / "q1/question.txt"); },
+                    "q1/question.txt", "is missing"},
+        RefusedCase{"ListPictureWrongSize",
+                    [](auto& s, auto&) { write_file(s / "list.png", png_picture(568, 627)); },
+                    "list.png", "expected 569x627"},
+        RefusedCase{"BackgroundIsAPng",
+                    [](auto& s, auto&) { write_file(s / "q1/bg.jpg", png_picture(768, 1024)); },
+                    "q1/bg.jpg", "is a PNG; expected a JPEG"},
+        RefusedCase{"TruthTooShort",
+                    [](auto& s, auto&) { write_file(s / "q2/truth.jpg", jpeg_picture(768, 4999)); },
+                    "q2/truth.jpg", "expected 768x5000"},
+        RefusedCase{"NotAPicture",
+                    [](auto& s, auto&) { write_file(s / "q1/index.png", "hello"); },
+                    "q1/index.png", "not a readable"},
+        RefusedCase{"IndexPictureTooLarge",
+                    [](auto& s, auto&) { write_file(s / "q1/index.png", png_picture(800, 1100)); },
+                    "q1/index.png", "at most 768x1024"},
+        RefusedCase{"PondrixMissing",
+                    [](auto& s, auto&) { fs::remove(s / "q2/pondrix3.png"); },
+                    "q2/pondrix3.png", "is missing"},
+        RefusedCase{"EnlargeablePairIncomplete",
+                    [](auto& s, auto&) { fs::remove(s / "q1/pondrix2_large.jpg"); },
+                    "q1/pondrix2_large.jpg", "pair"},
+        RefusedCase{"ThumbnailWrongSize",
+                    [](auto& s, auto&) {
+                      write_file(s / "q1/pondrix2_small.png", png_picture(160, 150));
+                    },
+                    "q1/pondrix2_small.png", "expected 150x150"},
+        RefusedCase{"SeventhPondrix",
+                    [](auto& s, auto&) {
+                      write_file(s / "q1/pondrix7.png", png_picture(768, 824));
+                    },
+                    "q1/pondrix7.png", "not part of a question folder"},
+        RefusedCase{"StrayTopLevelFile",
+                    [](auto& s, auto&) { write_file(s / "notes.txt", "todo"); }, "notes.txt",
+                    "not part of an author's folder"},
+        RefusedCase{"QuestionGap", [](auto& s, auto&) { fs::rename(s / "q2", s / "q3"); }, "q2",
+                    "numbered from 1 without gaps"},
+        RefusedCase{"LeadingZeroFolder",
+                    [](auto& s, auto&) { fs::rename(s / "q2", s / "q02"); }, "q02",
+                    "not part of an author's folder"},
+        RefusedCase{"NoQuestions",
+                    [](auto& s, auto&) {
+                      fs::remove_all(s / "q1");
+                      fs::remove_all(s / "q2");
+                    },
+                    "", "holds no question folder"},
+        RefusedCase{"PictureIsALink",
+                    [](auto& s, auto& e) {
+                      write_file(e / "picture.png", png_picture(768, 924));
+                      fs::remove(s / "q1/question.png");
+                      fs::create_symlink(e / "picture.png", s / "q1/question.png");
+                    },
+                    "q1/question.png", "is a link"},
+        RefusedCase{"QuestionFolderIsALink",
+                    [](auto& s, auto& e) {
+                      fs::rename(s / "q2", e / "q2");
+                      fs::create_directory_symlink(e / "q2", s / "q2");
+                    },
+                    "q2", "must be a folder"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& case_info) { return case_info.param.label; });
+
+TEST(AuthoringProblemsTest, EveryProblemIsOneMessageNamingItsFile) {
+  ScratchDir data, source;
+  write_author_folder(source.path(), folder_recipe("sea", {"One", "Two"}));
+  write_file(source / "list.png", jpeg_picture(569, 627));
+  write_file(source / "q2/bg.jpg", jpeg_picture(1024, 768));
+  write_file(source / "q2/question.txt", "Why|how, 000?");
+
+  const PublishOutcome outcome = add_package(data.path(), source.path());
+
+  const std::string q2 = (source / "q2").generic_string();
+  const std::vector<std::string> expected_files = {(source / "list.png").generic_string(),
+                                                   q2 + "/question.txt", q2 + "/question.txt",
+                                                   q2 + "/bg.jpg"};
+  ASSERT_EQ(outcome.problems.size(), expected_files.size());
+  for (size_t i = 0; i < expected_files.size(); ++i) {
+    EXPECT_TRUE(outcome.problems[i].starts_with(expected_files[i] + ": ")) << outcome.problems[i];
+  }
+  EXPECT_TRUE(fs::is_empty(data.path())) << "a refused folder does not even create the database";
+}
+
+}  // namespace
+}  // namespace pondrix::content::test

@@ -1,0 +1,155 @@
+// Requests from clients that do not play by the rules, sent byte for byte on raw
+// sockets: each is refused or answered without harm, never answered twice, and the
+// service goes on serving.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/service/http_exchange.h"
+#include "tests/service/running_service.h"
+
+namespace pondrix::content::test {
+namespace {
+
+constexpr size_t kMiB = 1u << 20;
+
+// Refused either by closing the connection or with one error reply, never a second.
+void expect_refused(const Exchange& result) {
+  const std::vector<HttpReply> replies = parse_replies(result.received);
+  ASSERT_LE(replies.size(), 1u);
+  for (const HttpReply& reply : replies) EXPECT_GE(reply.status, 400);
+}
+
+class HostileRequestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { service.publish(folder_recipe("sea")); }
+
+  void expect_still_serving() {
+    EXPECT_EQ(http_get(service.port(), "/get_block.php?id=").status, 200);
+  }
+
+  RunningService service;
+};
+
+TEST_F(HostileRequestsTest, OneMebibyteHeaderIsRefused) {
+  const std::string request =
+      "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(kMiB, 'a') +
+      "\r\n\r\n";
+  const Exchange result = exchange(service.port(), request);
+  expect_refused(result);
+  EXPECT_TRUE(result.closed_by_server);
+  expect_still_serving();
+}
+
+TEST_F(HostileRequestsTest, OneMebibyteQueryIsRefused) {
+  const Exchange result =
+      exchange(service.port(), "GET /update_likes.php?block_nm=" + std::string(kMiB, 's') +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  expect_refused(result);
+  EXPECT_EQ(service.likes_of("sea"), 0);
+  expect_still_serving();
+}
+
+TEST_F(HostileRequestsTest, OneMebibyteBodyIsAnswered413AndNothingIsStored) {
+  const std::string request =
+      "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/json\r\nContent-Length: " +
+      std::to_string(kMiB) + "\r\n\r\n" + std::string(kMiB, ' ');
+  const Exchange result = exchange(service.port(), request);
+  const std::vector<HttpReply> replies = parse_replies(result.received);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].status, 413);
+  expect_still_serving();
+}
+
+TEST_F(HostileRequestsTest, ChunkedBodyThatNeverEndsIsCutOff) {
+  // Chunks keep coming, well past the body bound, and the final chunk never does.
+  std::string request =
+      "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string chunk = "1000\r\n" + std::string(0x1000, '{') + "\r\n";
+  while (request.size() < 4 * kMiB) request += chunk;
+  const Exchange result = exchange(service.port(), request);
+  expect_refused(result);
+  EXPECT_TRUE(result.closed_by_server);
+  expect_still_serving();
+}
+
+TEST_F(HostileRequestsTest, StalledChunkedBodyIsClosedByTheTimeout) {
+  const std::string request =
+      "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n10\r\n{\"request\": {  \r\n";
+  const Exchange result = exchange(service.port(), request);
+  EXPECT_TRUE(result.closed_by_server);
+  EXPECT_LE(parse_replies(result.received).size(), 1u);
+  expect_still_serving();
+}
+
+TEST_F(HostileRequestsTest, LineBreakInAQueryValueCannotAddAHeader) {
+  for (const std::string& target :
+       std::vector<std::string>{"/update_likes.php?block_nm=sea%0D%0AX-Injected:%20yes",
+                                "/get_block.php?id=%0D%0AX-Injected:%20yes",
+                                "/sea/sea_index.zip%0D%0AX-Injected:%20yes"}) {
+    const Exchange result =
+        exchange(service.port(),
+                 "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const std::vector<HttpReply> replies = parse_replies(result.received);
+    ASSERT_EQ(replies.size(), 1u) << target;
+    EXPECT_FALSE(replies[0].headers.contains("x-injected")) << target;
+    EXPECT_EQ(result.received.find("\r\nX-Injected"), std::string::npos) << target;
+  }
+  EXPECT_EQ(service.likes_of("sea"), 0);
+  EXPECT_EQ(service.downloads_of("sea"), 0);
+}
+
+TEST_F(HostileRequestsTest, PipelinedRequestsGetOneReplyEach) {
+  const std::string one = "GET /update_likes.php?block_nm=sea HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string last =
+      "GET /get_questions.php?count=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const Exchange result = exchange(service.port(), one + one + one + last);
+  const std::vector<HttpReply> replies = parse_replies(result.received);
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(replies[3].body, "no data");
+  EXPECT_EQ(service.likes_of("sea"), 3);
+}
+
+TEST_F(HostileRequestsTest, GarbageRequestLineGetsAtMostOneReply) {
+  for (const std::string& request :
+       {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), std::string("GET\r\n\r\n"),
+        std::string("GET / HTTP/9.9\r\n\r\n"), std::string("G\0ET / HTTP/1.1\r\n\r\n", 19)}) {
+    const Exchange result = exchange(service.port(), request);
+    expect_refused(result);
+  }
+  expect_still_serving();
+}
+
+TEST(ConnectionLimitTest, ConnectionsBeyondThePerAddressLimitAreTurnedAway) {
+  ServerConfig config = test_server_config();
+  config.max_connections_per_ip = 4;
+  config.connection_timeout_s = 30;
+  RunningService service(config);
+  const std::string keep_alive =
+      "GET /get_questions.php?count=0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string closing =
+      "GET /get_questions.php?count=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  // Four connections, each known to be taken because it has had a reply, stay open.
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(connect_loopback(service.port()));
+    EXPECT_EQ(request_on(held.back(), keep_alive).status, 200);
+  }
+  const Exchange fifth = exchange(service.port(), keep_alive);
+  EXPECT_TRUE(fifth.closed_by_server);
+  EXPECT_TRUE(parse_replies(fifth.received).empty());
+  for (int fd : held) ::close(fd);
+  // The server notices the closed connections in its own time.
+  bool served_again = false;
+  for (int attempt = 0; attempt < 100 && !served_again; ++attempt) {
+    served_again = !parse_replies(exchange(service.port(), closing, 5).received).empty();
+    if (!served_again) ::usleep(50000);
+  }
+  EXPECT_TRUE(served_again);
+}
+
+}  // namespace
+}  // namespace pondrix::content::test

@@ -1,0 +1,41 @@
+#pragma once
+// A deliberately plain HTTP client on raw sockets, so that tests can send exactly the
+// bytes they mean (malformed, oversized, never-ending) and see every byte that comes
+// back, including a second reply that should not be there.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pondrix::content::test {
+
+struct HttpReply {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+struct Exchange {
+  std::string received;
+  bool closed_by_server = false;  // the server ended the connection (EOF or reset)
+};
+
+// Connects to 127.0.0.1:port, sends request (stopping early if the server closes),
+// then reads until the server closes or read_timeout_s passes.
+Exchange exchange(uint16_t port, std::string_view request, int read_timeout_s = 30);
+
+// The replies found one after another in the received bytes.
+std::vector<HttpReply> parse_replies(std::string_view received);
+
+HttpReply http_get(uint16_t port, const std::string& target);
+HttpReply http_post(uint16_t port, const std::string& target, const std::string& body);
+
+// A connected socket, for tests that hold connections open.
+int connect_loopback(uint16_t port);
+
+// Sends one request on an open (kept-alive) connection and reads its whole reply.
+HttpReply request_on(int fd, const std::string& request);
+
+}  // namespace pondrix::content::test

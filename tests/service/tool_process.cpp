@@ -1,0 +1,99 @@
+#include "tests/service/tool_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/service/author_folder_builder.h"
+#include "tests/service/scratch_dir.h"
+
+extern char** environ;
+
+namespace pondrix::content::test {
+namespace {
+
+std::vector<char*> argv_of(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+pid_t spawn(std::vector<std::string> args, int out_fd, int err_fd) {
+  std::vector<char*> argv = argv_of(args);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start the tool");
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<std::string> tool_argv(std::vector<std::string> args) {
+  args.insert(args.begin(), PONDRIX_CONTENT_TOOL);
+  return args;
+}
+
+}  // namespace
+
+ToolRun run_tool(const std::vector<std::string>& args) {
+  return run_program(tool_argv(args));
+}
+
+ToolRun run_program(const std::vector<std::string>& argv) {
+  ScratchDir output;
+  const std::string out_file = (output / "out").string();
+  const std::string err_file = (output / "err").string();
+  const int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const pid_t pid = spawn(argv, out_fd, err_fd);
+  ::close(out_fd);
+  ::close(err_fd);
+  ToolRun run;
+  run.exit_code = wait_for(pid);
+  run.out = read_file(out_file);
+  run.err = read_file(err_file);
+  return run;
+}
+
+ServingTool::ServingTool(const std::vector<std::string>& args) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  pid_ = spawn(tool_argv(args), pipe_fds[1], STDERR_FILENO);
+  ::close(pipe_fds[1]);
+  out_fd_ = pipe_fds[0];
+  char c = 0;
+  pollfd poller{out_fd_, POLLIN, 0};
+  while (::poll(&poller, 1, 60000) > 0 && ::read(out_fd_, &c, 1) == 1 && c != '\n') {
+    first_line_ += c;
+  }
+}
+
+ServingTool::~ServingTool() {
+  if (pid_ > 0) stop(SIGKILL);
+  if (out_fd_ >= 0) ::close(out_fd_);
+}
+
+int ServingTool::stop(int signal_number) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, signal_number);
+  const int code = wait_for(pid_);
+  pid_ = -1;
+  return code;
+}
+
+}  // namespace pondrix::content::test

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the built pondrix-content tool as a child process, as scripts do.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace pondrix::content::test {
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program (argv[0], a path) to its end.
+ToolRun run_program(const std::vector<std::string>& argv);
+// Runs the tool to its end with the given arguments.
+ToolRun run_tool(const std::vector<std::string>& args);
+
+// The tool's "serve" in the background; the first line it prints is read at start.
+class ServingTool {
+ public:
+  explicit ServingTool(const std::vector<std::string>& args);
+  ~ServingTool();
+  ServingTool(const ServingTool&) = delete;
+  ServingTool& operator=(const ServingTool&) = delete;
+
+  const std::string& first_line() const { return first_line_; }
+  // Sends the signal and waits; the exit status, or -1 when it did not exit normally.
+  int stop(int signal_number);
+
+ private:
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  std::string first_line_;
+};
+
+}  // namespace pondrix::content::test
