@@ -1,5 +1,7 @@
 #include "platform/scene_manager.h"
 
+#include <iostream>
+
 #include "platform/geometry.h"
 
 namespace px {
@@ -84,6 +86,8 @@ void SceneManager::apply_pending() {
     old->view().x = old->view().y = 0;
   }
 
+  // One console line per switch: whoever watches a running app sees where it is.
+  std::cerr << "scene: " << request.name << '\n';
   current_ = std::make_unique<SceneScope>(request.name, now_);
   if (auto it = builders_.find(request.name); it != builders_.end()) {
     auto build = it->second;  // a builder may register scenes

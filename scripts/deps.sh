@@ -7,7 +7,7 @@ PONDRIX_PACKAGES=(
   libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
-  libclang-rt-14-dev xvfb xauth imagemagick unzip zip
+  libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip zip
 )
 
 pondrix_install_missing() {
