@@ -192,14 +192,14 @@ void start_step(px::SceneScope& scene, const std::shared_ptr<Intro>& intro, size
 
 // Leaving stops the cycle first, so nothing of the intro moves on behind the next screen.
 void add_continue_button(App& app, px::SceneScope& scene) {
-  px::ButtonSpec spec;
-  spec.normal.path = "conti_but.png";
-  spec.w = 310;
-  spec.h = 85;
-  spec.label = "Continue";
-  spec.label_style.size = 42;
-  spec.label_style.color = {255, 255, 255, 255};
-  auto button = app.platform.nodes().button(spec);
+  px::ButtonSpec look;
+  look.normal.path = "conti_but.png";
+  look.w = 310;
+  look.h = 85;
+  look.label = "Continue";
+  look.label_style.size = 42;
+  look.label_style.color = {255, 255, 255, 255};
+  auto button = app.platform.nodes().button(look);
   button->name = "continue";
   button->anchorX = button->anchorY = 0;
   button->x = 234;

@@ -10,12 +10,12 @@ constexpr float kTapAreaAlpha = 0.01f;  // practically invisible, yet hit by tap
 
 std::shared_ptr<px::Button> chrome_button(App& app, const char* normal, const char* pressed,
                                           float w, float h, const char* name) {
-  px::ButtonSpec spec;
-  spec.normal.path = normal;
-  spec.pressed.path = pressed;
-  spec.w = w;
-  spec.h = h;
-  auto button = app.platform.nodes().button(spec);
+  px::ButtonSpec look;
+  look.normal.path = normal;
+  look.pressed.path = pressed;
+  look.w = w;
+  look.h = h;
+  auto button = app.platform.nodes().button(look);
   button->name = name;
   return button;
 }

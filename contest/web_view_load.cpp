@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/sound_img.h"
+#include "app/boxed_text_style.h"
+#include "app/row_background_cycle.h"
+#include "app/screen_header.h"
+#include "app/screen_list.h"
 #include "contest/open_questions.h"
 #include "packages/content_client.h"
-#include "reading/row_background_cycle.h"
 
 namespace pondrix {
 
@@ -18,10 +20,6 @@ constexpr float kListHeight = px::kContentHeight - 50;
 constexpr float kSpaceBelowLastRow = 55;
 constexpr float kRowHeight = 150;
 constexpr px::Size kCaptionBox{px::kContentWidth - 80, kRowHeight};
-constexpr px::Vec2 kBackButtonCentre{45, 40};
-constexpr px::Vec2 kTitleCentre{(px::kContentWidth + 10) / 2, 40};  // the bar is 10 wider
-constexpr px::Vec2 kSoundToggleCentre{px::kContentWidth - 55, 40};
-constexpr float kSoundToggleScale = 0.85f;
 
 // What the end of loading changes. The reply may come after the reader has left, so
 // the screen is reached only through weak references and only while it is shown.
@@ -41,66 +39,21 @@ void add_full_screen_picture(App& app, px::SceneScope& scene, const char* path, 
   if (kept) *kept = picture;
 }
 
-std::shared_ptr<px::ScrollView> add_list(App& app, px::SceneScope& scene) {
-  auto list = app.platform.nodes().scroll_view(px::kContentWidth, kListHeight, kSpaceBelowLastRow);
-  list->name = "list";
-  list->anchorX = list->anchorY = 0;
-  list->y = kHeaderHeight;
-  scene.view().insert(list);
-  return list;
-}
-
-std::shared_ptr<px::Text> title_text(App& app) {
-  px::TextStyle style;
-  style.font = "helvetica neue";
-  style.size = 45;
-  style.color = {255, 255, 255, 255};
-  style.mode = px::TextMode::embossed;
-  auto title = app.platform.nodes().text("Open Questions", style);
-  title->name = "title";
-  title->x = kTitleCentre.x;
-  title->y = kTitleCentre.y;
-  return title;
-}
-
 // The title and the sound toggle stay hidden until the list has loaded; the back
 // button works from the start.
 void add_header(App& app, px::SceneScope& scene, OpenQuestionsView& screen) {
-  if (auto bar = header_img(app)) scene.view().insert(bar);
-
-  auto back = back_img23(app);
-  back->x = kBackButtonCentre.x;
-  back->y = kBackButtonCentre.y;
-  back->on_release = [&app] {
+  const ScreenHeader header =
+      add_screen_header(app, scene.view(), "Open Questions", app.state.rem_sou == 0);
+  header.back->on_release = [&app] {
     if (!app.state.phase_open()) return;
     // A reply that comes later draws nothing, so the loading spinner ends here.
     app.platform.native().set_activity_indicator(false);
     app.platform.scenes().go_to("index_menu2", px::Slide::from_left);
   };
-  scene.view().insert(back);
-
-  auto title = title_text(app);
-  title->isVisible = false;
-  scene.view().insert(title);
-  screen.title = title;
-
-  auto toggle = sound_toggle(app, app.state.rem_sou == 0, kSoundToggleScale);
-  toggle->x = kSoundToggleCentre.x;
-  toggle->y = kSoundToggleCentre.y;
-  toggle->isVisible = false;
-  scene.view().insert(toggle);
-  screen.toggle = toggle;
-}
-
-px::TextStyle caption_style() {
-  px::TextStyle style;
-  style.font = "Chalkduster";
-  style.size = 36;
-  style.color = {255, 255, 255, 255};
-  style.mode = px::TextMode::wrapped;
-  style.wrap_width = kCaptionBox.w;
-  style.wrap_height = kCaptionBox.h;
-  return style;
+  header.title->isVisible = false;
+  header.toggle->isVisible = false;
+  screen.title = header.title;
+  screen.toggle = header.toggle;
 }
 
 // Rows close up: a question that is not open leaves no gap, and each drawn row takes
@@ -119,7 +72,7 @@ void add_row(App& app, px::ScrollView& list, int row, const std::string& caption
     };
     list.content().insert(strip);
   }
-  auto text = app.platform.nodes().text(caption, caption_style());
+  auto text = app.platform.nodes().text(caption, boxed_text_style("Chalkduster", 36, kCaptionBox));
   text->name = "caption" + suffix;
   text->x = px::kContentWidth / 2;
   text->y = top + kRowHeight / 2;
@@ -177,7 +130,7 @@ void web_view_load(App& app, px::SceneScope& scene) {
   OpenQuestionsView screen;
   screen.view = scene.view_ptr();
   add_full_screen_picture(app, scene, "tmp back/newbdg.jpg", "background");
-  auto list = add_list(app, scene);
+  auto list = add_screen_list(app, scene.view(), kHeaderHeight, kListHeight, kSpaceBelowLastRow);
   screen.list = list;
   // The sync backdrop covers the list while it loads; the header stays above it.
   add_full_screen_picture(app, scene, "tmp back/synck_bg.jpg", "sync_backdrop", &screen.backdrop);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "app/screen_header.h"
+#include "app/screen_list.h"
 #include "app/sound_img.h"
 #include "packages/app_content_client.h"
 #include "packages/catalogue_refresh.h"
@@ -18,10 +20,6 @@ namespace {
 
 constexpr float kListTop = 150;
 constexpr float kSpaceBelowLastRow = 300;
-constexpr px::Vec2 kBackButtonCentre{45, 40};
-constexpr px::Vec2 kTitleCentre{(px::kContentWidth + 10) / 2, 40};  // the bar is 10 wider
-constexpr px::Vec2 kSoundToggleCentre{px::kContentWidth - 55, 40};
-constexpr float kSoundToggleScale = 0.85f;
 constexpr px::Vec2 kInfoButtonCentre{px::kContentWidth - 150, 40};
 
 // What the refresh and the rows work on. Only weak references: a reply that comes
@@ -51,46 +49,12 @@ void add_background(App& app, px::SceneScope& scene) {
   scene.view().insert(background);
 }
 
-std::shared_ptr<px::Text> add_hidden_title(App& app, px::SceneScope& scene) {
-  px::TextStyle style;
-  style.font = "helvetica neue";
-  style.size = 45;
-  style.color = {255, 255, 255, 255};
-  style.mode = px::TextMode::embossed;
-  auto title = app.platform.nodes().text("my packages", style);
-  title->name = "title";
-  title->x = kTitleCentre.x;
-  title->y = kTitleCentre.y;
-  title->isVisible = false;
-  scene.view().insert(title);
-  return title;
-}
-
 void add_button(px::SceneScope& scene, const std::shared_ptr<px::Button>& button, px::Vec2 centre,
                 std::function<void()> on_release) {
   button->x = centre.x;
   button->y = centre.y;
   button->on_release = std::move(on_release);
   scene.view().insert(button);
-}
-
-std::shared_ptr<px::Group> add_sound_toggle(App& app, px::SceneScope& scene) {
-  // The information page is open while `rem_sou` is 1; its own toggle has the taps then.
-  auto toggle = sound_toggle(app, app.state.rem_sou == 0, kSoundToggleScale);
-  toggle->x = kSoundToggleCentre.x;
-  toggle->y = kSoundToggleCentre.y;
-  scene.view().insert(toggle);
-  return toggle;
-}
-
-std::shared_ptr<px::ScrollView> add_list(App& app, px::SceneScope& scene) {
-  auto list =
-      app.platform.nodes().scroll_view(px::kContentWidth, px::kContentHeight, kSpaceBelowLastRow);
-  list->name = "list";
-  list->anchorX = list->anchorY = 0;
-  list->y = kListTop;
-  scene.view().insert(list);
-  return list;
 }
 
 // Over the background, under the header: the back and information buttons stay in
@@ -104,15 +68,21 @@ std::shared_ptr<px::Group> add_backdrop_layer(App& app, px::SceneScope& scene) {
 PackagesScreen build_chrome(App& app, px::SceneScope& scene) {
   add_background(app, scene);
   auto backdrop_layer = add_backdrop_layer(app, scene);
-  if (auto bar = header_img(app)) scene.view().insert(bar);
-  auto title = add_hidden_title(app, scene);
-  add_button(scene, back_img23(app), kBackButtonCentre,
-             [&app] { leave(app, "flair", px::Slide::from_left); });
-  auto toggle = add_sound_toggle(app, scene);
+  // The information page is open while `rem_sou` is 1; its own toggle has the taps then.
+  const ScreenHeader header =
+      add_screen_header(app, scene.view(), "my packages", app.state.rem_sou == 0);
+  header.title->isVisible = false;
+  header.back->on_release = [&app] { leave(app, "flair", px::Slide::from_left); };
   add_button(scene, info_white(app), kInfoButtonCentre,
              [&app] { leave(app, "info_page", px::Slide::from_right); });
-  auto list = add_list(app, scene);
-  return {app, ShownScene(app.platform.scenes(), scene), backdrop_layer, title, toggle, list, {}};
+  auto list = add_screen_list(app, scene.view(), kListTop, px::kContentHeight, kSpaceBelowLastRow);
+  return {app,
+          ShownScene(app.platform.scenes(), scene),
+          backdrop_layer,
+          header.title,
+          header.toggle,
+          list,
+          {}};
 }
 
 void show_title(const PackagesScreen& screen) {

@@ -1,7 +1,9 @@
 #include "packages/package_rows.h"
 
 #include <memory>
+#include <vector>
 
+#include "app/boxed_text_style.h"
 #include "store/package_pictures.h"
 
 namespace pondrix {
@@ -46,34 +48,25 @@ void add_tap_target(App& app, px::ScrollView& list, int row, float top, const st
 
 void add_count(App& app, px::ScrollView& list, const std::string& text, float centre_x, float top,
                const std::string& name) {
-  px::TextStyle style;
-  style.font = "Impact";
-  style.size = 38;
-  style.color = {255, 255, 255, 255};
-  style.mode = px::TextMode::wrapped;
-  style.align = px::TextAlign::center;
-  style.wrap_width = kLabelBox.w;
-  style.wrap_height = kLabelBox.h;
-  auto label = app.platform.nodes().text(text, style);
+  auto label = app.platform.nodes().text(text, boxed_text_style("Impact", 38, kLabelBox));
   label->name = name;
   label->x = centre_x;
   label->y = top + kLabelCentreDrop;
   list.content().insert(label);
 }
 
-void add_counts(App& app, px::ScrollView& list, db_load& store, int row, float top, int64_t id) {
+void add_counts(App& app, px::ScrollView& list, const db_load::Counts& counts, int row, float top) {
   const std::string suffix = std::to_string(row);
-  add_count(app, list, store.read_db_blk_likes(id) + " Likes ", kLikesCentreX, top,
-            "likes" + suffix);
-  add_count(app, list, store.read_db_blk_download(id) + " Downloads ", kDownloadsCentreX, top,
+  add_count(app, list, counts.likes + " Likes ", kLikesCentreX, top, "likes" + suffix);
+  add_count(app, list, counts.downloads + " Downloads ", kDownloadsCentreX, top,
             "downloads" + suffix);
 }
 
 }  // namespace
 
 void add_package_rows(App& app, px::ScrollView& list, db_load& store, const RowTaps& taps) {
-  const auto& ids = store.listed_ids();
-  for (size_t k = 0; k < ids.size(); ++k) {
+  const std::vector<db_load::Counts> counts = store.read_listed_counts();
+  for (size_t k = 0; k < counts.size(); ++k) {
     const int row = static_cast<int>(k) + 1;
     const float top = kRowPitch * static_cast<float>(k);
     const std::string package = app.state.block_name[k];
@@ -84,7 +77,7 @@ void add_package_rows(App& app, px::ScrollView& list, db_load& store, const RowT
     }
     add_tap_target(app, list, row, top, package,
                    [package, on_package = taps.package] { on_package(package); });
-    add_counts(app, list, store, row, top, ids[k]);
+    add_counts(app, list, counts[k], row, top);
   }
 }
 

@@ -118,15 +118,15 @@ std::shared_ptr<Group> NodeFactory::group(std::string name) {
   return Group::create(std::move(name));
 }
 
-std::shared_ptr<Image> NodeFactory::image(const ImageSpec& spec) {
-  auto file = files_.resolve(spec.root, spec.path);
+std::shared_ptr<Image> NodeFactory::image(const ImageSpec& look) {
+  auto file = files_.resolve(look.root, look.path);
   Size own;
-  if (!file || spec.path.empty() || !metrics_.image_size(file->string(), own)) return nullptr;
+  if (!file || look.path.empty() || !metrics_.image_size(file->string(), own)) return nullptr;
   auto node = std::make_shared<Image>();
   node->file = file->string();
-  node->label = spec.path;
-  node->width = spec.w > 0 ? spec.w : own.w;
-  node->height = spec.h > 0 ? spec.h : own.h;
+  node->label = look.path;
+  node->width = look.w > 0 ? look.w : own.w;
+  node->height = look.h > 0 ? look.h : own.h;
   return node;
 }
 
@@ -165,24 +165,24 @@ std::shared_ptr<ScrollView> NodeFactory::scroll_view(float w, float h, float bot
   return node;
 }
 
-std::shared_ptr<Button> NodeFactory::button(const ButtonSpec& spec) {
+std::shared_ptr<Button> NodeFactory::button(const ButtonSpec& look) {
   auto node = std::make_shared<Button>();
-  ImageSpec normal = spec.normal;
-  normal.w = spec.w > 0 ? spec.w : normal.w;
-  normal.h = spec.h > 0 ? spec.h : normal.h;
+  ImageSpec normal = look.normal;
+  normal.w = look.w > 0 ? look.w : normal.w;
+  normal.h = look.h > 0 ? look.h : normal.h;
   node->normal = image(normal);
-  if (spec.pressed.path.empty()) {
+  if (look.pressed.path.empty()) {
     node->pressed = node->normal;
   } else {
-    ImageSpec pressed = spec.pressed;
+    ImageSpec pressed = look.pressed;
     pressed.w = normal.w > 0 ? normal.w : pressed.w;
     pressed.h = normal.h > 0 ? normal.h : pressed.h;
     node->pressed = image(pressed);
   }
   const auto& sized = node->normal ? node->normal : node->pressed;
-  node->width = spec.w > 0 ? spec.w : (sized ? sized->width : 0);
-  node->height = spec.h > 0 ? spec.h : (sized ? sized->height : 0);
-  if (!spec.label.empty()) node->label = text(spec.label, spec.label_style);
+  node->width = look.w > 0 ? look.w : (sized ? sized->width : 0);
+  node->height = look.h > 0 ? look.h : (sized ? sized->height : 0);
+  if (!look.label.empty()) node->label = text(look.label, look.label_style);
   return node;
 }
 

@@ -111,7 +111,7 @@ class NodeFactory {
 
   std::shared_ptr<Group> group(std::string name = "");
   // A missing or unreadable picture yields no node (nullptr) and no error.
-  std::shared_ptr<Image> image(const ImageSpec& spec);
+  std::shared_ptr<Image> image(const ImageSpec& look);
   std::shared_ptr<Image> image(const std::string& resource_path, float w = 0, float h = 0) {
     return image(ImageSpec{Root::resources, resource_path, w, h});
   }
@@ -122,7 +122,7 @@ class NodeFactory {
   std::shared_ptr<RectNode> rect(float w, float h, Color color);
   std::shared_ptr<ScrollView> scroll_view(float w, float h, float bottom_padding);
   // Never null: a button whose pictures are missing still takes touches in its box.
-  std::shared_ptr<Button> button(const ButtonSpec& spec);
+  std::shared_ptr<Button> button(const ButtonSpec& look);
 
   Files& files() { return files_; }
   Metrics& metrics() { return metrics_; }

@@ -3,10 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/sound_img.h"
+#include "app/boxed_text_style.h"
+#include "app/row_background_cycle.h"
+#include "app/screen_header.h"
+#include "app/screen_list.h"
 #include "reading/chapter_questions.h"
 #include "reading/chapter_row_layout.h"
-#include "reading/row_background_cycle.h"
 #include "reading/scene_exit.h"
 #include "store/builtin_package.h"
 #include "store/install_marks.h"
@@ -16,10 +18,6 @@ namespace {
 
 constexpr float kListTop = 83;  // just under the header bar
 constexpr float kSpaceBelowLastRow = 50;
-constexpr px::Vec2 kBackButtonCentre{45, 40};
-constexpr px::Vec2 kTitleCentre{(px::kContentWidth + 10) / 2, 40};  // the bar is 10 wider
-constexpr px::Vec2 kSoundToggleCentre{px::kContentWidth - 55, 40};
-constexpr float kSoundToggleScale = 0.85f;
 // The tapped row shows its touch for a moment before the question page slides in.
 constexpr int64_t kOpenDelayMs = 100;
 // The pondrix pager reads this for a downloaded question: its six pondrixes.
@@ -35,45 +33,11 @@ void add_background(App& app, px::SceneScope& scene) {
   scene.view().insert(background);
 }
 
-void add_title(App& app, px::SceneScope& scene) {
-  px::TextStyle style;
-  style.font = "helvetica neue";
-  style.size = 45;
-  style.color = {255, 255, 255, 255};
-  style.mode = px::TextMode::embossed;
-  auto title = app.platform.nodes().text("Index", style);
-  title->name = "title";
-  title->x = kTitleCentre.x;
-  title->y = kTitleCentre.y;
-  scene.view().insert(title);
-}
-
 void add_header(App& app, px::SceneScope& scene) {
-  if (auto bar = header_img(app)) scene.view().insert(bar);
-  add_title(app, scene);
-
-  auto back = back_img23(app);
-  back->x = kBackButtonCentre.x;
-  back->y = kBackButtonCentre.y;
-  back->on_release = [&app, &scene] {
+  const ScreenHeader header = add_screen_header(app, scene.view(), "Index", true);
+  header.back->on_release = [&app, &scene] {
     leave_scene(app, scene, "index_menu2", px::Slide::from_left);
   };
-  scene.view().insert(back);
-
-  auto toggle = sound_toggle(app, true, kSoundToggleScale);
-  toggle->x = kSoundToggleCentre.x;
-  toggle->y = kSoundToggleCentre.y;
-  scene.view().insert(toggle);
-}
-
-std::shared_ptr<px::ScrollView> add_list(App& app, px::SceneScope& scene) {
-  auto list =
-      app.platform.nodes().scroll_view(px::kContentWidth, px::kContentHeight, kSpaceBelowLastRow);
-  list->name = "list";
-  list->anchorX = list->anchorY = 0;
-  list->y = kListTop;
-  scene.view().insert(list);
-  return list;
 }
 
 void open_builtin_question(App& app, px::SceneScope& scene, int number) {
@@ -113,18 +77,6 @@ void open_question(App& app, px::SceneScope& scene, PackageSource source, int nu
     open_downloaded_question(app, scene, number);
 }
 
-px::TextStyle caption_style(px::Size box) {
-  px::TextStyle style;
-  style.font = "Chalkduster";
-  style.size = 36;
-  style.color = {255, 255, 255, 255};
-  style.mode = px::TextMode::wrapped;
-  style.align = px::TextAlign::center;
-  style.wrap_width = box.w;
-  style.wrap_height = box.h;
-  return style;
-}
-
 // Background first, then the caption, then the picture on top; only the background
 // takes the tap, so a tap anywhere on the row opens it.
 void add_row(App& app, px::SceneScope& scene, px::ScrollView& list, PackageSource source,
@@ -146,7 +98,8 @@ void add_row(App& app, px::SceneScope& scene, px::ScrollView& list, PackageSourc
     list.content().insert(background);
   }
 
-  auto caption = nodes.text(question.caption, caption_style(layout.caption_size));
+  auto caption =
+      nodes.text(question.caption, boxed_text_style("Chalkduster", 36, layout.caption_size));
   caption->name = "caption" + suffix;
   caption->x = layout.caption_centre.x;
   caption->y = layout.caption_centre.y;
@@ -172,7 +125,7 @@ void main_index(App& app, px::SceneScope& scene) {
                                                      ? builtin_chapter_questions()
                                                      : downloaded_chapter_questions(app);
   add_header(app, scene);
-  auto list = add_list(app, scene);
+  auto list = add_screen_list(app, scene.view(), kListTop, px::kContentHeight, kSpaceBelowLastRow);
   for (const ChapterQuestion& question : questions) add_row(app, scene, *list, source, question);
 }
 

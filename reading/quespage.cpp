@@ -72,8 +72,8 @@ void clear(const std::weak_ptr<px::Group>& layer) {
   if (auto group = layer.lock()) group->clear();
 }
 
-bool picture_exists(const px::Files& files, const px::ImageSpec& spec) {
-  return !spec.path.empty() && files.exists(spec.root, spec.path);
+bool picture_exists(const px::Files& files, const px::ImageSpec& look) {
+  return !look.path.empty() && files.exists(look.root, look.path);
 }
 
 void set_like_look(App& app, px::Button& button, bool liked) {
@@ -254,11 +254,11 @@ void like(const PagerPtr& pager) {
 }
 
 std::shared_ptr<px::Button> like_button(const PagerPtr& pager) {
-  px::ButtonSpec spec;
-  spec.normal.path = kLikePicture;
-  spec.w = kLikeSize.w;
-  spec.h = kLikeSize.h;
-  auto button = pager->app.platform.nodes().button(spec);
+  px::ButtonSpec look;
+  look.normal.path = kLikePicture;
+  look.w = kLikeSize.w;
+  look.h = kLikeSize.h;
+  auto button = pager->app.platform.nodes().button(look);
   button->name = "like_button";
   button->x = kLikeX;
   button->y = kFooterCentreY;

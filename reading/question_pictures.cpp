@@ -8,6 +8,8 @@ namespace pondrix {
 namespace {
 
 constexpr px::Size kScreen{px::kContentWidth, px::kContentHeight};
+constexpr px::Size kBuiltinQuestionPage{768, 874};
+constexpr px::Size kDownloadedQuestionPage{768, 924};
 constexpr px::Size kBuiltinPondrix{718, 824};
 constexpr px::Size kDownloadedPondrix{768, 824};
 constexpr px::Size kThumbnail{150, 150};
@@ -43,6 +45,11 @@ px::ImageSpec QuestionPictures::downloaded(const std::optional<std::string>& pat
 px::ImageSpec QuestionPictures::background() const {
   if (source_ == PackageSource::builtin) return builtin("background.png", kScreen);
   return downloaded(layout::question_background(package_, number_), kScreen);
+}
+
+px::ImageSpec QuestionPictures::question_page() const {
+  if (source_ == PackageSource::builtin) return builtin("home.png", kBuiltinQuestionPage);
+  return downloaded(layout::question_page(package_, number_), kDownloadedQuestionPage);
 }
 
 px::ImageSpec QuestionPictures::pondrix_page(int k) const {

@@ -22,6 +22,8 @@ class QuestionPictures {
   PackageSource source() const { return source_; }
 
   px::ImageSpec background() const;
+  // The question page's own picture, drawn over the background.
+  px::ImageSpec question_page() const;
   px::ImageSpec pondrix_page(int k) const;
   // Only downloaded pondrixes have a thumbnail and a large picture.
   std::optional<px::ImageSpec> pondrix_thumbnail(int k) const;

@@ -10,12 +10,12 @@ constexpr float kBarLeft = -10;  // wider than the screen, so no edge shows at e
 constexpr px::Size kArrowSize{80, 70};
 
 std::shared_ptr<px::Button> forward_button(App& app) {
-  px::ButtonSpec spec;
-  spec.normal.path = "images/forward_ic6.png";
-  spec.pressed.path = "images/forward_ic_over.png";
-  spec.w = kArrowSize.w;
-  spec.h = kArrowSize.h;
-  auto button = app.platform.nodes().button(spec);
+  px::ButtonSpec look;
+  look.normal.path = "images/forward_ic6.png";
+  look.pressed.path = "images/forward_ic_over.png";
+  look.w = kArrowSize.w;
+  look.h = kArrowSize.h;
+  auto button = app.platform.nodes().button(look);
   button->name = "forward_button";
   return button;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -38,6 +39,11 @@ int64_t count_value(const std::string& text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return 0;
   return value;
+}
+
+// A stored count as the screens show it: a row with no count reads as "0".
+std::string count_text(const SQLite::Column& column) {
+  return column.isNull() ? "0" : column.getString();
 }
 
 std::optional<std::string> decode_picture(const std::string& text) {
@@ -92,7 +98,7 @@ std::string db_load::read_count(const char* column_query, int64_t id) {
     if (!db) return "0";
     SQLite::Statement query(*db, column_query);
     query.bind(1, id);
-    if (query.executeStep() && !query.getColumn(0).isNull()) return query.getColumn(0).getString();
+    if (query.executeStep()) return count_text(query.getColumn(0));
   } catch (const SQLite::Exception& e) {
     log_failure("reading a count", e);
   }
@@ -105,6 +111,24 @@ std::string db_load::read_db_blk_likes(int64_t id) {
 
 std::string db_load::read_db_blk_download(int64_t id) {
   return read_count("SELECT downloads FROM block WHERE id = ?", id);
+}
+
+std::vector<db_load::Counts> db_load::read_listed_counts() {
+  std::vector<Counts> counts(listed_ids_.size(), {"0", "0"});
+  try {
+    auto db = open_database(files_);
+    if (!db) return counts;
+    SQLite::Statement query(*db, "SELECT likes, downloads FROM block WHERE id = ?");
+    for (size_t k = 0; k < listed_ids_.size(); ++k) {
+      query.reset();
+      query.bind(1, listed_ids_[k]);
+      if (query.executeStep())
+        counts[k] = {count_text(query.getColumn(0)), count_text(query.getColumn(1))};
+    }
+  } catch (const SQLite::Exception& e) {
+    log_failure("read_listed_counts", e);
+  }
+  return counts;
 }
 
 void db_load::read_db_index() {

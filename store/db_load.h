@@ -31,6 +31,12 @@ class db_load {
   // The stored counts of package `id`; an id with no row (or no count) reads as "0".
   std::string read_db_blk_likes(int64_t id);
   std::string read_db_blk_download(int64_t id);
+  struct Counts {
+    std::string likes, downloads;
+  };
+  // The counts of every package the last read_blk_count listed, entry for entry, read
+  // as the two above read them but in one open of the database for the whole list.
+  std::vector<Counts> read_listed_counts();
   // Captions of the questions of `blk_nm` into `que`, `index_count` = rows + 1.
   void read_db_index();
   // One more like for `blk_nm`.

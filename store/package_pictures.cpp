@@ -23,7 +23,9 @@ std::string package_picture_name(int n) {
 bool write_package_picture(px::Files& files, int n, std::string_view png) {
   const std::string name = package_picture_name(n);
   if (holds_exactly(files, name, png)) return true;
-  return files.write_atomic(px::Root::documents, name, png);
+  // The pictures are made again from the database on every listing, and one that a
+  // crash left short fails the check above: no need to wait for the disk.
+  return files.write_atomic(px::Root::documents, name, png, px::WriteSync::replaceable);
 }
 
 }  // namespace pondrix

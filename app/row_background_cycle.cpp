@@ -1,4 +1,4 @@
-#include "reading/row_background_cycle.h"
+#include "app/row_background_cycle.h"
 
 #include <array>
 
