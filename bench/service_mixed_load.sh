@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Mixed load on the content service, on loopback: wrk keeps 64 connections busy with
+# the app's requests in rotation (catalogue, counters, like, index archive, question
+# archive) and counts per kind the requests answered 200 (bench/mixed_load.lua). Then
+# it checks that nothing failed (no socket error, no status but 200) and that the like
+# and download counters the service reports grew by exactly the likes and index
+# fetches answered. Prints the figures; exits 1 when a check fails.
+#
+#   bench/service_mixed_load.sh [SECONDS]     seconds of load (default 60, at least 5;
+#                                             also $BENCH_MIXED_SECONDS)
+#
+# Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
+# made in build/bench-service); BENCH_CONNECTIONS (default 64); BENCH_THREADS, wrk's
+# threads and the service's request threads (default 4). Needs wrk, curl and python3.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
+connections="${BENCH_CONNECTIONS:-64}"
+threads="${BENCH_THREADS:-4}"
+case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+# The last seconds of the run only drain (see mixed_load.lua).
+[ "$seconds" -ge 5 ] || { echo "SECONDS must be at least 5" >&2; exit 2; }
+
+for tool in wrk curl python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk curl python3)" >&2; exit 1; }
+done
+
+if [ -z "${PONDRIX_CONTENT:-}" ]; then
+  build=build/bench-service
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPONDRIX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target pondrix-content >/dev/null
+  PONDRIX_CONTENT="$build/service/pondrix-content"
+fi
+
+package=sea
+work="$(mktemp -d)"
+service_pid=""
+cleanup() {
+  if [ -n "$service_pid" ]; then
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "Publishing the demo package '$package'..."
+"$PONDRIX_CONTENT" add-package --data "$work/data" "service/demo/packages/$package" >/dev/null
+"$PONDRIX_CONTENT" serve --data "$work/data" --bind 127.0.0.1 --port 0 --threads "$threads" \
+  --max-per-ip $((connections * 2)) --max-connections $((connections * 4)) >"$work/service.log" 2>&1 &
+service_pid=$!
+url=""
+for _ in $(seq 1 100); do
+  url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$work/service.log" | head -n 1)"
+  [ -n "$url" ] && break
+  sleep 0.1
+done
+[ -n "$url" ] || { echo "the service did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
+case "$url" in */) ;; *) url="$url/" ;; esac
+
+index_bytes="$(stat -c %s "$work/data/files/$package/${package}_index.zip")"
+question_bytes="$(stat -c %s "$work/data/files/$package/${package}_pdx1.zip")"
+if [ "$index_bytes" -eq "$question_bytes" ]; then
+  echo "the two archives are of one size: their answers cannot be told apart" >&2
+  exit 1
+fi
+
+# "LIKES DOWNLOADS" of the package, as the service reports them.
+counters() {
+  curl -sf "${url}get_count_like_downloads.php" | python3 -c '
+import json, sys
+for record in json.load(sys.stdin):
+    if record.get("id_name") == sys.argv[1]:
+        print(int(record["like"]), int(record["download"]))
+        break
+else:
+    sys.exit("no counter record of " + sys.argv[1])
+' "$package"
+}
+
+read -r likes_before downloads_before <<<"$(counters)"
+echo "wrk: $threads threads, $connections connections, ${seconds}s; $threads service threads; $(nproc) cores"
+out="$(timeout $((seconds + 60)) wrk -t "$threads" -c "$connections" -d "${seconds}s" \
+  -s bench/mixed_load.lua "$url" -- "$package" "$index_bytes" "$question_bytes" "$seconds" 2>&1)"
+read -r likes_after downloads_after <<<"$(counters)"
+echo "$out" | grep -E '^(Running| +[0-9]+ requests|Requests/sec|Transfer/sec|  Latency)' || true
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+printf '%-10s %10s %10s %10s\n' kind sent answered refused
+declare -A answered
+while read -r _ kind sent ok refused; do
+  printf '%-10s %10s %10s %10s\n' "$kind" "$sent" "$ok" "$refused"
+  answered[$kind]="$ok"
+  [ "$refused" -eq 0 ] || fail "$refused $kind requests answered with a status but 200"
+  [ "$ok" -gt 0 ] || fail "no $kind request was answered"
+  # Counting requests stop before the end, so each of them has had its answer.
+  case "$kind" in like | index) [ "$ok" -eq "$sent" ] || fail "$((sent - ok)) $kind requests unanswered" ;; esac
+done < <(grep '^kind ' <<<"$out")
+[ "${#answered[@]}" -eq 5 ] || fail "wrk did not report the five kinds: $out"
+unknown="$(awk '/^unknown / {print $2}' <<<"$out")"
+[ "${unknown:-1}" -eq 0 ] || fail "${unknown:-?} answers of no known kind"
+
+socket_errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' <<<"$out")"
+non_2xx="$(awk '/Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+echo "socket errors: $socket_errors; non-2xx or 3xx: $non_2xx"
+[ "$socket_errors" -eq 0 ] || fail "socket errors: $socket_errors"
+[ "$non_2xx" -eq 0 ] || fail "non-2xx or 3xx answers: $non_2xx"
+
+likes_grew=$((likes_after - likes_before))
+downloads_grew=$((downloads_after - downloads_before))
+echo "likes: $likes_before -> $likes_after (+$likes_grew), like requests answered: ${answered[like]:-0}"
+echo "downloads: $downloads_before -> $downloads_after (+$downloads_grew), index fetches answered: ${answered[index]:-0}"
+[ "$likes_grew" -eq "${answered[like]:-0}" ] || fail "the likes grew by $likes_grew"
+[ "$downloads_grew" -eq "${answered[index]:-0}" ] || fail "the downloads grew by $downloads_grew"
+
+if [ "$failures" -ne 0 ]; then
+  echo "failed checks: $failures" >&2
+  exit 1
+fi
+echo "all checks passed"
