@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -98,16 +99,23 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
   archive(path, done);
 }
 
+// Every read reply is built from the store once per store version and kept.
 Reply ContentRoutes::get_block(const Request& request) {
   const AfterId after = parse_after_id(query_value(request, "id"));
   if (after.matches_nothing) return json_reply(200, kNoData);
-  std::vector<PackageRecord> packages = store_.active_packages_after(after.id);
-  if (packages.empty()) return json_reply(200, kNoData);
-  return json_reply(200, package_records_json(std::move(packages)));
+  const int64_t after_id = after.id.value_or(INT64_MIN);
+  return shared_json_reply(
+      200, cache_.get(CachedReply::kCatalogue, after_id, store_.version(), [&] {
+        std::vector<PackageRecord> packages = store_.active_packages_after(after_id);
+        if (packages.empty()) return std::string(kNoData);
+        return package_records_json(std::move(packages));
+      }));
 }
 
 Reply ContentRoutes::get_counters() {
-  return json_reply(200, counter_records_json(store_.counters()));
+  return shared_json_reply(200, cache_.get(CachedReply::kCounters, 0, store_.version(), [&] {
+    return counter_records_json(store_.counters());
+  }));
 }
 
 void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) {
@@ -120,9 +128,11 @@ void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) 
 }
 
 Reply ContentRoutes::get_questions() {
-  const std::vector<OpenQuestion> questions = store_.open_questions();
-  if (questions.empty()) return json_reply(200, kNoData);
-  return json_reply(200, open_question_records_json(questions));
+  return shared_json_reply(200, cache_.get(CachedReply::kOpenQuestions, 0, store_.version(), [&] {
+    const std::vector<OpenQuestion> questions = store_.open_questions();
+    if (questions.empty()) return std::string(kNoData);
+    return open_question_records_json(questions);
+  }));
 }
 
 Reply ContentRoutes::register_device(const Request& request) {

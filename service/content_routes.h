@@ -12,6 +12,7 @@
 
 #include "service/content_store.h"
 #include "service/reply.h"
+#include "service/reply_cache.h"
 
 namespace pondrix::content {
 
@@ -42,6 +43,7 @@ class ContentRoutes {
 
   ContentStore& store_;
   std::filesystem::path files_root_;
+  ReplyCache cache_;
 };
 
 }  // namespace pondrix::content

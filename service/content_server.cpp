@@ -104,11 +104,23 @@ void free_body(void* body) {
   delete static_cast<std::string*>(body);
 }
 
+void release_shared_body(void* holder) {
+  delete static_cast<std::shared_ptr<const std::string>*>(holder);
+}
+
 MHD_Response* make_response(Reply& reply) {
   if (reply.file.is_open()) {
     MHD_Response* response = MHD_create_response_from_fd(reply.file_size, reply.file.get());
     // On success the response owns the descriptor and closes it when it is done.
     if (response != nullptr) reply.file.release();
+    return response;
+  }
+  if (reply.shared_body) {
+    // A kept body goes out as it is; the response holds a reference until it is sent.
+    auto* holder = new std::shared_ptr<const std::string>(std::move(reply.shared_body));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        (*holder)->size(), const_cast<char*>((*holder)->data()), &release_shared_body, holder);
+    if (response == nullptr) delete holder;
     return response;
   }
   // The response takes the body over rather than copying it: catalogue replies carry

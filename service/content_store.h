@@ -76,6 +76,11 @@ class ContentStore {
  public:
   virtual ~ContentStore() = default;
 
+  // A number that changes whenever a write committed since the last call, by this
+  // process or another, may have changed what the reads below return. Read it before
+  // the reads it is to stand for.
+  virtual uint64_t version() = 0;
+
   // Active packages with an id above after_id (all active ones without it), by id.
   virtual std::vector<PackageRecord> active_packages_after(std::optional<int64_t> after_id) = 0;
   // Every package, listed or not, by id.

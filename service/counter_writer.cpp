@@ -1,6 +1,20 @@
 #include "service/counter_writer.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace pondrix::content {
+namespace {
+
+// A group is closed once no increment has come for kQuietGap, or kMaxGather after it
+// was opened. The replies of one group go out together and their clients' next
+// requests come back within moments of each other: without the wait the first of
+// them would start a sync of its own and the rest would queue behind it, halving
+// the group. The wait is a small part of one sync to disk.
+constexpr auto kQuietGap = std::chrono::microseconds(100);
+constexpr auto kMaxGather = std::chrono::microseconds(1000);
+
+}  // namespace
 
 CounterWriter::CounterWriter(WriteGroup write_group)
     : write_group_(std::move(write_group)), thread_([this] { run(); }) {}
@@ -27,6 +41,7 @@ void CounterWriter::run() {
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;
+    gather(lock);
     std::vector<PendingCount> group;
     group.swap(queue_);
     lock.unlock();
@@ -35,6 +50,15 @@ void CounterWriter::run() {
       group[i].done(i < results.size() ? results[i] : CountResult::kFailed);
     }
     lock.lock();
+  }
+}
+
+void CounterWriter::gather(std::unique_lock<std::mutex>& lock) {
+  const auto closes = std::chrono::steady_clock::now() + kMaxGather;
+  while (!stopping_) {
+    const size_t seen = queue_.size();
+    const auto until = std::min(closes, std::chrono::steady_clock::now() + kQuietGap);
+    if (!wake_.wait_until(lock, until, [&] { return stopping_ || queue_.size() > seen; })) return;
   }
 }
 

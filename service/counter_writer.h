@@ -1,8 +1,10 @@
 #pragma once
 // Likes and downloads written in groups: every increment that arrives while one
 // transaction is being made durable goes into the next one, so a single sync to disk
-// covers many requests and no request thread waits for the disk. Each increment is
-// still its own "n = n + 1" statement, and each is answered only once it is written.
+// covers many requests and no request thread waits for the disk. A group is held
+// open for a moment while increments keep arriving, so that the clients answered by
+// the last sync all make it into the next one. Each increment is still its own
+// "n = n + 1" statement, and each is answered only once it is written.
 
 #include <condition_variable>
 #include <functional>
@@ -35,6 +37,8 @@ class CounterWriter {
 
  private:
   void run();
+  // Waits while increments keep coming (the lock is let go while it waits).
+  void gather(std::unique_lock<std::mutex>& lock);
 
   WriteGroup write_group_;
   std::mutex mutex_;

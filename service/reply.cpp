@@ -16,6 +16,12 @@ Reply json_reply(int status, std::string body) {
   return reply;
 }
 
+Reply shared_json_reply(int status, std::shared_ptr<const std::string> body) {
+  Reply reply = json_reply(status, {});
+  reply.shared_body = std::move(body);
+  return reply;
+}
+
 Reply file_reply(UniqueFd file, uint64_t size) {
   Reply reply;
   reply.type = ContentType::kZip;

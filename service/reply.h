@@ -1,8 +1,9 @@
 #pragma once
 // One answer of the content service, independent of the HTTP library: a status, a
-// content type from a fixed list, and either a text body or an open file to send.
+// content type from a fixed list, and a text body, a shared body or an open file.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "service/unique_fd.h"
@@ -15,12 +16,14 @@ struct Reply {
   int status = 200;
   ContentType type = ContentType::kText;
   std::string body;
-  UniqueFd file;  // when open, sent instead of body
+  std::shared_ptr<const std::string> shared_body;  // when set, sent instead of body
+  UniqueFd file;                                   // when open, sent instead of body
   uint64_t file_size = 0;
 };
 
 Reply text_reply(int status, std::string body);
 Reply json_reply(int status, std::string body);
+Reply shared_json_reply(int status, std::shared_ptr<const std::string> body);
 Reply file_reply(UniqueFd file, uint64_t size);
 
 const char* content_type_value(ContentType type);

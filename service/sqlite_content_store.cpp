@@ -21,7 +21,17 @@ namespace {
 constexpr int64_t kLastSeedId = 2;
 
 constexpr const char* kPackageColumns =
-    "SELECT id, name, img, likes, downloads, active, questions FROM package";
+    "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
+    "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+
+// One more like or download; a package without its counter row yet gets one. Nothing
+// is written for a name that no package has.
+constexpr const char* kCountLike =
+    "INSERT INTO package_count (package_id, likes) SELECT id, 1 FROM package WHERE name = ? "
+    "ON CONFLICT (package_id) DO UPDATE SET likes = likes + 1";
+constexpr const char* kCountDownload =
+    "INSERT INTO package_count (package_id, downloads) SELECT id, 1 FROM package WHERE name = ? "
+    "ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + 1";
 
 PackageRecord read_package(SQLite::Statement& row) {
   PackageRecord record;
@@ -81,18 +91,23 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
       return 0;
     });
   }
+  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms);
   counter_writer_ = std::make_unique<CounterWriter>(
       [this](const std::vector<PendingCount>& group) { return write_counts(group); });
 }
 
 SqliteContentStore::~SqliteContentStore() = default;
 
+uint64_t SqliteContentStore::version() {
+  return guarded([&] { return version_->current(); });
+}
+
 std::vector<PackageRecord> SqliteContentStore::active_packages_after(
     std::optional<int64_t> after_id) {
   auto lease = pool_->acquire();
   return guarded([&] {
-    SQLite::Statement& query =
-        lease.statement(std::string(kPackageColumns) + " WHERE active = 1 AND id > ? ORDER BY id");
+    SQLite::Statement& query = lease.statement(std::string(kPackageColumns) +
+                                               " WHERE p.active = 1 AND p.id > ? ORDER BY p.id");
     query.bind(1, after_id.value_or(INT64_MIN));
     return read_packages(query);
   });
@@ -101,7 +116,7 @@ std::vector<PackageRecord> SqliteContentStore::active_packages_after(
 std::vector<PackageRecord> SqliteContentStore::all_packages() {
   auto lease = pool_->acquire();
   return guarded([&] {
-    SQLite::Statement& query = lease.statement(std::string(kPackageColumns) + " ORDER BY id");
+    SQLite::Statement& query = lease.statement(std::string(kPackageColumns) + " ORDER BY p.id");
     return read_packages(query);
   });
 }
@@ -109,8 +124,9 @@ std::vector<PackageRecord> SqliteContentStore::all_packages() {
 std::vector<CounterRecord> SqliteContentStore::counters() {
   auto lease = pool_->acquire();
   return guarded([&] {
-    SQLite::Statement& query =
-        lease.statement("SELECT name, likes, downloads FROM package ORDER BY id");
+    SQLite::Statement& query = lease.statement(
+        "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
+        "LEFT JOIN package_count c ON c.package_id = p.id ORDER BY p.id");
     std::vector<CounterRecord> records;
     while (query.executeStep()) {
       records.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64(),
@@ -130,10 +146,8 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
     auto lease = pool_->acquire();
     SQLite::Database& db = lease.db();
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement& likes =
-        lease.statement("UPDATE package SET likes = likes + 1 WHERE name = ?");
-    SQLite::Statement& downloads =
-        lease.statement("UPDATE package SET downloads = downloads + 1 WHERE name = ?");
+    SQLite::Statement& likes = lease.statement(kCountLike);
+    SQLite::Statement& downloads = lease.statement(kCountDownload);
     std::vector<CountResult> results;
     for (const PendingCount& pending : group) {
       SQLite::Statement& update = pending.counter == Counter::kLikes ? likes : downloads;
@@ -185,6 +199,9 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
     insert.bind(4, package.active ? 1 : 0);
     insert.bind(5, package.questions);
     insert.exec();
+    SQLite::Statement counts(db, "INSERT INTO package_count (package_id) VALUES (?)");
+    counts.bind(1, id);
+    counts.exec();
     place_files();
     transaction.commit();
     return id;

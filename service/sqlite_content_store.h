@@ -10,6 +10,7 @@
 
 #include "service/content_store.h"
 #include "service/counter_writer.h"
+#include "service/sqlite_store_version.h"
 
 namespace pondrix::content {
 
@@ -25,6 +26,7 @@ class SqliteContentStore final : public ContentStore {
   explicit SqliteContentStore(const std::filesystem::path& file, SqliteStoreOptions options = {});
   ~SqliteContentStore() override;
 
+  uint64_t version() override;
   std::vector<PackageRecord> active_packages_after(std::optional<int64_t> after_id) override;
   std::vector<PackageRecord> all_packages() override;
   std::vector<CounterRecord> counters() override;
@@ -42,6 +44,7 @@ class SqliteContentStore final : public ContentStore {
 
   std::unique_ptr<SqliteConnectionPool> pool_;
   std::mutex write_mutex_;
+  std::unique_ptr<SqliteStoreVersion> version_;
   std::unique_ptr<CounterWriter> counter_writer_;  // last: stops before the pool goes
 };
 

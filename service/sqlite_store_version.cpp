@@ -1,0 +1,63 @@
+#include "service/sqlite_store_version.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+
+namespace pondrix::content {
+namespace {
+
+constexpr size_t kMaxIdle = 64;
+
+}  // namespace
+
+// A connection that never writes, so that its data version moves on every commit.
+struct SqliteStoreVersion::Watcher {
+  Watcher(const std::filesystem::path& file, int busy_timeout_ms)
+      : db(file, SQLite::OPEN_READWRITE, busy_timeout_ms), query(db, "PRAGMA data_version") {}
+
+  SQLite::Database db;
+  SQLite::Statement query;
+  std::optional<int64_t> seen;  // none before the first look: that counts as a change
+};
+
+SqliteStoreVersion::SqliteStoreVersion(std::filesystem::path file, int busy_timeout_ms)
+    : file_(std::move(file)), busy_timeout_ms_(busy_timeout_ms) {}
+
+SqliteStoreVersion::~SqliteStoreVersion() = default;
+
+// A commit that ended before this call is seen by this watcher now, or was seen by
+// its previous look, which came after the commit: either way the shared number moved
+// on after the commit, so it differs from what any call before the commit returned.
+uint64_t SqliteStoreVersion::current() {
+  std::unique_ptr<Watcher> watcher = take();
+  watcher->query.reset();
+  const bool stepped = watcher->query.executeStep();
+  const int64_t data_version = stepped ? watcher->query.getColumn(0).getInt64() : 0;
+  watcher->query.reset();  // ends the read transaction the look opened
+  const bool changed = !stepped || watcher->seen != data_version;
+  watcher->seen = data_version;
+  give_back(std::move(watcher));
+  if (changed) return generation_.fetch_add(1) + 1;
+  return generation_.load();
+}
+
+std::unique_ptr<SqliteStoreVersion::Watcher> SqliteStoreVersion::take() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      std::unique_ptr<Watcher> watcher = std::move(idle_.back());
+      idle_.pop_back();
+      return watcher;
+    }
+  }
+  return std::make_unique<Watcher>(file_, busy_timeout_ms_);
+}
+
+void SqliteStoreVersion::give_back(std::unique_ptr<Watcher> watcher) {
+  std::lock_guard lock(mutex_);
+  if (idle_.size() < kMaxIdle) idle_.push_back(std::move(watcher));
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,100 @@
+// The read endpoints keep their bodies between requests; every committed change, made
+// through the service or by another writer of the same file, shows in the next reply.
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "service/package_publisher.h"
+#include "tests/service/http_exchange.h"
+#include "tests/service/running_service.h"
+
+namespace pondrix::content::test {
+namespace {
+
+using nlohmann::json;
+
+json get_json(const RunningService& service, const std::string& target) {
+  const HttpReply reply = http_get(service.port(), target);
+  EXPECT_EQ(reply.status, 200) << target;
+  return reply.body == "no data" ? json("no data") : json::parse(reply.body);
+}
+
+json counters_of(const RunningService& service, const std::string& name) {
+  for (const json& record : get_json(service, "/get_count_like_downloads.php")) {
+    if (record["id_name"] == name) return record;
+  }
+  return nullptr;
+}
+
+TEST(ReplyFreshnessTest, LikesAndDownloadsShowInTheVeryNextReplies) {
+  RunningService service;
+  service.publish(folder_recipe("sea"));
+  for (int round = 1; round <= 3; ++round) {
+    // Read twice, so that the second read is served from what the first one kept.
+    get_json(service, "/get_block.php?id=");
+    get_json(service, "/get_count_like_downloads.php");
+    ASSERT_EQ(http_get(service.port(), "/update_likes.php?block_nm=sea").status, 200);
+    ASSERT_EQ(http_get(service.port(), "/sea/sea_index.zip").status, 200);
+    const std::string count = std::to_string(round);
+    EXPECT_EQ(counters_of(service, "sea")["like"], count);
+    EXPECT_EQ(counters_of(service, "sea")["download"], count);
+    const json catalogue = get_json(service, "/get_block.php?id=");
+    ASSERT_EQ(catalogue.size(), 1u);
+    EXPECT_EQ(catalogue[0]["like"], count);
+    EXPECT_EQ(catalogue[0]["download"], count);
+  }
+}
+
+TEST(ReplyFreshnessTest, ChangesByAnotherWriterOfTheFileShowInTheNextReplies) {
+  RunningService service;
+  service.publish(folder_recipe("sea"));
+  EXPECT_EQ(get_json(service, "/get_block.php?id=").size(), 1u);
+  EXPECT_EQ(get_json(service, "/get_block.php?id=3"), "no data");
+  EXPECT_EQ(get_json(service, "/get_questions.php?count=0"), "no data");
+
+  // The authoring tool's own connections, as when it runs beside the service.
+  service.publish(folder_recipe("sky"));
+  EXPECT_EQ(get_json(service, "/get_block.php?id=3")[0]["name"], "sky");
+  {
+    SqliteContentStore tool(content_database(service.data()));
+    ASSERT_TRUE(tool.set_active("sea", false));
+    tool.add_open_question("Draw why cats purr", "Active");
+    ASSERT_TRUE(tool.add_like("sky"));
+  }
+  const json catalogue = get_json(service, "/get_block.php?id=");
+  ASSERT_EQ(catalogue.size(), 1u);
+  EXPECT_EQ(catalogue[0]["name"], "sky");
+  EXPECT_EQ(catalogue[0]["like"], "1");
+  EXPECT_EQ(counters_of(service, "sky")["like"], "1");
+  EXPECT_EQ(get_json(service, "/get_questions.php?count=0")[0]["question"], "Draw why cats purr");
+}
+
+TEST(StoreUpgradeTest, CountersOfAFirstVersionFileAreKeptAndStillCount) {
+  ScratchDir data;
+  const std::filesystem::path file = content_database(data.path());
+  {
+    SQLite::Database old(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec(R"sql(
+      CREATE TABLE package (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, img TEXT NOT NULL,
+        likes INTEGER NOT NULL DEFAULT 0, downloads INTEGER NOT NULL DEFAULT 0,
+        active INTEGER NOT NULL DEFAULT 1 CHECK (active IN (0, 1)), questions INTEGER NOT NULL);
+      INSERT INTO package VALUES (3, 'sea', 'iVBORw0KGgo=', 7, 11, 1, 2), (4, 'sky', '', 0, 5, 0, 1);
+      PRAGMA user_version=1;)sql");
+  }
+  SqliteContentStore store(file);
+  ASSERT_TRUE(store.add_like("sea"));
+  ASSERT_TRUE(store.add_download("sky"));
+  const std::vector<PackageRecord> packages = store.all_packages();
+  ASSERT_EQ(packages.size(), 2u);
+  EXPECT_EQ(packages[0].name, "sea");
+  EXPECT_EQ(packages[0].likes, 8);
+  EXPECT_EQ(packages[0].downloads, 11);
+  EXPECT_EQ(packages[0].img_base64, "iVBORw0KGgo=");
+  EXPECT_EQ(packages[0].questions, 2);
+  EXPECT_EQ(packages[1].downloads, 6);
+  EXPECT_FALSE(packages[1].active);
+}
+
+}  // namespace
+}  // namespace pondrix::content::test
