@@ -1,5 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone;
-// this line will be removed by the lead).
 #pragma once
 // What every screen is given: the platform, the app state and the settings. Screens
 // are builders `void <scene>(App&, px::SceneScope&)` registered by name.

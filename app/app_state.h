@@ -1,5 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone;
-// this line will be removed by the lead).
 #pragma once
 // The app state: the flat set of app-wide values through which screens hand the
 // reader's choices on to one another. Created with its start values before any screen

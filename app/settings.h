@@ -1,5 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone;
-// this line will be removed by the lead).
 #pragma once
 // The build settings of the app, each overridable by a command-line option.
 

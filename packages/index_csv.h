@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The index CSV of a package: lines of fields separated by "|" (a run of bars is one
 // separator), "000" standing for a comma, six fields a record, a short last group

@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The advertising service. No screen shows a banner, so hiding one has nothing to do;
 // the call is kept so a device backend with a real service has its seam.

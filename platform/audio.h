@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Sounds: load a file whole or as a stream, play it once on a free channel, pause and
 // resume it. Any number of sounds and streams play at the same time; one never cuts

@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The three folders the app knows: read-only resources, the documents directory
 // (database, unpacked packages, package pictures) and the temporary directory
@@ -14,6 +13,12 @@
 namespace px {
 
 enum class Root { resources, documents, temporary };
+
+// How long a write waits for the disk. `durable` flushes the file and its folder before
+// it returns. `replaceable` is for files made again from what the app stores (the
+// package pictures): it skips the flushes, so a crash may leave the old or an empty
+// file in place, which the next write finds and replaces.
+enum class WriteSync { durable, replaceable };
 
 struct FolderRoots {
   std::filesystem::path resources, documents, temporary;
@@ -37,9 +42,10 @@ class Files {
   std::vector<std::string> list(Root root, const std::string& relative) const;
   std::optional<std::string> read(Root root, const std::string& relative,
                                   uint64_t max_bytes = 64u << 20) const;
-  // Writes a sibling temporary file, flushes it and renames it over the target, so a
-  // reader never sees half a file. Creates missing parent folders.
-  virtual bool write_atomic(Root root, const std::string& relative, std::string_view bytes);
+  // Writes a sibling temporary file, flushes it as `sync` says and renames it over the
+  // target, so a reader never sees half a file. Creates missing parent folders.
+  virtual bool write_atomic(Root root, const std::string& relative, std::string_view bytes,
+                            WriteSync sync = WriteSync::durable);
   // Both are true when the thing was there and is gone; a root itself is never removed.
   bool remove_file(Root root, const std::string& relative);
   bool remove_folder(Root root, const std::string& relative);  // with everything in it

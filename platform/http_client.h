@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // HTTP on libcurl's multi interface, pumped once a frame by the loop: nothing blocks
 // and every outcome arrives on the main thread as a callback from pump().

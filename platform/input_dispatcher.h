@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Delivers touches to the display list. A touch-down goes to the topmost visible node
 // under the finger whose alpha is above 0 and that has a handler (taps are hit even at

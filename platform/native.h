@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Native interface: modal alerts, the activity indicator and the browser. Alerts are
 // drawn by the platform above every scene without blocking the loop; while one is

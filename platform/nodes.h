@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The leaf nodes of the display list and the factory that makes them. Screens make
 // every node through a NodeFactory so that pictures are looked up in the right folder.

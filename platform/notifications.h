@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Remote notifications: the kinds the app asks for and the token event. The backend
 // reports a token (a device's push registration; the driver's --device-token).

@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Everything the app needs from the device, in one object that is passed in (no
 // singletons). One frame: deliver input, deliver ready completions (HTTP, downloads,

@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Scenes by name. A switch is only recorded when asked for and carried out at one
 // fixed point of the frame (apply_pending): the old screen's timers and transitions

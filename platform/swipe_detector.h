@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The swipe rule every screen shares: keep the touch from touch-down; on lift or
 // cancel, d = lift x - down x; d < -40 is a left swipe (forward), d > 40 a right swipe

@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // One-shot and repeating timers on the frame clock. A timer fires on the first frame
 // at or after its due time; a paused timer keeps its remaining time.

@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // Property transitions: a node's x, y, xScale, yScale and alpha move linearly from
 // their values at the start to the target over a duration; the completion runs once,

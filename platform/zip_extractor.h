@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // ZIP extraction off the main thread. The archive is opened with libzip's consistency
 // checks and refused whole, with nothing written, when an entry is absolute, holds

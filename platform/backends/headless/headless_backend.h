@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The headless backend: a virtual clock, a software renderer into a 768x1024 surface,
 // recorded audio events and browser openings. Nothing here waits on real time except

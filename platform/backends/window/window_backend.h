@@ -1,4 +1,3 @@
-// ENGINEERS: before you write any code, read /work/main/ENGINEERS.md (ground rules for everyone; this line will be removed by the lead).
 #pragma once
 // The window backend: an SDL2 window whose 768x1024 content area is stretched to the
 // window in both directions, SDL_Renderer, SDL2_mixer audio and SDL2_ttf text. Mouse
