@@ -95,7 +95,8 @@ std::optional<std::string> Files::read(Root root, const std::string& relative,
   return bytes;
 }
 
-bool Files::write_atomic(Root root, const std::string& relative, std::string_view bytes) {
+bool Files::write_atomic(Root root, const std::string& relative, std::string_view bytes,
+                         WriteSync sync) {
   auto target = resolve(root, relative);
   if (!target || relative.empty() || !target->has_filename()) return false;
   std::error_code ec;
@@ -104,7 +105,8 @@ bool Files::write_atomic(Root root, const std::string& relative, std::string_vie
   fs::path temp = sibling_temp_name(*target);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  const bool durable = sync == WriteSync::durable;
+  bool ok = write_all(fd, bytes) && (!durable || ::fsync(fd) == 0);
   ok = ::close(fd) == 0 && ok;
   if (ok) {
     fs::rename(temp, *target, ec);
@@ -114,7 +116,7 @@ bool Files::write_atomic(Root root, const std::string& relative, std::string_vie
     fs::remove(temp, ec);
     return false;
   }
-  sync_folder(target->parent_path());
+  if (durable) sync_folder(target->parent_path());
   return true;
 }
 

@@ -28,6 +28,10 @@ TEST_F(FilesTest, AtomicWriteMakesFoldersAndLeavesOnlyTheTarget) {
   ASSERT_TRUE(files.write_atomic(Root::documents, "pkg/pkg_pdx1/1bg.jpg", "first"));
   ASSERT_TRUE(files.write_atomic(Root::documents, "pkg/pkg_pdx1/1bg.jpg", "second"));
   EXPECT_EQ(files.read(Root::documents, "pkg/pkg_pdx1/1bg.jpg"), "second");
+  // Without the flushes the file is still replaced whole, through its sibling.
+  ASSERT_TRUE(
+      files.write_atomic(Root::documents, "pkg/pkg_pdx1/1bg.jpg", "third", WriteSync::replaceable));
+  EXPECT_EQ(files.read(Root::documents, "pkg/pkg_pdx1/1bg.jpg"), "third");
   EXPECT_EQ(files.list(Root::documents, "pkg/pkg_pdx1"), (std::vector<std::string>{"1bg.jpg"}));
   EXPECT_EQ(files.path(Root::documents, "pkg/pkg_pdx1/1bg.jpg"), dir / "docs/pkg/pkg_pdx1/1bg.jpg");
 
