@@ -2,12 +2,15 @@
 // and read the CSV, one `index_que` and one `pdx_pkg_index` row per question, in one
 // transaction), against SQLite's own ceiling for the same rows: the sqlite3 C API
 // inserting them in one transaction with one prepared statement per table. Both start
-// from a fresh database with the app's tables and open and close it, as the store does.
+// from a fresh database with the app's tables and open and close it, as the store does;
+// the ceiling is given the rows already read.
 
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,8 +40,8 @@ struct InstalledIndex {
              ".png|Why do zebras have stripes000 and why are they black and white? (" + number +
              ")|1|1\n";
     }
-    files.write_atomic(px::Root::documents, std::string(kPackage) + "_index/" + kPackage +
-                                                "_index.csv", csv);
+    files.write_atomic(px::Root::documents,
+                       std::string(kPackage) + "_index/" + kPackage + "_index.csv", csv);
     records = pondrix::read_index_csv(csv);
   }
 
@@ -56,8 +59,7 @@ struct InstalledIndex {
 };
 
 void bind(sqlite3_stmt* statement, int column, const std::string& text) {
-  sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()),
-                    SQLITE_STATIC);
+  sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 void step_and_reset(sqlite3_stmt* statement) {
@@ -102,66 +104,75 @@ bool raw_insert(const std::string& file, const std::vector<pondrix::IndexRecord>
   return committed;
 }
 
-void report_rows(benchmark::State& state, int questions) {
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What the download scene does after unpacking an index archive; seconds in all and
+// of them reading the CSV.
+struct ImportTimes {
+  double all = 0, reading = 0;
+};
+
+ImportTimes store_import(InstalledIndex& index) {
+  index.fresh_database();
+  const auto start = Clock::now();
+  const auto records = pondrix::read_installed_index(index.files, kPackage);
+  const double reading = seconds_since(start);
+  if (!pondrix::import_index_records(index.files, kPackage, records)) return {};
+  return {seconds_since(start), reading};
+}
+
+double ceiling_insert(InstalledIndex& index) {
+  index.fresh_database();
+  const auto start = Clock::now();
+  if (!raw_insert(pondrix::database_path(index.files).string(), index.records)) return 0;
+  return seconds_since(start);
+}
+
+// The store's import and the ceiling in turns, every iteration one of each in
+// alternating order, so that the machine's load and the disk fall on both alike. The
+// benchmark's time is the store's; the ratio is the median of the iterations' ratios.
+void BM_ImportBesideCeiling(benchmark::State& state) {
+  const int questions = static_cast<int>(state.range(0));
+  InstalledIndex index(questions);
+  double ours = 0, reading = 0, ceiling = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const bool ceiling_first = ratios.size() % 2 == 1;
+    const double before = ceiling_first ? ceiling_insert(index) : 0;
+    const ImportTimes import = store_import(index);
+    const double floor = ceiling_first ? before : ceiling_insert(index);
+    if (import.all <= 0 || floor <= 0) {
+      state.SkipWithError("an insert failed");
+      return;
+    }
+    state.SetIterationTime(import.all);
+    ours += import.all;
+    reading += import.reading;
+    ceiling += floor;
+    ratios.push_back(import.all / floor);
+  }
+  const double n = static_cast<double>(ratios.size());
   state.counters["rows"] = questions;
-  state.counters["rows_per_s"] =
-      benchmark::Counter(questions, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_s"] = questions * n / ours;
+  state.counters["ceiling_rows_per_s"] = questions * n / ceiling;
+  state.counters["reading_ms"] = reading * 1000 / n;
+  state.counters["ratio"] = median(ratios);
 }
-
-// What the download scene does after unpacking an index archive.
-void BM_StoreCsvImport(benchmark::State& state) {
-  const int questions = static_cast<int>(state.range(0));
-  InstalledIndex index(questions);
-  for (auto _ : state) {
-    state.PauseTiming();
-    index.fresh_database();
-    state.ResumeTiming();
-    const auto records = pondrix::read_installed_index(index.files, kPackage);
-    if (!pondrix::import_index_records(index.files, kPackage, records))
-      state.SkipWithError("the import failed");
-  }
-  report_rows(state, questions);
-}
-BENCHMARK(BM_StoreCsvImport)->Arg(50)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The store's part alone, from records already read.
-void BM_StoreImportRecords(benchmark::State& state) {
-  const int questions = static_cast<int>(state.range(0));
-  InstalledIndex index(questions);
-  for (auto _ : state) {
-    state.PauseTiming();
-    index.fresh_database();
-    state.ResumeTiming();
-    if (!pondrix::import_index_records(index.files, kPackage, index.records))
-      state.SkipWithError("the import failed");
-  }
-  report_rows(state, questions);
-}
-BENCHMARK(BM_StoreImportRecords)->Arg(50)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Finding and reading the CSV alone, without the database.
-void BM_ReadInstalledIndex(benchmark::State& state) {
-  const int questions = static_cast<int>(state.range(0));
-  InstalledIndex index(questions);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(pondrix::read_installed_index(index.files, kPackage).size());
-  report_rows(state, questions);
-}
-BENCHMARK(BM_ReadInstalledIndex)->Arg(50)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_SqliteCeiling(benchmark::State& state) {
-  const int questions = static_cast<int>(state.range(0));
-  InstalledIndex index(questions);
-  const std::string file = pondrix::database_path(index.files).string();
-  for (auto _ : state) {
-    state.PauseTiming();
-    index.fresh_database();
-    state.ResumeTiming();
-    if (!raw_insert(file, index.records)) state.SkipWithError("the insert failed");
-  }
-  report_rows(state, questions);
-}
-BENCHMARK(BM_SqliteCeiling)->Arg(50)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportBesideCeiling)
+    ->Arg(50)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

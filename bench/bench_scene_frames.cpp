@@ -54,7 +54,6 @@ struct ScenesApp {
   AppHarness h;
 };
 
-
 void open_chapter_index(AppHarness& h) {
   h.state().blk_nm = "2013free";
   h.state().block_name_send = "2013free";
