@@ -13,6 +13,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+source scripts/content_service_url.sh
 
 seconds="${1:-5}"
 connections="${BENCH_CONNECTIONS:-32}"
@@ -99,13 +100,7 @@ make_author_folder "$work/source/sea"
 "$PONDRIX_CONTENT" serve --data "$work/data" --port 0 --threads "$threads" \
   --max-per-ip $((connections * 2)) --max-connections $((connections * 4)) >"$work/service.log" 2>&1 &
 service_pid=$!
-service_url=""
-for _ in $(seq 1 100); do
-  service_url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$work/service.log" | head -n 1)"
-  [ -n "$service_url" ] && break
-  sleep 0.1
-done
-[ -n "$service_url" ] || { echo "the service did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
+service_url="$(pondrix_service_url "$work/service.log" "$service_pid")"
 
 # nginx serves the bodies the service gives, under the same paths.
 www="$work/www"

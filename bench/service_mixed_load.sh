@@ -15,6 +15,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+source scripts/content_service_url.sh
 
 seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
 connections="${BENCH_CONNECTIONS:-64}"
@@ -51,14 +52,7 @@ echo "Publishing the demo package '$package'..."
 "$PONDRIX_CONTENT" serve --data "$work/data" --bind 127.0.0.1 --port 0 --threads "$threads" \
   --max-per-ip $((connections * 2)) --max-connections $((connections * 4)) >"$work/service.log" 2>&1 &
 service_pid=$!
-url=""
-for _ in $(seq 1 100); do
-  url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$work/service.log" | head -n 1)"
-  [ -n "$url" ] && break
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "the service did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
-case "$url" in */) ;; *) url="$url/" ;; esac
+url="$(pondrix_service_url "$work/service.log" "$service_pid")"
 
 index_bytes="$(stat -c %s "$work/data/files/$package/${package}_index.zip")"
 question_bytes="$(stat -c %s "$work/data/files/$package/${package}_pdx1.zip")"

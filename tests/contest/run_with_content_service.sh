@@ -5,6 +5,7 @@
 #
 #   run_with_content_service.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES SCRIPT WORK
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/content_service_url.sh"
 
 if [ $# -ne 6 ]; then
   echo "Usage: run_with_content_service.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES SCRIPT WORK" >&2
@@ -26,15 +27,7 @@ mkdir -p "$work/documents" "$work/temp" "$work/shots"
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
 
-url=""
-for _ in $(seq 1 100); do
-  url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$work/service.log" | head -n 1)"
-  [ -n "$url" ] && break
-  kill -0 "$service_pid" 2>/dev/null || { cat "$work/service.log"; exit 1; }
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "The content service did not start:"; cat "$work/service.log"; exit 1; }
-case "$url" in */) ;; *) url="$url/" ;; esac
+url="$(pondrix_service_url "$work/service.log" "$service_pid")"
 
 cd "$work/shots"
 "$pondrix" --headless --script "$script" --documents "$work/documents" --temp "$work/temp" \
