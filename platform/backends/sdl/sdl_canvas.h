@@ -22,7 +22,9 @@ namespace px {
 
 struct SdlCanvasOptions {
   int max_texture_size = 0;  // largest texture side; 0 = the renderer's own limit
-  size_t texture_budget_bytes = size_t{256} << 20;
+  // Room for one screen's pictures (a 768 x 5000 truth page alone is about 15 MiB) on a
+  // phone; what the current frame draws is never given back, whatever the budget.
+  size_t texture_budget_bytes = size_t{64} << 20;
 };
 
 class SdlCanvas : public Canvas {
