@@ -15,7 +15,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source scripts/content_service_url.sh
+source scripts/content_service.sh
 
 [ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (Debian: time)" >&2; exit 1; }
 
@@ -33,10 +33,7 @@ PONDRIX_CONTENT="$(realpath "$PONDRIX_CONTENT")"
 work="$(mktemp -d)"
 service_pid=""
 cleanup() {
-  if [ -n "$service_pid" ]; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
+  pondrix_stop "$service_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT

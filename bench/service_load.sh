@@ -13,7 +13,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source scripts/content_service_url.sh
+source scripts/content_service.sh
 
 seconds="${1:-5}"
 connections="${BENCH_CONNECTIONS:-32}"
@@ -25,25 +25,14 @@ for tool in wrk convert curl "$nginx_bin"; do
   command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk nginx-light imagemagick curl)" >&2; exit 1; }
 done
 
-if [ -z "${PONDRIX_CONTENT:-}" ]; then
-  build=build/bench-service
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPONDRIX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target pondrix-content >/dev/null
-  PONDRIX_CONTENT="$build/service/pondrix-content"
-fi
+pondrix_content_tool
 
 work="$(mktemp -d)"
 service_pid=""
 nginx_pid=""
-stop() {
-  if [ -n "$1" ]; then
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
-}
 cleanup() {
-  stop "$service_pid"
-  stop "$nginx_pid"
+  pondrix_stop "$service_pid"
+  pondrix_stop "$nginx_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT

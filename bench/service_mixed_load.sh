@@ -15,7 +15,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source scripts/content_service_url.sh
+source scripts/content_service.sh
 
 seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
 connections="${BENCH_CONNECTIONS:-64}"
@@ -28,21 +28,13 @@ for tool in wrk curl python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk curl python3)" >&2; exit 1; }
 done
 
-if [ -z "${PONDRIX_CONTENT:-}" ]; then
-  build=build/bench-service
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPONDRIX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target pondrix-content >/dev/null
-  PONDRIX_CONTENT="$build/service/pondrix-content"
-fi
+pondrix_content_tool
 
 package=sea
 work="$(mktemp -d)"
 service_pid=""
 cleanup() {
-  if [ -n "$service_pid" ]; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
+  pondrix_stop "$service_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -5,7 +5,7 @@
 #
 #   run_with_content_service.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES SCRIPT WORK
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/content_service_url.sh"
+source "$(dirname "$0")/../../scripts/content_service.sh"
 
 if [ $# -ne 6 ]; then
   echo "Usage: run_with_content_service.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES SCRIPT WORK" >&2
@@ -25,7 +25,7 @@ mkdir -p "$work/documents" "$work/temp" "$work/shots"
 
 "$content" serve --data "$work/data" --bind 127.0.0.1 --port 0 >"$work/service.log" 2>&1 &
 service_pid=$!
-trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
+trap 'pondrix_stop "$service_pid"' EXIT
 
 url="$(pondrix_service_url "$work/service.log" "$service_pid")"
 
