@@ -24,14 +24,22 @@ CataloguePages::CataloguePages(std::vector<PackageRecord> packages, PageBounds b
     bytes_ += json.size();
     records_.push_back({id, std::move(json)});
   }
+  first_page_ = std::make_shared<const std::string>(page_from(records_.begin()));
+  bytes_ += first_page_->size();
 }
 
-std::string CataloguePages::page_after(std::optional<int64_t> after_id) const {
+std::shared_ptr<const std::string> CataloguePages::page_after(
+    std::optional<int64_t> after_id) const {
   auto first = records_.begin();
   if (after_id) {
     first = std::upper_bound(records_.begin(), records_.end(), *after_id,
                              [](int64_t id, const Record& record) { return id < record.id; });
   }
+  if (first == records_.begin()) return first_page_;
+  return std::make_shared<const std::string>(page_from(first));
+}
+
+std::string CataloguePages::page_from(Position first) const {
   if (first == records_.end()) return kNoData;
   std::string body = "[";
   size_t taken = 0;

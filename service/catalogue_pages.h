@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +26,11 @@ class CataloguePages {
   // page on its own is left out, so that it does not stand in the way of those after it.
   explicit CataloguePages(std::vector<PackageRecord> packages, PageBounds bounds = {});
 
-  // "no data" when no package comes after `after_id` (none: from the first).
-  std::string page_after(std::optional<int64_t> after_id) const;
+  // "no data" when no package comes after `after_id` (none: from the first). The first
+  // page, which every reader new to the service asks for, is built once and shared.
+  std::shared_ptr<const std::string> page_after(std::optional<int64_t> after_id) const;
 
-  size_t bytes() const { return bytes_; }  // the record text held
+  size_t bytes() const { return bytes_; }  // the record text and the first page held
   size_t size() const { return records_.size(); }
 
  private:
@@ -37,8 +39,12 @@ class CataloguePages {
     std::string json;
   };
 
+  using Position = std::vector<Record>::const_iterator;
+  std::string page_from(Position first) const;
+
   std::vector<Record> records_;
   PageBounds bounds_;
+  std::shared_ptr<const std::string> first_page_;
   size_t bytes_ = 0;
 };
 

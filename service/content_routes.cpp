@@ -106,7 +106,7 @@ Reply ContentRoutes::get_block(const Request& request) {
   if (after.matches_nothing) return json_reply(200, kNoData);
   const SharedCatalogue catalogue = cache_.catalogue(
       store_.version(), [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); });
-  return json_reply(200, catalogue->page_after(after.id));
+  return shared_json_reply(200, catalogue->page_after(after.id));
 }
 
 Reply ContentRoutes::get_counters() {

@@ -30,13 +30,13 @@ using Ids = std::vector<std::string>;
 TEST(CataloguePagesTest, APageHoldsTheRecordsAfterTheIdUpToTheCountBound) {
   const CataloguePages pages({package(3, 10), package(4, 10), package(7, 10), package(9, 10)},
                              {.max_records = 2, .max_bytes = 4096});
-  EXPECT_EQ(ids_of(pages.page_after(std::nullopt)), (Ids{"3", "4"}));
-  EXPECT_EQ(ids_of(pages.page_after(-50)), (Ids{"3", "4"}));
-  EXPECT_EQ(ids_of(pages.page_after(4)), (Ids{"7", "9"}));
-  EXPECT_EQ(ids_of(pages.page_after(5)), (Ids{"7", "9"}));
-  EXPECT_EQ(ids_of(pages.page_after(7)), (Ids{"9"}));
-  EXPECT_EQ(pages.page_after(9), "no data");
-  EXPECT_EQ(CataloguePages({}).page_after(std::nullopt), "no data");
+  EXPECT_EQ(ids_of(*pages.page_after(std::nullopt)), (Ids{"3", "4"}));
+  EXPECT_EQ(ids_of(*pages.page_after(-50)), (Ids{"3", "4"}));
+  EXPECT_EQ(ids_of(*pages.page_after(4)), (Ids{"7", "9"}));
+  EXPECT_EQ(ids_of(*pages.page_after(5)), (Ids{"7", "9"}));
+  EXPECT_EQ(ids_of(*pages.page_after(7)), (Ids{"9"}));
+  EXPECT_EQ(*pages.page_after(9), "no data");
+  EXPECT_EQ(*CataloguePages({}).page_after(std::nullopt), "no data");
 }
 
 TEST(CataloguePagesTest, APageStaysWithinTheByteBoundAndARecordTooLargeForAnyIsLeftOut) {
@@ -48,7 +48,7 @@ TEST(CataloguePagesTest, APageStaysWithinTheByteBoundAndARecordTooLargeForAnyIsL
   Ids walked;
   std::optional<int64_t> after;
   for (int page = 0; page < 10; ++page) {
-    const std::string body = pages.page_after(after);
+    const std::string body = *pages.page_after(after);
     if (body == "no data") break;
     EXPECT_LE(body.size(), bounds.max_bytes);
     const Ids ids = ids_of(body);
@@ -56,7 +56,7 @@ TEST(CataloguePagesTest, APageStaysWithinTheByteBoundAndARecordTooLargeForAnyIsL
     after = std::stoll(ids.back());
   }
   EXPECT_EQ(walked, (Ids{"3", "4", "6", "7"}));
-  EXPECT_EQ(ids_of(pages.page_after(std::nullopt)), (Ids{"3", "4"}));
+  EXPECT_EQ(ids_of(*pages.page_after(std::nullopt)), (Ids{"3", "4"}));
 }
 
 }  // namespace

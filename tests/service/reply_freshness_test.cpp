@@ -110,7 +110,7 @@ TEST(ReplyCacheTest, OneKeptCatalogueAnswersEveryIdAndWhatIsKeptStaysTheSame) {
   ASSERT_EQ(json::parse(whole.body).size(), 5u);
   const size_t kept = service.routes().cached_bytes();
   EXPECT_GT(kept, 5 * picture.size());
-  EXPECT_LE(kept, whole.body.size());
+  EXPECT_LE(kept, 2 * whole.body.size()) << "the records and the first page of them";
 
   for (int id = 0; id < 255; ++id) {
     // Ids at or below the first one all ask for the whole catalogue.
@@ -138,7 +138,7 @@ TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
   // Larger than the whole bound: built for each request, kept for none.
   for (int request = 1; request <= 3; ++request) {
     const SharedCatalogue catalogue = cache.catalogue(7, build_catalogue);
-    EXPECT_EQ(json::parse(catalogue->page_after(4)).at(0)["id"], "5");
+    EXPECT_EQ(json::parse(*catalogue->page_after(4)).at(0)["id"], "5");
     EXPECT_EQ(cache.bytes(), 0u);
   }
   EXPECT_EQ(builds, 3);
