@@ -28,23 +28,30 @@ void ReplyCache::keep(CachedReply reply, Entry entry) {
   entries_.emplace(reply, std::move(entry));
 }
 
+// Built without the cache's lock, so that a slow store read holds up no other reply,
+// but one build of a kind at a time: requests that come meanwhile take what it kept
+// instead of each holding a catalogue of their own.
+template <class Item, class Build, class SizeOf>
+std::shared_ptr<const Item> ReplyCache::kept_or_built(CachedReply reply, uint64_t version,
+                                                      const Build& build, const SizeOf& size_of) {
+  if (auto kept = find(reply, version)) return std::static_pointer_cast<const Item>(kept);
+  std::lock_guard building(building_.at(static_cast<size_t>(reply)));
+  if (auto kept = find(reply, version)) return std::static_pointer_cast<const Item>(kept);
+  auto item = std::make_shared<const Item>(build());
+  keep(reply, {version, item, size_of(*item)});
+  return item;
+}
+
 SharedBody ReplyCache::body(CachedReply reply, uint64_t version,
                             const std::function<std::string()>& build) {
-  if (auto kept = find(reply, version)) return std::static_pointer_cast<const std::string>(kept);
-  // Built without the lock: a slow store read must not hold up the other replies.
-  auto body = std::make_shared<const std::string>(build());
-  keep(reply, {version, body, body->size()});
-  return body;
+  return kept_or_built<std::string>(reply, version, build,
+                                    [](const std::string& body) { return body.size(); });
 }
 
 SharedCatalogue ReplyCache::catalogue(uint64_t version,
                                       const std::function<CataloguePages()>& build) {
-  if (auto kept = find(CachedReply::kCatalogue, version)) {
-    return std::static_pointer_cast<const CataloguePages>(kept);
-  }
-  auto pages = std::make_shared<const CataloguePages>(build());
-  keep(CachedReply::kCatalogue, {version, pages, pages->bytes()});
-  return pages;
+  return kept_or_built<CataloguePages>(CachedReply::kCatalogue, version, build,
+                                       [](const CataloguePages& pages) { return pages.bytes(); });
 }
 
 size_t ReplyCache::bytes() const {

@@ -7,6 +7,7 @@
 // answered from the same one. The whole is bounded in bytes; a body larger than the
 // bound is built for its request and not kept.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,9 @@ class ReplyCache {
     size_t bytes = 0;
   };
 
+  template <class Item, class Build, class SizeOf>
+  std::shared_ptr<const Item> kept_or_built(CachedReply reply, uint64_t version, const Build& build,
+                                            const SizeOf& size_of);
   std::shared_ptr<const void> find(CachedReply reply, uint64_t version);
   void keep(CachedReply reply, Entry entry);
 
@@ -53,6 +57,7 @@ class ReplyCache {
   mutable std::mutex mutex_;
   std::map<CachedReply, Entry> entries_;
   size_t bytes_ = 0;
+  std::array<std::mutex, 3> building_;  // one build of each kind at a time
 };
 
 }  // namespace pondrix::content

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "service/catalogue_pages.h"
 #include "service/package_publisher.h"
 #include "service/reply_cache.h"
@@ -152,6 +157,27 @@ TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
   const SharedCatalogue small = cache.catalogue(8, [] { return three_packages(10); });
   EXPECT_LE(cache.bytes(), 1000u);
   EXPECT_GE(cache.bytes(), small->bytes());
+}
+
+// Requests that come while the catalogue is being built wait for it and share it rather
+// than each reading and holding a catalogue of their own.
+TEST(ReplyCacheTest, RequestsDuringABuildShareItsCatalogue) {
+  ReplyCache cache;
+  std::atomic<int> builds{0};
+  std::vector<std::thread> requests;
+  std::vector<SharedCatalogue> answers(8);
+  for (size_t k = 0; k < answers.size(); ++k) {
+    requests.emplace_back([&, k] {
+      answers[k] = cache.catalogue(3, [&] {
+        ++builds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return three_packages(10);
+      });
+    });
+  }
+  for (std::thread& request : requests) request.join();
+  EXPECT_EQ(builds.load(), 1);
+  for (const SharedCatalogue& answer : answers) EXPECT_EQ(answer, answers.front());
 }
 
 }  // namespace
