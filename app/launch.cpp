@@ -15,6 +15,7 @@ constexpr const char* kDeviceIdFile = "device_id";
 px::PlatformConfig platform_config(const LaunchConfig& config) {
   px::PlatformConfig platform;
   platform.roots = config.roots;
+  platform.http = config.http;
   return platform;
 }
 

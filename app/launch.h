@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "platform/files.h"
+#include "platform/http_client.h"
 
 namespace pondrix {
 
@@ -18,6 +19,7 @@ struct LaunchConfig {
   std::optional<std::string> language{};
   std::optional<int> day{};                   // day of the month to report
   std::optional<std::string> device_token{};  // a push registration to report
+  px::HttpLimits http{};                      // bounds of every request and download
 };
 
 // The platform configuration for these folders.

@@ -25,23 +25,41 @@ void store_counters(const px::Files& files, const std::vector<CounterRecord>& re
 }
 
 // Newly listed packages go in as not installed; an id already stored is refused. A
-// record without an id ends the reply: the ones before it stay.
-void store_new_packages(const px::Files& files, const std::vector<PackageRecord>& records) {
+// record without an id ends the reply: the ones before it stay. Returns how many went in.
+int store_new_packages(const px::Files& files, const std::vector<PackageRecord>& records) {
+  int inserted = 0;
   for (const PackageRecord& record : records) {
-    if (record.id.empty()) return;
-    insert_catalogue_package(
-        files, {record.id, record.name, record.img, record.like, record.download, record.active});
+    if (record.id.empty()) break;
+    inserted += insert_catalogue_package(files, {record.id, record.name, record.img, record.like,
+                                                 record.download, record.active})
+                    ? 1
+                    : 0;
   }
+  return inserted;
+}
+
+// A long catalogue comes in pages: after a reply that added a row, the service is asked
+// again after the new last listed id, until a reply adds nothing (at once with a service
+// that sends everything in one reply). A reply that leaves the last listed id where it
+// was would only be asked for again, and the page bound stops a service whose replies
+// never end.
+void ask_catalogue_page(const RefreshPtr& refresh, const std::string& after_id, int page) {
+  refresh->client.get_block(
+      after_id, [refresh, after_id, page](const ServiceReply<PackageRecord>& reply) {
+        // A failed request has no records: the table stays as stored.
+        const bool added = store_new_packages(refresh->files, reply.records) > 0;
+        const std::string next = last_active_package_id(refresh->files);
+        if (added && next != after_id && page < kMaxCataloguePages) {
+          ask_catalogue_page(refresh, next, page + 1);
+          return;
+        }
+        refresh->display.finished();
+      });
 }
 
 void run_catalogue(const RefreshPtr& refresh) {
   refresh->display.catalogue_started();
-  refresh->client.get_block(last_active_package_id(refresh->files),
-                            [refresh](const ServiceReply<PackageRecord>& reply) {
-                              // A failed request has no records: the table stays as stored.
-                              store_new_packages(refresh->files, reply.records);
-                              refresh->display.finished();
-                            });
+  ask_catalogue_page(refresh, last_active_package_id(refresh->files), 1);
 }
 
 void run_counters(const RefreshPtr& refresh) {

@@ -1,9 +1,10 @@
 #pragma once
 // The packages screen's daily refresh from the content service: the connectivity
 // probe, then (online only) the like and download counts, then the packages listed
-// after the last one stored. Each request starts from the reply of the one before, so
-// at most one is in flight. The table updates happen whatever became of the screen;
-// what the screen shows meanwhile is its own business, told through the hooks.
+// after the last one stored, page after page. Each request starts from the reply of
+// the one before, so at most one is in flight. The table updates happen whatever
+// became of the screen; what the screen shows meanwhile is its own business, told
+// through the hooks.
 
 #include <functional>
 
@@ -11,6 +12,9 @@
 #include "platform/files.h"
 
 namespace pondrix {
+
+// Catalogue requests of one refresh at most; what is left comes with the next one.
+inline constexpr int kMaxCataloguePages = 100;
 
 // Every hook may be called after the reader has left the screen.
 struct RefreshDisplay {

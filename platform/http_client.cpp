@@ -173,6 +173,7 @@ struct HttpClient::Impl {
     }
     log_request(method, url);
     auto t = make_transfer(url, headers, limits.max_body_bytes);
+    curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, limits.reply_deadline_ms);
     if (post_body != nullptr) {
       curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(post_body->size()));

@@ -17,6 +17,10 @@ struct HttpLimits {
   long connect_timeout_ms = 10000;
   long low_speed_bytes_per_s = 1;  // slower than this ...
   long low_speed_seconds = 30;     // ... for this long ends the transfer
+  // A GET or POST that has not ended this long after it started fails as a network
+  // failure does, however steadily its bytes trickle in. Downloads have no such bound:
+  // a large archive on a slow line may rightly take longer.
+  long reply_deadline_ms = 60000;
 };
 
 struct HttpReply {

@@ -32,9 +32,11 @@ bool is_base64_text(std::string_view text) {
   return all;
 }
 
+}  // namespace
+
 // The picture is the bulk of every catalogue reply. As Base64 it needs no escaping, so
 // it is put in as it stands instead of being run through the serializer.
-std::string package_record_json(PackageRecord& p) {
+std::string package_record_json(PackageRecord p) {
   json fields = {{"id", std::to_string(p.id)},
                  {"name", std::move(p.name)},
                  {"like", std::to_string(p.likes)},
@@ -52,17 +54,6 @@ std::string package_record_json(PackageRecord& p) {
   record += "\",";
   record.append(rest, 1);
   return record;
-}
-
-}  // namespace
-
-std::string package_records_json(std::vector<PackageRecord> packages) {
-  std::string body = "[";
-  for (PackageRecord& p : packages) {
-    if (body.size() > 1) body += ',';
-    body += package_record_json(p);
-  }
-  return body + "]";
 }
 
 std::string counter_records_json(const std::vector<CounterRecord>& counters) {

@@ -12,7 +12,8 @@ namespace pondrix::content {
 
 inline constexpr const char* kNoData = "no data";
 
-std::string package_records_json(std::vector<PackageRecord> packages);
+// One package record, "{...}"; the catalogue replies are arrays of these.
+std::string package_record_json(PackageRecord package);
 std::string counter_records_json(const std::vector<CounterRecord>& counters);
 std::string open_question_records_json(const std::vector<OpenQuestion>& questions);
 std::string like_record_json(const std::string& name);

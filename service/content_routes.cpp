@@ -99,21 +99,18 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
   archive(path, done);
 }
 
-// Every read reply is built from the store once per store version and kept.
+// Every read reply is built from the store once per store version and kept; the
+// catalogue once for every id, each reply a page of it.
 Reply ContentRoutes::get_block(const Request& request) {
   const AfterId after = parse_after_id(query_value(request, "id"));
   if (after.matches_nothing) return json_reply(200, kNoData);
-  const int64_t after_id = after.id.value_or(INT64_MIN);
-  return shared_json_reply(
-      200, cache_.get(CachedReply::kCatalogue, after_id, store_.version(), [&] {
-        std::vector<PackageRecord> packages = store_.active_packages_after(after_id);
-        if (packages.empty()) return std::string(kNoData);
-        return package_records_json(std::move(packages));
-      }));
+  const SharedCatalogue catalogue = cache_.catalogue(
+      store_.version(), [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); });
+  return shared_json_reply(200, catalogue->page_after(after.id));
 }
 
 Reply ContentRoutes::get_counters() {
-  return shared_json_reply(200, cache_.get(CachedReply::kCounters, 0, store_.version(), [&] {
+  return shared_json_reply(200, cache_.body(CachedReply::kCounters, store_.version(), [&] {
     return counter_records_json(store_.counters());
   }));
 }
@@ -128,7 +125,7 @@ void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) 
 }
 
 Reply ContentRoutes::get_questions() {
-  return shared_json_reply(200, cache_.get(CachedReply::kOpenQuestions, 0, store_.version(), [&] {
+  return shared_json_reply(200, cache_.body(CachedReply::kOpenQuestions, store_.version(), [&] {
     const std::vector<OpenQuestion> questions = store_.open_questions();
     if (questions.empty()) return std::string(kNoData);
     return open_question_records_json(questions);

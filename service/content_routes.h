@@ -32,6 +32,9 @@ class ContentRoutes {
   // Nothing of request is used after handle returns.
   void handle(const Request& request, const ReplyDone& done);
 
+  // The bytes the kept replies hold now, for watching that they stay bounded.
+  size_t cached_bytes() const { return cache_.bytes(); }
+
  private:
   void route(const Request& request, const ReplyDone& done);
   Reply get_block(const Request& request);

@@ -15,7 +15,8 @@ namespace {
 std::optional<int64_t> package_id(const std::string& text) {
   int64_t id = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (ec != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (id <= 0 || id > kMaxPackageId) return std::nullopt;
   return id;
 }
 
@@ -39,10 +40,13 @@ bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entr
   try {
     auto db = open_database(files);
     if (!db) return false;
+    // The name is the key everything else finds a package by: a second row under it
+    // would take the first one's folder, marks and counts.
     SQLite::Statement insert(*db,
                              "INSERT OR IGNORE INTO block "
                              "(id, name, img, likes, downloads, active, hasdownload) "
-                             "VALUES (?, ?, ?, ?, ?, ?, 0)");
+                             "SELECT ?, ?, ?, ?, ?, ?, 0 "
+                             "WHERE NOT EXISTS (SELECT 1 FROM block WHERE name = ?2)");
     insert.bind(1, *id);
     insert.bind(2, entry.name);
     insert.bind(3, entry.img);

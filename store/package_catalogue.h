@@ -1,6 +1,7 @@
 #pragma once
 // The packages screen's catalogue statements on table `block`.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/files.h"
@@ -16,9 +17,14 @@ struct CatalogueEntry {
 // the catalogue asks the service for what comes after it.
 std::string last_active_package_id(const px::Files& files);
 
+// Ids the service hands out are small counts. One far beyond them would become the id
+// every later catalogue request asks after, so that nothing new is listed again.
+inline constexpr int64_t kMaxPackageId = 2147483647;
+
 // Inserts a newly listed package, not yet installed (hasdownload 0). An id already
-// stored is refused and the stored row is left as it is, as is an id that is not a
-// positive whole number. True when the row went in.
+// stored is refused and the stored row is left as it is, as are an id that is not a
+// whole number from 1 to kMaxPackageId and a name already stored under another id.
+// True when the row went in.
 bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entry);
 
 }  // namespace pondrix

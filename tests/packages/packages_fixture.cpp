@@ -15,11 +15,11 @@
 namespace pondrix::test {
 namespace {
 
-HarnessOptions harness_options(const px::test::FaultServer& server) {
+HarnessOptions harness_options(const px::test::FaultServer& server, px::HttpLimits http) {
   Settings settings = Settings::from_build();
   settings.service_url = server.url("/");
   settings.probe_url = server.url("/probe");
-  return {.settings = settings, .day = 5};
+  return {.settings = settings, .day = 5, .http = http};
 }
 
 std::optional<int64_t> optional_int(const SQLite::Column& column) {
@@ -50,7 +50,7 @@ nlohmann::json package_record(const std::string& id, const std::string& name,
           {"like", like}, {"download", download}, {"active", active}};
 }
 
-PackagesTest::PackagesTest() : h(harness_options(server)) {
+PackagesTest::PackagesTest(px::HttpLimits http) : h(harness_options(server, http)) {
   server.on("/probe", px::test::FaultReply(200, "<html>online</html>"));
   reply_counters("no data");
   reply_catalogue("no data");

@@ -45,7 +45,7 @@ struct QuestionArchiveRow {
 
 class PackagesTest : public ::testing::Test {
  protected:
-  PackagesTest();
+  explicit PackagesTest(px::HttpLimits http = {});
 
   // The service's replies: the probe answers, counters and catalogue say "no data".
   void reply_counters(const std::string& body);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "app/headless_app.h"
 #include "app/launch.h"
+#include "packages/catalogue_refresh.h"
 #include "tests/packages/packages_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,10 +21,19 @@ namespace pondrix::test {
 namespace {
 
 using px::test::FaultReply;
+using px::test::FaultServer;
+using px::test::ReceivedRequest;
 
 const std::vector<std::string> kSeedRows = {"2013free", "pdx_comp"};
 const std::vector<std::string> kRefreshRequests = {"/probe", "/get_count_like_downloads.php",
                                                    "/get_block.php?id=2"};
+
+// A refresh whose first catalogue reply added rows asks once more, after the new last id.
+std::vector<std::string> refresh_requests_then(const std::string& last_id) {
+  std::vector<std::string> requests = kRefreshRequests;
+  requests.push_back("/get_block.php?id=" + last_id);
+  return requests;
+}
 
 std::string file_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -42,8 +54,44 @@ bool requested(const std::vector<px::RequestRecord>& requests, const std::string
   return false;
 }
 
+std::vector<std::string> catalogue_requests(const std::vector<std::string>& requests) {
+  std::vector<std::string> out;
+  for (const std::string& target : requests)
+    if (target.starts_with("/get_block.php")) out.push_back(target);
+  return out;
+}
+
+// The built-in package's own picture: a package picture of the size they really have.
+std::string builtin_size_picture() {
+  std::string text = file_bytes(build_resources_dir() / "seed" / "2013free.b64");
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+// The id a catalogue request asks after, 0 for none.
+int64_t asked_after(const ReceivedRequest& request) {
+  const auto at = request.target.find("id=");
+  const std::string text = at == std::string::npos ? "" : request.target.substr(at + 3);
+  return text.empty() ? 0 : std::stoll(text);
+}
+
+// A service holding `count` packages with ids from 3 that sends at most `per_page` of
+// those after the asked id in each reply, as the content service does.
+FaultServer::Handler paged_catalogue(int64_t count, int64_t per_page, std::string picture) {
+  return [=](const ReceivedRequest& request) {
+    std::vector<nlohmann::json> records;
+    for (int64_t id = std::max<int64_t>(asked_after(request) + 1, 3);
+         id < 3 + count && static_cast<int64_t>(records.size()) < per_page; ++id) {
+      records.push_back(package_record(std::to_string(id), "pkg" + std::to_string(id), picture));
+    }
+    return FaultReply(200, records.empty() ? "no data" : nlohmann::json(records).dump());
+  };
+}
+
 class IndexMenu2Test : public PackagesTest {
  protected:
+  using PackagesTest::PackagesTest;
+
   // Runs frames until the service has received a request for `path`.
   bool run_until_requested(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -74,7 +122,8 @@ TEST_F(IndexMenu2Test, FirstVisitRefreshesCountsThenCatalogueAndListsTheRows) {
                            package_record("4", "sky", png_base64(100, 100), "11", "13")});
   visit();
 
-  EXPECT_EQ(service_requests(), kRefreshRequests);
+  EXPECT_EQ(service_requests(), refresh_requests_then("4"))
+      << "the same records again add nothing: the refresh ends";
   EXPECT_EQ(listed_packages(), (Names{"2013free", "pdx_comp", "sea", "sky"}));
   EXPECT_EQ(text_of("likes1"), "130 Likes ");
   EXPECT_EQ(text_of("downloads1"), "515 Downloads ");
@@ -110,7 +159,7 @@ TEST_F(IndexMenu2Test, SameDayVisitMakesNoRequestAndANewDayRefreshesAgain) {
   set_day(6);
   service_requests();
   visit();
-  EXPECT_EQ(service_requests(), kRefreshRequests);
+  EXPECT_EQ(service_requests(), refresh_requests_then("3"));
   EXPECT_EQ(listed_packages(), (Names{"2013free", "pdx_comp", "sea"}));
 
   set_day(7);
@@ -336,6 +385,125 @@ TEST_F(IndexMenu2Test, ARefreshThatEndsAfterTheReaderLeftStillUpdatesTheTable) {
   visit();
   EXPECT_TRUE((service_requests()).empty());
   EXPECT_EQ(listed_packages(), (Names{"2013free", "pdx_comp", "sea"}));
+}
+
+// 500 packages with pictures of the built-in size are some 85 MB: far more than one
+// reply may carry, so the service sends them in pages and the screen asks for each.
+TEST_F(IndexMenu2Test, ALongCatalogueSentInPagesIsListedCompletely) {
+  constexpr int64_t kPackages = 500;
+  server.on("/get_block.php", paged_catalogue(kPackages, 24, builtin_size_picture()));
+  h.go("index_menu2");
+  ASSERT_TRUE(h.settle(300000));
+
+  const Names listed = listed_packages();
+  ASSERT_EQ(listed.size(), 2u + kPackages);
+  EXPECT_EQ(listed[2], "pkg3");
+  EXPECT_EQ(listed.back(), "pkg502");
+  EXPECT_EQ(h.state().block_count, 2 + kPackages);
+  const auto requests = catalogue_requests(service_requests());
+  ASSERT_EQ(requests.size(), 22u) << "21 full pages, then one that adds nothing";
+  EXPECT_EQ(requests[1], "/get_block.php?id=26");
+  EXPECT_EQ(requests.back(), "/get_block.php?id=502");
+  expect_listing();
+}
+
+// A record that would stand in the way of every later one is refused; the others of the
+// reply are taken, and the next refresh asks after the last of those.
+class RefusedRecordTest : public IndexMenu2Test,
+                          public ::testing::WithParamInterface<nlohmann::json> {};
+
+TEST_P(RefusedRecordTest, IsNotStoredAndTheNextRequestsAskAfterTheLastTakenId) {
+  reply_catalogue_records({GetParam(), package_record("4", "sea", png_base64(8, 8))});
+  visit();
+
+  EXPECT_EQ(listed_packages(), (Names{"2013free", "pdx_comp", "sea"}));
+  EXPECT_EQ(block_rows().size(), 3u);
+  EXPECT_EQ(block_row("2013free")->id, 1);
+  EXPECT_EQ(catalogue_requests(service_requests()).back(), "/get_block.php?id=4");
+  set_day(6);
+  visit();
+  EXPECT_EQ(catalogue_requests(service_requests()).back(), "/get_block.php?id=4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileIdsAndNames, RefusedRecordTest,
+    ::testing::Values(package_record("9223372036854775807", "far", png_base64(6, 6)),
+                      package_record("2147483648", "far", png_base64(6, 6)),
+                      package_record("99999999999999999999", "far", png_base64(6, 6)),
+                      package_record("-3", "far", png_base64(6, 6)),
+                      package_record("3", "2013free", png_base64(6, 6)),
+                      package_record("5", "pdx_comp", png_base64(6, 6))));
+
+struct PagingCase {
+  std::string what;
+  std::function<void(FaultServer&)> script;
+  size_t catalogue_requests;
+};
+
+TEST_F(IndexMenu2Test, CataloguePagingEndsWhateverTheServiceRepeats) {
+  const PagingCase cases[] = {
+      {"the same records every time",
+       [](FaultServer& s) {
+         s.on("/get_block.php",
+              FaultReply(200,
+                         nlohmann::json({package_record("3", "sea", png_base64(6, 6))}).dump()));
+       },
+       2},
+      {"the last record hidden",
+       [](FaultServer& s) {
+         s.on("/get_block.php",
+              FaultReply(200, nlohmann::json(
+                                  {package_record("3", "sea", png_base64(6, 6)),
+                                   package_record("4", "moon", png_base64(6, 6), "0", "0", "0")})
+                                  .dump()));
+       },
+       2},
+      {"only hidden records",
+       [](FaultServer& s) {
+         s.on("/get_block.php",
+              FaultReply(200, nlohmann::json(
+                                  {package_record("3", "moon", png_base64(6, 6), "0", "0", "0")})
+                                  .dump()));
+       },
+       1},
+      {"a new record after every id, without end",
+       [](FaultServer& s) {
+         s.on("/get_block.php", paged_catalogue(1 << 20, 1, png_base64(6, 6)));
+       },
+       static_cast<size_t>(kMaxCataloguePages)},
+  };
+  int day = 5;
+  for (const PagingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    execute("DELETE FROM block WHERE id > 2");
+    c.script(server);
+    set_day(day++);
+    service_requests();
+    visit();
+    EXPECT_EQ(catalogue_requests(service_requests()).size(), c.catalogue_requests);
+    expect_listing();
+  }
+}
+
+// A reply that trickles in without end fails at the reply deadline, as a lost
+// connection does: the screen lists what it has instead of waiting for days.
+class TrickledCatalogueTest : public IndexMenu2Test {
+ protected:
+  TrickledCatalogueTest() : IndexMenu2Test(short_deadline()) {}
+  static px::HttpLimits short_deadline() {
+    px::HttpLimits limits;
+    limits.reply_deadline_ms = 1500;
+    return limits;
+  }
+};
+
+TEST_F(TrickledCatalogueTest, ACatalogueThatNeverEndsEndsInTheStoredRows) {
+  server.on("/get_block.php", FaultReply(200, "[{\"id\":\"3\",\"name\":\"sea\"").never_ending());
+  h.go("index_menu2");
+  ASSERT_TRUE(h.settle(20000)) << "still waiting for the catalogue";
+  EXPECT_EQ(listed_packages(), kSeedRows);
+  EXPECT_FALSE(block_row("sea"));
+  expect_listing();
 }
 
 }  // namespace

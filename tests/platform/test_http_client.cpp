@@ -287,5 +287,22 @@ TEST_F(HttpClientTest, ReplyThatNeverEndsIsStoppedByTheLowSpeedLimit) {
   EXPECT_TRUE(no_file_under("endless.zip"));
 }
 
+// The low-speed limit never fires on a steady trickle; the reply deadline ends it as a
+// failure. Downloads are not held to it: an archive may rightly take longer.
+TEST_F(HttpClientTest, ReplyTrickledWithoutEndFailsAtTheDeadlineButADownloadMayTakeLonger) {
+  HttpLimits limits;
+  limits.reply_deadline_ms = 500;
+  make_client(limits);
+  server_.on("/endless", FaultReply(200, "[{\"id\":").never_ending());
+  server_.on("/slow.zip", FaultReply(200, "PK").delayed(std::chrono::milliseconds(1200)));
+
+  const HttpReply trickled = get("/endless");
+  EXPECT_TRUE(trickled.is_error);
+  EXPECT_FALSE(trickled.error.empty());
+  const auto events = download(server_.url("/slow.zip"), "slow.zip");
+  EXPECT_FALSE(events.back().is_error) << events.back().error;
+  EXPECT_EQ(read_file(temp_ / "slow.zip"), "PK");
+}
+
 }  // namespace
 }  // namespace px

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base64.h"
+#include "platform/http_client.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
@@ -11,6 +12,13 @@ namespace pondrix::content::test {
 namespace {
 
 using nlohmann::json;
+
+// Base64 text as long as the built-in package's picture (569 by 627).
+std::string builtin_size_picture_text() {
+  std::string text(171076, 'A');
+  for (size_t k = 0; k < text.size(); ++k) text[k] = "iVBORw0KGgoAAAANSUhEUg"[k % 22];
+  return text;
+}
 
 class EndpointsTest : public ::testing::Test {
  protected:
@@ -136,6 +144,34 @@ TEST_F(EndpointsTest, WrongMethodsAndUnknownPathsAreRefused) {
   EXPECT_EQ(http_get(service.port(), "/json/1.3/registerDevice").status, 405);
   EXPECT_EQ(http_get(service.port(), "/index.php").status, 404);
   EXPECT_EQ(http_get(service.port(), "/content.sqlite").status, 404);
+}
+
+// 60 packages with pictures of the built-in size are over 10 MB, more than the app takes
+// in one reply: each reply is a page the app can take, and asking after the last id of
+// each page walks the whole catalogue in order.
+TEST_F(EndpointsTest, ALongCatalogueComesInPagesTheAppCanTakeOneAfterAnother) {
+  constexpr int kPackages = 60;
+  const std::string picture = builtin_size_picture_text();
+  std::vector<int64_t> published;
+  for (int k = 0; k < kPackages; ++k) {
+    published.push_back(
+        service.store().publish_package({"pkg" + std::to_string(k), picture, true, 1}, [] {}));
+  }
+  const uint64_t app_reply_bound = px::HttpLimits{}.max_body_bytes;
+  std::vector<int64_t> listed;
+  std::string after;
+  int pages = 0;
+  for (; pages < kPackages; ++pages) {
+    const HttpReply reply = http_get(service.port(), "/get_block.php?id=" + after);
+    ASSERT_LE(reply.body.size(), app_reply_bound) << "page " << pages;
+    if (reply.body == "no data") break;
+    for (const json& record : json::parse(reply.body)) {
+      listed.push_back(std::stoll(record["id"].get<std::string>()));
+    }
+    after = std::to_string(listed.back());
+  }
+  EXPECT_EQ(listed, published);
+  EXPECT_GT(pages, 1);
 }
 
 TEST(BasePathTest, EndpointsLiveBelowTheBasePathOnly) {

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "service/catalogue_pages.h"
 #include "service/package_publisher.h"
+#include "service/reply_cache.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
@@ -94,6 +101,83 @@ TEST(StoreUpgradeTest, CountersOfAFirstVersionFileAreKeptAndStillCount) {
   EXPECT_EQ(packages[0].questions, 2);
   EXPECT_EQ(packages[1].downloads, 6);
   EXPECT_FALSE(packages[1].active);
+}
+
+// Every get_block.php request is answered from one kept catalogue, whatever id it names:
+// a client naming ever new ids does not make the service hold more.
+TEST(ReplyCacheTest, OneKeptCatalogueAnswersEveryIdAndWhatIsKeptStaysTheSame) {
+  RunningService service;
+  const std::string picture(171076, 'A');
+  for (const char* name : {"sea", "sky", "moon", "sun", "star"}) {
+    service.store().publish_package({name, picture, true, 1}, [] {});
+  }
+  const HttpReply whole = http_get(service.port(), "/get_block.php?id=");
+  ASSERT_EQ(json::parse(whole.body).size(), 5u);
+  const size_t kept = service.routes().cached_bytes();
+  EXPECT_GT(kept, 5 * picture.size());
+  EXPECT_LE(kept, 2 * whole.body.size()) << "the records and the first page of them";
+
+  for (int id = 0; id < 255; ++id) {
+    // Ids at or below the first one all ask for the whole catalogue.
+    const std::string target = "/get_block.php?id=" + std::to_string(-id);
+    ASSERT_EQ(http_get(service.port(), target).body, whole.body) << target;
+  }
+  EXPECT_EQ(service.routes().cached_bytes(), kept);
+}
+
+CataloguePages three_packages(size_t picture_bytes) {
+  std::vector<PackageRecord> packages;
+  for (int64_t id = 3; id <= 5; ++id) {
+    packages.push_back({id, "p" + std::to_string(id), std::string(picture_bytes, 'A'), 0, 0});
+  }
+  return CataloguePages(std::move(packages));
+}
+
+TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
+  ReplyCache cache(1000);
+  int builds = 0;
+  auto build_catalogue = [&] {
+    ++builds;
+    return three_packages(400);
+  };
+  // Larger than the whole bound: built for each request, kept for none.
+  for (int request = 1; request <= 3; ++request) {
+    const SharedCatalogue catalogue = cache.catalogue(7, build_catalogue);
+    EXPECT_EQ(json::parse(*catalogue->page_after(4)).at(0)["id"], "5");
+    EXPECT_EQ(cache.bytes(), 0u);
+  }
+  EXPECT_EQ(builds, 3);
+
+  cache.body(CachedReply::kCounters, 7, [] { return std::string(600, 'c'); });
+  EXPECT_EQ(cache.bytes(), 600u);
+  cache.body(CachedReply::kCounters, 8, [] { return std::string(500, 'c'); });
+  EXPECT_EQ(cache.bytes(), 500u) << "a newer body takes the place of the older";
+  cache.body(CachedReply::kOpenQuestions, 8, [] { return std::string(700, 'q'); });
+  EXPECT_EQ(cache.bytes(), 700u) << "the counters gave way";
+  const SharedCatalogue small = cache.catalogue(8, [] { return three_packages(10); });
+  EXPECT_LE(cache.bytes(), 1000u);
+  EXPECT_GE(cache.bytes(), small->bytes());
+}
+
+// Requests that come while the catalogue is being built wait for it and share it rather
+// than each reading and holding a catalogue of their own.
+TEST(ReplyCacheTest, RequestsDuringABuildShareItsCatalogue) {
+  ReplyCache cache;
+  std::atomic<int> builds{0};
+  std::vector<std::thread> requests;
+  std::vector<SharedCatalogue> answers(8);
+  for (size_t k = 0; k < answers.size(); ++k) {
+    requests.emplace_back([&, k] {
+      answers[k] = cache.catalogue(3, [&] {
+        ++builds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return three_packages(10);
+      });
+    });
+  }
+  for (std::thread& request : requests) request.join();
+  EXPECT_EQ(builds.load(), 1);
+  for (const SharedCatalogue& answer : answers) EXPECT_EQ(answer, answers.front());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class RunningService {
   uint16_t port() const { return server_->port(); }
   const std::filesystem::path& data() const { return data_.path(); }
   ContentStore& store() { return *store_; }
+  const ContentRoutes& routes() const { return *routes_; }
 
   // Publishes a folder made from recipe with the authoring tool; returns the id.
   int64_t publish(const FolderRecipe& recipe);

@@ -16,6 +16,7 @@ AppHarness::AppHarness(HarnessOptions options)
   config.platform_name = options.platform_name;
   config.language = options.language;
   config.day = options.day;
+  config.http = options.http;
   headless_ = std::make_unique<HeadlessApp>(config);
   register_scenes(app());
   if (options.scenes) options.scenes(app());

@@ -40,6 +40,7 @@ struct HarnessOptions {
   std::string platform_name = "Linux";
   std::string language = "en";
   std::optional<int> day{};  // day of the month the device reports
+  px::HttpLimits http{};     // e.g. a short reply deadline against a trickling server
 };
 
 class AppHarness {
