@@ -11,6 +11,8 @@
 namespace pondrix::content::test {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr size_t kMiB = 1u << 20;
 
 // Refused either by closing the connection or with one error reply, never a second.
@@ -120,6 +122,64 @@ TEST_F(HostileRequestsTest, GarbageRequestLineGetsAtMostOneReply) {
     const Exchange result = exchange(service.port(), request);
     expect_refused(result);
   }
+  expect_still_serving();
+}
+
+// Shapes that a front proxy and this server could frame differently, so that bytes
+// the proxy took for a body reach the service as a request of their own, and heads
+// no client may send. Each gets one 400 (414 for the long query) and the connection
+// is closed at once; a hidden like behind the head is never counted.
+TEST_F(HostileRequestsTest, AmbiguousOrMalformedHeadsGet400AndClose) {
+  const std::string hidden =
+      "GET /update_likes.php?block_nm=sea HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string post = "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  std::string many_arguments = "GET /get_block.php?id=";
+  for (int i = 0; i < 600; ++i) many_arguments += "&a" + std::to_string(i) + "=1";
+  many_arguments += " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"length and chunked",
+       post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden, 400},
+      {"chunked and length",
+       post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n" + hidden, 400},
+      {"two different lengths",
+       post + "Content-Length: 0\r\nContent-Length: " + std::to_string(hidden.size()) + "\r\n\r\n" +
+           hidden,
+       400},
+      {"two equal lengths", post + "Content-Length: 0\r\nContent-Length: 0\r\n\r\n" + hidden, 400},
+      {"length list", post + "Content-Length: 0, 0\r\n\r\n" + hidden, 400},
+      {"signed length", post + "Content-Length: +0\r\n\r\n" + hidden, 400},
+      {"unknown transfer coding", post + "Transfer-Encoding: gzip\r\n\r\n" + hidden, 400},
+      {"chunked not last", post + "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n", 400},
+      {"two transfer codings",
+       post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+      {"NUL in the target", "GET /get_block.php?id=\0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"s, 400},
+      {"NUL in a header value",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: a\0b\r\n\r\n"s, 400},
+      {"space in a header name",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nX A: b\r\n\r\n", 400},
+      {"space before the colon",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length : 0\r\n\r\n", 400},
+      {"second Host",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.org\r\n\r\n", 400},
+      {"no Host", "GET /get_block.php?id= HTTP/1.1\r\n\r\n", 400},
+      {"many query arguments", many_arguments, 414},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Exchange result = exchange(service.port(), c.request, 10);
+    const std::vector<HttpReply> replies = parse_replies(result.received);
+    EXPECT_EQ(replies.size(), 1u);
+    if (!replies.empty()) {
+      EXPECT_EQ(replies[0].status, c.status);
+    }
+    EXPECT_TRUE(result.closed_by_server);
+  }
+  EXPECT_EQ(service.likes_of("sea"), 0);
   expect_still_serving();
 }
 
