@@ -21,7 +21,14 @@ ConnectionGuard::~ConnectionGuard() {
 
 bool ConnectionGuard::admit(const std::string& address) {
   std::lock_guard lock(mutex_);
-  if (open_ < limits_.max_connections) return true;
+  const Clock::time_point now = Clock::now();
+  while (!admitted_.empty() && now - admitted_.front() > std::chrono::seconds(1)) {
+    admitted_.pop_front();
+  }
+  if (open_ + admitted_.size() < limits_.max_connections) {
+    admitted_.push_back(now);
+    return true;
+  }
   const auto busiest = std::ranges::max_element(
       open_per_address_, [](const auto& a, const auto& b) { return a.second < b.second; });
   if (busiest == open_per_address_.end()) return false;
@@ -33,6 +40,7 @@ bool ConnectionGuard::admit(const std::string& address) {
   Connection* victim = oldest_waiting_of(busiest->first);
   if (victim == nullptr) return false;
   shut_down(*victim);
+  admitted_.push_back(now);
   return true;
 }
 
@@ -40,6 +48,7 @@ void ConnectionGuard::started(const void* key, int socket, const std::string& ad
   std::lock_guard lock(mutex_);
   Connection& connection = connections_[key];
   connection = Connection{socket, address, Clock::now(), true, false};
+  if (!admitted_.empty()) admitted_.pop_front();
   ++open_;
   ++open_per_address_[address];
 }

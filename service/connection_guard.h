@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -65,6 +66,9 @@ class ConnectionGuard {
   std::map<const void*, Connection> connections_;
   std::map<std::string, size_t> open_per_address_;  // not counting shut ones
   size_t open_ = 0;
+  // Connections taken but not yet started: the request threads accept at the same
+  // time. One that the library drops in between is forgotten after a second.
+  std::deque<Clock::time_point> admitted_;
   std::thread watcher_;
 };
 
