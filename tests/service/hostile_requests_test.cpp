@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "service/request_head.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
@@ -181,6 +182,52 @@ TEST_F(HostileRequestsTest, AmbiguousOrMalformedHeadsGet400AndClose) {
   }
   EXPECT_EQ(service.likes_of("sea"), 0);
   expect_still_serving();
+}
+
+// The check of the head leaves alone what ordinary clients send: no space or several
+// after a colon, lower-case names, empty values, HTTP/1.0 without a Host, chunked on
+// its own, a query at the bound of arguments.
+TEST_F(HostileRequestsTest, OrdinaryHeadShapesAreServed) {
+  const std::string target = "/get_questions.php?count=0";
+  std::string at_bound = "/get_questions.php?count=0";
+  for (size_t i = 1; i < kMaxQueryArguments; ++i) at_bound += "&a" + std::to_string(i) + "=1";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no space after the colon", "GET " + target + " HTTP/1.1\r\nHost:127.0.0.1\r\n\r\n", 200},
+      {"tab and trailing spaces", "GET " + target + " HTTP/1.1\r\nHost: \t127.0.0.1  \r\n\r\n",
+       200},
+      {"lower-case names",
+       "GET " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\ncontent-length: 0\r\n\r\n", 200},
+      {"empty value", "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Empty:\r\n\r\n", 200},
+      {"a client's usual fields",
+       "GET " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1:80\r\nUser-Agent: Pondrix/1.0 libcurl\r\n"
+           "Accept: */*\r\nAccept-Encoding: deflate, gzip\r\n\r\n",
+       200},
+      {"HTTP/1.0 without Host", "GET " + target + " HTTP/1.0\r\n\r\n", 200},
+      {"query at the bound", "GET " + at_bound + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+      {"chunked alone",
+       "POST " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: Chunked\r\n\r\n"
+           "0\r\n\r\n",
+       405},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Closed after the reply, so that the exchange ends at once.
+    std::string request = c.request;
+    request.insert(request.find("\r\n") + 2, "Connection: close\r\n");
+    const Exchange result = exchange(service.port(), request, 3);
+    const std::vector<HttpReply> replies = parse_replies(result.received);
+    EXPECT_EQ(replies.size(), 1u);
+    if (!replies.empty()) {
+      EXPECT_EQ(replies[0].status, c.status);
+    }
+  }
 }
 
 TEST(ConnectionLimitTest, ConnectionsBeyondThePerAddressLimitAreTurnedAway) {
