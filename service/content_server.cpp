@@ -332,6 +332,9 @@ MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const cha
                                            const char* version, PendingRequest& pending) {
   pending.head_checked = true;
   const HeadVerdict verdict = check_head(connection, method, version, pending.target);
+  if (verdict.status != 0) {
+    log_line("http: refused with " + std::to_string(verdict.status) + ": " + verdict.reason);
+  }
   if (verdict.status == 414) return refuse(connection, 414, "too many query arguments\n");
   if (verdict.status != 0) return refuse(connection, verdict.status, "bad request\n");
   if (verdict.framing == BodyFraming::length && verdict.length > config.max_body_bytes) {
