@@ -159,6 +159,7 @@ MHD_Result refuse(MHD_Connection* connection, int status, const char* text) {
       std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
   MHD_destroy_response(response);
@@ -334,9 +335,9 @@ MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const cha
   const HeadVerdict verdict = check_head(connection, method, version, pending.target);
   if (verdict.status != 0) {
     log_line("http: refused with " + std::to_string(verdict.status) + ": " + verdict.reason);
+    return refuse(connection, verdict.status,
+                  verdict.status == 414 ? "too many query arguments\n" : "bad request\n");
   }
-  if (verdict.status == 414) return refuse(connection, 414, "too many query arguments\n");
-  if (verdict.status != 0) return refuse(connection, verdict.status, "bad request\n");
   if (verdict.framing == BodyFraming::length && verdict.length > config.max_body_bytes) {
     return refuse(connection, 413, "request body too large\n");
   }
