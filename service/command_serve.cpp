@@ -27,6 +27,8 @@ stops on SIGINT or SIGTERM.
   --max-connections N     open connections in all (default 512)
   --max-per-ip N          open connections from one address (default 64)
   --timeout S             seconds before an idle or stalled connection is closed (default 15)
+  --request-timeout S     seconds a client has to send the whole of a request, head and
+                          body, before its connection is closed (default 30)
   --busy-timeout-ms MS    how long a write waits for the database lock before the
                           request is answered 503 (default 5000)
 )";
@@ -40,6 +42,7 @@ ServerConfig server_config(const CommandLine& line) {
   config.max_connections = static_cast<unsigned>(line.number("max-connections", 512, 1, 65536));
   config.max_connections_per_ip = static_cast<unsigned>(line.number("max-per-ip", 64, 1, 65536));
   config.connection_timeout_s = static_cast<unsigned>(line.number("timeout", 15, 1, 3600));
+  config.request_timeout_s = static_cast<unsigned>(line.number("request-timeout", 30, 1, 3600));
   return config;
 }
 
@@ -58,9 +61,10 @@ sigset_t block_stop_signals() {
 }  // namespace
 
 int run_serve(const Arguments& args) {
-  const std::set<std::string> options = {"data",       "bind",    "port",
-                                         "base-path",  "threads", "max-connections",
-                                         "max-per-ip", "timeout", "busy-timeout-ms"};
+  const std::set<std::string> options = {"data",           "bind",    "port",
+                                         "base-path",      "threads", "max-connections",
+                                         "max-per-ip",     "timeout", "request-timeout",
+                                         "busy-timeout-ms"};
   return run_command(args, options, kUsage, [](const CommandLine& line) {
     if (!line.positional.empty()) throw UsageError("serve takes no arguments");
     const std::filesystem::path data = line.required("data");

@@ -8,23 +8,30 @@
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
+#include "service/connection_guard.h"
 #include "service/content_routes.h"
+#include "service/request_head.h"
 #include "service/service_log.h"
 
 namespace pondrix::content {
 namespace {
 
-// A request from its first call to its reply: the body as it arrives, counted against
-// the bound, and the reply, which may be given later on another thread while the
-// connection waits suspended.
+// A request from its request line to its reply: the target as sent, the body as it
+// arrives, counted against the bound, and the reply, which may be given later on
+// another thread while the connection waits suspended.
 struct PendingRequest {
+  std::string target;
+  bool head_checked = false;
   std::string body;
   bool dispatched = false;
   std::mutex mutex;  // guards reply and suspended
@@ -145,13 +152,72 @@ MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
   return queued;
 }
 
-bool declared_body_too_large(MHD_Connection* connection, size_t max_body) {
-  const char* length =
-      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-  if (length == nullptr) return false;
-  char* end = nullptr;
-  const unsigned long long declared = std::strtoull(length, &end, 10);
-  return end == length || *end != '\0' || declared > max_body;
+// A refused request is answered and its connection closed: whatever follows its head
+// on the connection is never read as a request.
+MHD_Result refuse(MHD_Connection* connection, int status, const char* text) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+// The header fields as the library parsed them, with the bytes each took on the wire.
+// The library reads a line up to its line end but the field's parts as C strings, so a
+// NUL inside a line cuts the field short without a trace but this count: the head's
+// own size then exceeds what its parts account for.
+struct ParsedFields {
+  std::vector<HeaderField> fields;
+  size_t wire_bytes = 0;
+  bool out_of_line = false;  // a value not on its own line: a folded field
+};
+
+MHD_Result collect_field(void* cls, MHD_ValueKind, const char* key, size_t key_size,
+                         const char* value, size_t value_size) {
+  auto* parsed = static_cast<ParsedFields*>(cls);
+  if (key == nullptr) return MHD_YES;
+  const char* text = value != nullptr ? value : "";
+  parsed->fields.push_back({std::string_view(key, key_size), std::string_view(text, value_size)});
+  // The value follows its name, the colon and the white space the library skipped.
+  const auto name_end = reinterpret_cast<uintptr_t>(key) + key_size + 1;
+  const auto value_start = reinterpret_cast<uintptr_t>(text);
+  if (value_start < name_end || value_start - name_end > 256) {
+    parsed->out_of_line = true;
+    return MHD_YES;
+  }
+  parsed->wire_bytes += key_size + 1 + (value_start - name_end) + value_size + 2;
+  return MHD_YES;
+}
+
+HeadVerdict check_head(MHD_Connection* connection, const char* method, const char* version,
+                       const std::string& target) {
+  ParsedFields parsed;
+  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, collect_field, &parsed);
+  RequestHead head{method, target, version, parsed.fields};
+  const MHD_ConnectionInfo* size =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+  // Request line, fields, the empty line; every line ends in CRLF.
+  const size_t accounted =
+      head.method.size() + 1 + target.size() + 1 + head.version.size() + 2 + parsed.wire_bytes + 2;
+  head.hidden_bytes = parsed.out_of_line || (size != nullptr && size->header_size != accounted);
+  return check_request_head(head);
+}
+
+std::string address_text(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address == nullptr) return text;
+  if (address->sa_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                sizeof text);
+  } else if (address->sa_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                sizeof text);
+  }
+  return text;
 }
 
 }  // namespace
@@ -176,11 +242,15 @@ struct ContentServer::Impl {
   MHD_Daemon* daemon = nullptr;
   uint16_t bound_port = 0;
   std::atomic<int> suspended{0};
+  std::unique_ptr<ConnectionGuard> guard;
 
   Impl(ServerConfig c, ContentRoutes& r) : config(std::move(c)), routes(r) {}
 
   MHD_Result answer(MHD_Connection* connection, const char* url, const char* method,
-                    const char* upload_data, size_t* upload_size, void** context);
+                    const char* version, const char* upload_data, size_t* upload_size,
+                    void** context);
+  MHD_Result first_call(MHD_Connection* connection, const char* method, const char* version,
+                        PendingRequest& pending);
   MHD_Result finish(MHD_Connection* connection, const char* url, const char* method,
                     PendingRequest& pending);
   MHD_Result dispatch(MHD_Connection* connection, const Request& request, PendingRequest& pending);
@@ -188,29 +258,64 @@ struct ContentServer::Impl {
   void start();
 
   static MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url,
-                               const char* method, const char*, const char* upload_data,
+                               const char* method, const char* version, const char* upload_data,
                                size_t* upload_size, void** context) {
-    return static_cast<Impl*>(cls)->answer(connection, url, method, upload_data, upload_size,
-                                           context);
+    return static_cast<Impl*>(cls)->answer(connection, url, method, version, upload_data,
+                                           upload_size, context);
   }
 
-  static void on_completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  // Called once the request line is in, before the library reads the query into its
+  // memory pool. A query of many arguments would overflow the pool, and the library
+  // then neither answers nor closes; so such a query is emptied here, in the library's
+  // own buffer, and the request is refused with 414 once its head is in.
+  static void* on_request_line(void*, const char* uri, MHD_Connection*) {
+    auto* pending = new PendingRequest;
+    pending->target = uri;
+    const size_t question = pending->target.find('?');
+    if (count_query_arguments(pending->target) > kMaxQueryArguments) {
+      const_cast<char*>(uri)[question + 1] = '\0';
+    }
+    return pending;
+  }
+
+  static void on_completed(void* cls, MHD_Connection* connection, void** context,
+                           MHD_RequestTerminationCode) {
+    static_cast<Impl*>(cls)->guard->finished(connection);
     delete static_cast<PendingRequest*>(*context);
     *context = nullptr;
+  }
+
+  static MHD_Result on_accept(void* cls, const sockaddr* address, socklen_t) {
+    return static_cast<Impl*>(cls)->guard->admit(address_text(address)) ? MHD_YES : MHD_NO;
+  }
+
+  static void on_connection(void* cls, MHD_Connection* connection, void**,
+                            MHD_ConnectionNotificationCode code) {
+    ConnectionGuard& guard = *static_cast<Impl*>(cls)->guard;
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+      guard.closed(connection);
+      return;
+    }
+    const MHD_ConnectionInfo* socket =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* address =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (socket == nullptr || address == nullptr) return;
+    guard.started(connection, socket->connect_fd, address_text(address->client_addr));
   }
 };
 
 MHD_Result ContentServer::Impl::answer(MHD_Connection* connection, const char* url,
-                                       const char* method, const char* upload_data,
-                                       size_t* upload_size, void** context) {
+                                       const char* method, const char* version,
+                                       const char* upload_data, size_t* upload_size,
+                                       void** context) {
   auto* pending = static_cast<PendingRequest*>(*context);
-  if (pending == nullptr) {
-    *context = new PendingRequest;
-    if (declared_body_too_large(connection, config.max_body_bytes)) {
-      return send_reply(connection, text_reply(413, "request body too large\n"));
-    }
-    return MHD_YES;
+  if (pending == nullptr) {  // the request line callback always gives one; for safety
+    pending = new PendingRequest;
+    pending->target = url;
+    *context = pending;
   }
+  if (!pending->head_checked) return first_call(connection, method, version, *pending);
   if (*upload_size > 0) {
     // A body without a declared length (chunked) that outgrows the bound: the rest
     // of it is never read, the connection is closed.
@@ -222,6 +327,23 @@ MHD_Result ContentServer::Impl::answer(MHD_Connection* connection, const char* u
   return finish(connection, url, method, *pending);
 }
 
+// The head is all in and nothing of the body is read yet: the head is checked, and a
+// request that declares too large a body is answered before the body is read.
+MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const char* method,
+                                           const char* version, PendingRequest& pending) {
+  pending.head_checked = true;
+  const HeadVerdict verdict = check_head(connection, method, version, pending.target);
+  if (verdict.status != 0) {
+    log_line("http: refused with " + std::to_string(verdict.status) + ": " + verdict.reason);
+    return refuse(connection, verdict.status,
+                  verdict.status == 414 ? "too many query arguments\n" : "bad request\n");
+  }
+  if (verdict.framing == BodyFraming::length && verdict.length > config.max_body_bytes) {
+    return refuse(connection, 413, "request body too large\n");
+  }
+  return MHD_YES;
+}
+
 MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* url,
                                        const char* method, PendingRequest& pending) {
   if (pending.dispatched) {  // resumed: the reply has been given
@@ -229,6 +351,7 @@ MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* u
     return send_reply(connection, std::move(*pending.reply));
   }
   pending.dispatched = true;
+  guard->request_received(connection);
   const std::string_view path(url);
   if (!path.starts_with(config.base_path)) {
     return send_reply(connection, text_reply(404, "not found\n"));
@@ -275,6 +398,12 @@ void ContentServer::Impl::start() {
   if (config.base_path.empty()) throw std::runtime_error("base path holds unusable characters");
   if (config.threads == 0) throw std::runtime_error("the server needs at least one thread");
   BindAddress address = parse_bind_address(config.bind_address, config.port);
+  guard = std::make_unique<ConnectionGuard>(
+      GuardLimits{config.max_connections, std::chrono::seconds(config.request_timeout_s)});
+  // The guard keeps the number of connections; the library's own limit lies above it,
+  // with room for the connections the guard has shut down and the library has not yet
+  // closed. Reaching it would stop the library accepting at all.
+  const unsigned library_limit = config.max_connections + 64;
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
                    MHD_ALLOW_SUSPEND_RESUME;
   if (address.is_ipv6) flags |= MHD_USE_IPv6;
@@ -282,18 +411,20 @@ void ContentServer::Impl::start() {
   // One option and its value a line; the logger comes first so that it sees
   // everything the library reports about the others.
   daemon = MHD_start_daemon(
-      flags, config.port, nullptr, nullptr, &Impl::on_request, this,
+      flags, config.port, &Impl::on_accept, this, &Impl::on_request, this,
       MHD_OPTION_EXTERNAL_LOGGER, &log_from_library, nullptr,
       MHD_OPTION_UNESCAPE_CALLBACK, &unescape_keeping_nul, nullptr,
+      MHD_OPTION_URI_LOG_CALLBACK, &Impl::on_request_line, nullptr,
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::on_connection, this,
       MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address.storage),
       MHD_OPTION_THREAD_POOL_SIZE, config.threads,
-      MHD_OPTION_CONNECTION_LIMIT, config.max_connections,
+      MHD_OPTION_CONNECTION_LIMIT, library_limit,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, config.max_connections_per_ip,
       MHD_OPTION_CONNECTION_TIMEOUT, config.connection_timeout_s,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.header_memory_bytes,
       MHD_OPTION_STRICT_FOR_CLIENT, 1,
       MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::on_completed, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::on_completed, this,
       MHD_OPTION_END);
   // clang-format on
   if (daemon == nullptr) {

@@ -1,7 +1,9 @@
 #pragma once
 // The HTTP front of the content service on libmicrohttpd, set up for hostile
-// clients: bounded connections overall and per address, a time-out for idle or slow
-// connections, bounded headers and bodies, and a fixed pool of threads.
+// clients: bounded connections overall and per address, a time-out for idle
+// connections and a deadline for the whole of each request, bounded headers and
+// bodies, request heads checked for shapes a proxy could frame differently, and a
+// fixed pool of threads.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,8 @@ struct ServerConfig {
   unsigned threads = 4;
   unsigned max_connections = 512;
   unsigned max_connections_per_ip = 64;
-  unsigned connection_timeout_s = 15;
+  unsigned connection_timeout_s = 15;      // a connection silent this long is closed
+  unsigned request_timeout_s = 30;         // a whole request must have arrived within this
   size_t header_memory_bytes = 32 * 1024;  // request line and headers of one request
   size_t max_body_bytes = 16 * 1024;       // larger bodies are answered 413
 };

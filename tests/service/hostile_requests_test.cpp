@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "service/request_head.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
 namespace pondrix::content::test {
 namespace {
+
+using namespace std::string_literals;
 
 constexpr size_t kMiB = 1u << 20;
 
@@ -121,6 +124,114 @@ TEST_F(HostileRequestsTest, GarbageRequestLineGetsAtMostOneReply) {
     expect_refused(result);
   }
   expect_still_serving();
+}
+
+// Shapes that a front proxy and this server could frame differently, so that bytes
+// the proxy took for a body reach the service as a request of their own, and heads
+// no client may send. Each gets one 400 (414 for the long query) and the connection
+// is closed at once; a hidden like behind the head is never counted.
+TEST_F(HostileRequestsTest, AmbiguousOrMalformedHeadsGet400AndClose) {
+  const std::string hidden =
+      "GET /update_likes.php?block_nm=sea HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string post = "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  std::string many_arguments = "GET /get_block.php?id=";
+  for (int i = 0; i < 600; ++i) many_arguments += "&a" + std::to_string(i) + "=1";
+  many_arguments += " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"length and chunked",
+       post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden, 400},
+      {"chunked and length",
+       post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n" + hidden, 400},
+      {"two different lengths",
+       post + "Content-Length: 0\r\nContent-Length: " + std::to_string(hidden.size()) + "\r\n\r\n" +
+           hidden,
+       400},
+      {"two equal lengths", post + "Content-Length: 0\r\nContent-Length: 0\r\n\r\n" + hidden, 400},
+      {"length list", post + "Content-Length: 0, 0\r\n\r\n" + hidden, 400},
+      {"signed length", post + "Content-Length: +0\r\n\r\n" + hidden, 400},
+      {"unknown transfer coding", post + "Transfer-Encoding: gzip\r\n\r\n" + hidden, 400},
+      {"chunked not last", post + "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n", 400},
+      {"two transfer codings",
+       post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+      {"NUL in the target", "GET /get_block.php?id=\0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"s, 400},
+      {"NUL in a header value",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: a\0b\r\n\r\n"s, 400},
+      {"NUL after the version", "GET /get_block.php?id= HTTP/1.1\0\r\nHost: 127.0.0.1\r\n\r\n"s,
+       400},
+      {"NUL in a header name",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nX-\0A: b\r\n\r\n"s, 400},
+      {"space in a header name",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nX A: b\r\n\r\n", 400},
+      {"space before the colon",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length : 0\r\n\r\n", 400},
+      {"second Host",
+       "GET /get_block.php?id= HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.org\r\n\r\n", 400},
+      {"no Host", "GET /get_block.php?id= HTTP/1.1\r\n\r\n", 400},
+      {"many query arguments", many_arguments, 414},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Exchange result = exchange(service.port(), c.request, 10);
+    const std::vector<HttpReply> replies = parse_replies(result.received);
+    EXPECT_EQ(replies.size(), 1u);
+    if (!replies.empty()) {
+      EXPECT_EQ(replies[0].status, c.status);
+    }
+    EXPECT_TRUE(result.closed_by_server);
+  }
+  EXPECT_EQ(service.likes_of("sea"), 0);
+  expect_still_serving();
+}
+
+// The check of the head leaves alone what ordinary clients send: no space or several
+// after a colon, lower-case names, empty values, HTTP/1.0 without a Host, chunked on
+// its own, a query at the bound of arguments.
+TEST_F(HostileRequestsTest, OrdinaryHeadShapesAreServed) {
+  const std::string target = "/get_questions.php?count=0";
+  std::string at_bound = "/get_questions.php?count=0";
+  for (size_t i = 1; i < kMaxQueryArguments; ++i) at_bound += "&a" + std::to_string(i) + "=1";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no space after the colon", "GET " + target + " HTTP/1.1\r\nHost:127.0.0.1\r\n\r\n", 200},
+      {"tab and trailing spaces", "GET " + target + " HTTP/1.1\r\nHost: \t127.0.0.1  \r\n\r\n",
+       200},
+      {"lower-case names",
+       "GET " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\ncontent-length: 0\r\n\r\n", 200},
+      {"empty value", "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Empty:\r\n\r\n", 200},
+      {"a client's usual fields",
+       "GET " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1:80\r\nUser-Agent: Pondrix/1.0 libcurl\r\n"
+           "Accept: */*\r\nAccept-Encoding: deflate, gzip\r\n\r\n",
+       200},
+      {"HTTP/1.0 without Host", "GET " + target + " HTTP/1.0\r\n\r\n", 200},
+      {"query at the bound", "GET " + at_bound + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+      {"chunked alone",
+       "POST " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: Chunked\r\n\r\n"
+           "0\r\n\r\n",
+       405},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Closed after the reply, so that the exchange ends at once.
+    std::string request = c.request;
+    request.insert(request.find("\r\n") + 2, "Connection: close\r\n");
+    const Exchange result = exchange(service.port(), request, 3);
+    const std::vector<HttpReply> replies = parse_replies(result.received);
+    EXPECT_EQ(replies.size(), 1u);
+    if (!replies.empty()) {
+      EXPECT_EQ(replies[0].status, c.status);
+    }
+  }
 }
 
 TEST(ConnectionLimitTest, ConnectionsBeyondThePerAddressLimitAreTurnedAway) {

@@ -65,12 +65,24 @@ bool parse_one(std::string_view& text, HttpReply& reply) {
 }  // namespace
 
 int connect_loopback(uint16_t port) {
+  return connect_loopback_from(port, "127.0.0.1");
+}
+
+int connect_loopback_from(uint16_t port, const std::string& source_address) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, source_address.c_str(), &source.sin_addr) != 1 ||
+      (source.sin_addr.s_addr & htonl(0xff000000)) != htonl(0x7f000000)) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("not a loopback address: " + source_address);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (fd >= 0) ::close(fd);
     throw std::runtime_error("cannot connect to the service");
   }

@@ -34,6 +34,9 @@ HttpReply http_post(uint16_t port, const std::string& target, const std::string&
 
 // A connected socket, for tests that hold connections open.
 int connect_loopback(uint16_t port);
+// The same from another loopback address (127.0.0.2 and on), so that one test can act
+// as several clients.
+int connect_loopback_from(uint16_t port, const std::string& source_address);
 
 // Sends one request on an open (kept-alive) connection and reads its whole reply.
 HttpReply request_on(int fd, const std::string& request);
