@@ -193,6 +193,17 @@ TEST_F(PlatformLoop, TouchesDuringASlideGoToTheIncomingScreenAtRest) {
     platform.scenes().go_to("page");
     step();
   }
+
+  // A finger that went down on the old screen and lifts during the slide taps nothing.
+  for (int i = 0; i < kFramesPerSecond && platform.busy(); i++) step();
+  log.clear();
+  platform.queue_touch({TouchPhase::began, {300, 300}, {300, 300}, 1});
+  step();
+  platform.scenes().go_to("next", Slide::from_right);
+  step();
+  platform.queue_touch({TouchPhase::ended, {300, 300}, {300, 300}, 1});
+  step();
+  EXPECT_EQ(log, (std::vector<std::string>{"scene touch"}));
 }
 
 TEST_F(PlatformLoop, AfterASlideTouchesArriveAndTheFrameDrawsSceneThenOverlay) {
