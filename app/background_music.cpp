@@ -22,9 +22,14 @@ void start_music_restart_timer(App& app) {
 
 void restart_music(App& app) {
   auto& audio = app.platform.audio();
-  // The stream of the previous restart has normally ended by now; one that still plays
-  // is left to finish, as two streams never cut each other off.
-  if (app.state.sd2 && !audio.playing(*app.state.sd2)) audio.release(*app.state.sd2);
+  // The track is no longer than the period, so what plays now is its last moment (or a
+  // run that a slow device fell behind with): it is stopped, so that the music never
+  // plays twice and `sd1` and `sd2` are all there is for the mute to pause.
+  if (app.state.sd1) audio.stop(*app.state.sd1);
+  if (app.state.sd2) {
+    audio.stop(*app.state.sd2);
+    audio.release(*app.state.sd2);
+  }
   app.state.sd2 = load_track(app, px::SoundMode::stream);
   audio.play(*app.state.sd2);
 }

@@ -12,4 +12,20 @@ std::shared_ptr<px::ScrollView> add_screen_list(App& app, px::Group& view, float
   return list;
 }
 
+std::shared_ptr<px::RectNode> add_row_tap_area(App& app, px::ScrollView& list, px::Box row,
+                                               const std::string& name,
+                                               std::function<void()> on_tap) {
+  auto area = app.platform.nodes().rect(row.w, row.h, px::Color{0, 0, 0, 0});
+  area->name = name;
+  area->anchorX = area->anchorY = 0;
+  area->x = row.x;
+  area->y = row.y;
+  area->on_tap = [on_tap = std::move(on_tap)] {
+    on_tap();
+    return true;
+  };
+  list.content().insert(area);
+  return area;
+}
+
 }  // namespace pondrix

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/sdl_libraries.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -118,6 +120,34 @@ void BM_FullScreenFrameChangingText(benchmark::State& state) {
   state.counters["draw_calls"] = static_cast<double>(screen.backend.last_draw_calls());
 }
 BENCHMARK(BM_FullScreenFrameChangingText)->Unit(benchmark::kMillisecond);
+
+// Laying out and rendering a caption from outside in a chapter-index caption box, by
+// the caption's length in bytes: only what the box shows is laid out, so a megabyte
+// costs about what a screenful does.
+void BM_LongCaptionLayout(benchmark::State& state) {
+  px::SdlLibraries libraries;
+  px::FontLibrary fonts;
+  px::TextStyle style;
+  style.font = "Chalkduster";
+  style.size = 36;
+  style.mode = px::TextMode::wrapped;
+  style.wrap_width = 560;
+  style.wrap_height = 200;
+  std::string caption;
+  while (caption.size() < static_cast<size_t>(state.range(0)))
+    caption += "Why does the otter hold hands ";
+  for (auto _ : state) {
+    SDL_Surface* s = fonts.render_white(style, caption);
+    benchmark::DoNotOptimize(s);
+    SDL_FreeSurface(s);
+  }
+}
+BENCHMARK(BM_LongCaptionLayout)
+    ->Arg(100)
+    ->Arg(10 << 10)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

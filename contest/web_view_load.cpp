@@ -61,15 +61,14 @@ void add_header(App& app, px::SceneScope& scene, OpenQuestionsView& screen) {
 void add_row(App& app, px::ScrollView& list, int row, const std::string& caption) {
   const float top = static_cast<float>(row - 1) * kRowHeight;
   const std::string suffix = std::to_string(row);
+  add_row_tap_area(app, list, {0, top, px::kContentWidth, kRowHeight}, "row_tap" + suffix, [&app] {
+    app.platform.scenes().go_to("pdx_contest_form", px::Slide::from_right);
+  });
   if (auto strip = app.platform.nodes().image(std::string(row_background(row)), px::kContentWidth,
                                               kRowHeight)) {
     strip->name = "row" + suffix;
     strip->anchorX = strip->anchorY = 0;
     strip->y = top;
-    strip->on_tap = [&app] {
-      app.platform.scenes().go_to("pdx_contest_form", px::Slide::from_right);
-      return true;
-    };
     list.content().insert(strip);
   }
   auto text = app.platform.nodes().text(caption, boxed_text_style("Chalkduster", 36, kCaptionBox));

@@ -21,6 +21,8 @@ class Audio {
   virtual void play(SoundId id) = 0;  // once, from the beginning
   virtual void pause(SoundId id) = 0;
   virtual void resume(SoundId id) = 0;
+  // Ends the sound's playing or paused run; it stays loaded and can be played again.
+  virtual void stop(SoundId id) = 0;
   virtual bool playing(SoundId id) const = 0;
   virtual void release(SoundId id) = 0;
 };

@@ -45,11 +45,12 @@ std::vector<std::shared_ptr<Node>> nodes_under(Vec2 p, const std::vector<Group*>
   return out;
 }
 
-// Still hanging in one of the layers (a handler may have removed it).
+// Still hanging in one of the layers (a handler may have removed it). A layer may
+// itself hang in a larger tree (a screen among the scenes).
 bool attached(const Node& n, const std::vector<Group*>& layers) {
-  const Node* root = &n;
-  while (root->container()) root = root->container();
-  return std::find(layers.begin(), layers.end(), root) != layers.end();
+  for (const Node* up = &n; up; up = up->container())
+    if (std::find(layers.begin(), layers.end(), up) != layers.end()) return true;
+  return false;
 }
 
 bool inside_of(const Node& n, const Node& ancestor) {

@@ -35,11 +35,6 @@ void Platform::frame(int64_t now_ms, Canvas* canvas) {
 void Platform::deliver_touches() {
   std::deque<TouchEvent> events;
   events.swap(touches_);
-  // Touches during a slide are dropped: the screen they were aimed at is on its way out.
-  if (scenes_.sliding()) {
-    input_.reset();
-    return;
-  }
   for (const TouchEvent& event : events) {
     bool alert = native_.open_alert() != nullptr;
     if (alert != touch_alert_ || scenes_.switch_count() != touch_switches_) {
@@ -49,9 +44,9 @@ void Platform::deliver_touches() {
     }
     // An open alert is modal: only the overlay it lives in gets touches.
     std::vector<Group*> layers;
-    if (!alert) layers.push_back(&scenes_.view());
+    if (!alert) layers.push_back(&scenes_.touch_view());
     layers.push_back(&native_.overlay());
-    input_.dispatch(event, layers);
+    scenes_.at_rest([&] { input_.dispatch(event, layers); });
   }
 }
 

@@ -44,6 +44,16 @@ bool SceneManager::sliding() const {
   return outgoing_ != nullptr || slide_transitions_.count() > 0;
 }
 
+void SceneManager::at_rest(const std::function<void()>& deliver) {
+  if (!current_) return deliver();
+  Group& shown = current_->view();
+  float x = shown.x, y = shown.y;
+  shown.x = shown.y = 0;
+  deliver();
+  shown.x = x;
+  shown.y = y;
+}
+
 void SceneManager::step() {
   slide_transitions_.step();
 }

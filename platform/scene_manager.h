@@ -2,7 +2,7 @@
 // Scenes by name. A switch is only recorded when asked for and carried out at one
 // fixed point of the frame (apply_pending): the old screen's timers and transitions
 // die at once, the new screen is built afresh and slides in over kSlideMs while the
-// old picture slides out. Touches are not delivered during a slide.
+// old picture slides out. Touches during a slide go to the incoming screen alone.
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +67,13 @@ class SceneManager {
 
   // The group the loop draws: the outgoing picture (during a slide) and the current screen.
   Group& view() { return *root_; }
+  // The group touches go to: the current screen only, as the outgoing picture's scope
+  // has ended and nothing of it may run.
+  Group& touch_view() { return current_ ? current_->view() : *root_; }
+  // Runs `deliver` with the current screen held where its slide will end, so that a
+  // touch during a slide reaches the control that rests under the finger, as it will
+  // once the screen is in.
+  void at_rest(const std::function<void()>& deliver);
 
  private:
   struct Request {

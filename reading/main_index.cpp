@@ -77,8 +77,8 @@ void open_question(App& app, px::SceneScope& scene, PackageSource source, int nu
     open_downloaded_question(app, scene, number);
 }
 
-// Background first, then the caption, then the picture on top; only the background
-// takes the tap, so a tap anywhere on the row opens it.
+// The tap area, then the background, the caption and the picture on top; only the tap
+// area takes the tap, so a tap anywhere on the row opens it, with or without pictures.
 void add_row(App& app, px::SceneScope& scene, px::ScrollView& list, PackageSource source,
              const ChapterQuestion& question) {
   const int n = question.number;
@@ -86,15 +86,16 @@ void add_row(App& app, px::SceneScope& scene, px::ScrollView& list, PackageSourc
   px::NodeFactory& nodes = app.platform.nodes();
   const std::string suffix = std::to_string(n);
 
+  const px::Box row{layout.centre.x - kRowBackgroundSize.w / 2,
+                    layout.centre.y - kRowBackgroundSize.h / 2, kRowBackgroundSize.w,
+                    kRowBackgroundSize.h};
+  add_row_tap_area(app, list, row, "row_tap" + suffix,
+                   [&app, &scene, source, n] { open_question(app, scene, source, n); });
   if (auto background =
           nodes.image(std::string(row_background(n)), kRowBackgroundSize.w, kRowBackgroundSize.h)) {
     background->name = "row" + suffix;
     background->x = layout.centre.x;
     background->y = layout.centre.y;
-    background->on_tap = [&app, &scene, source, n] {
-      open_question(app, scene, source, n);
-      return true;
-    };
     list.content().insert(background);
   }
 

@@ -77,9 +77,9 @@ TEST_F(SoundToggle, NoRestartWhileMutedEvenPastAPeriod) {
   // Unmuted, the rest of the interrupted period runs and then the stream starts over.
   tap_toggle();
   h.advance(kMusicRestartMs);
-  EXPECT_EQ(audio(), (std::vector<std::string>{"resume music/BG_Music.mp3 whole",
-                                               "load music/BG_Music.mp3 stream",
-                                               "play music/BG_Music.mp3 stream"}));
+  EXPECT_EQ(audio(), (std::vector<std::string>{
+                         "resume music/BG_Music.mp3 whole", "stop music/BG_Music.mp3 whole",
+                         "load music/BG_Music.mp3 stream", "play music/BG_Music.mp3 stream"}));
   EXPECT_TRUE(h.state().sd2.has_value());
 }
 
@@ -105,7 +105,8 @@ TEST_F(SoundToggle, MutingAndUnmutingKeepsTheTimersRemainingTime) {
   h.advance(left - 100);
   EXPECT_EQ(audio(), std::vector<std::string>{});
   h.advance(200);
-  EXPECT_EQ(audio(), (std::vector<std::string>{"load music/BG_Music.mp3 stream",
+  EXPECT_EQ(audio(), (std::vector<std::string>{"stop music/BG_Music.mp3 whole",
+                                               "load music/BG_Music.mp3 stream",
                                                "play music/BG_Music.mp3 stream"}));
 }
 
@@ -121,6 +122,32 @@ TEST_F(SoundToggle, AfterARestartMutingPausesTheStreamToo) {
   for (const auto& e : events)
     if (e.event == "pause") paused.push_back(e.handle);
   EXPECT_EQ(paused, (std::vector<px::SoundId>{*h.state().sd1, *h.state().sd2}));
+}
+
+// Every music sound loaded so far that is heard now.
+std::vector<px::SoundId> music_playing(AppHarness& h, std::vector<px::SoundId>& loaded) {
+  for (const auto& e : h.take_audio_events())
+    if (e.event == "load" && e.path == kMusicTrack) loaded.push_back(e.handle);
+  std::vector<px::SoundId> heard;
+  for (px::SoundId id : loaded)
+    if (h.platform().audio().playing(id)) heard.push_back(id);
+  return heard;
+}
+
+TEST_F(SoundToggle, EachRestartStopsWhatStillPlaysAndTheMuteSilencesIt) {
+  h.go("screen_a");
+  std::vector<px::SoundId> loaded;
+  EXPECT_EQ(music_playing(h, loaded).size(), 1u);
+  for (int restart = 1; restart <= 3; restart++) {
+    SCOPED_TRACE(restart);
+    h.advance(kMusicRestartMs);
+    // Only the newest stream plays, even where the one before had not ended.
+    EXPECT_EQ(music_playing(h, loaded), (std::vector<px::SoundId>{*h.state().sd2}));
+  }
+  tap_toggle();
+  EXPECT_EQ(music_playing(h, loaded), std::vector<px::SoundId>{});
+  tap_toggle();
+  EXPECT_EQ(music_playing(h, loaded), (std::vector<px::SoundId>{*h.state().sd2}));
 }
 
 TEST_F(SoundToggle, TapsAreNotConnectedWhileTheInformationPageIsOpen) {

@@ -3,12 +3,13 @@
 namespace pondrix::test {
 namespace {
 
-HarnessOptions harness_options(const px::test::FaultServer& server) {
+HarnessOptions harness_options(const px::test::FaultServer& server,
+                               const std::filesystem::path& resources) {
   Settings settings = Settings::from_build();
   settings.service_url = server.url("/");
   settings.probe_url = server.url("/probe");
   settings.site_url = kSiteUrl;
-  return {.settings = settings};
+  return {.resources = resources, .settings = settings};
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ std::string open_questions_reply(const std::vector<OpenQuestion>& questions) {
   return records.dump();
 }
 
-ContestTest::ContestTest() : h(harness_options(server)) {
+ContestTest::ContestTest(const std::filesystem::path& resources)
+    : h(harness_options(server, resources)) {
   server.on("/probe", px::test::FaultReply(200, "<html>online</html>"));
   reply_questions("no data");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct ShownRow {
 
 class ContestTest : public ::testing::Test {
  protected:
-  ContestTest();
+  // `resources`: empty for the checkout's resources.
+  explicit ContestTest(const std::filesystem::path& resources = {});
 
   void reply_questions(const std::string& body);
   // Probe and service at a port where nothing listens.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/contest/contest_fixture.h"
+#include "tests/support/resources_without.h"
 
 namespace pondrix::test {
 namespace {
@@ -214,6 +215,27 @@ TEST_F(OpenQuestions, ARowLeadsToTheEntryPageAndTheGapBelowDoesNothing) {
   h.tap(700, kListTop + 150 + 140);  // the far end of row 2
   EXPECT_EQ(h.scene(), "pdx_contest_form");
   EXPECT_GT(incoming_offset(), 0);
+}
+
+// The strip pictures of the first two rows are missing; they are built before the
+// harness, which reads the resources as it starts.
+struct FirstStripsMissing {
+  ResourcesWithout resources{{"index_option2/10.jpg", "index_option2/9.jpg"}};
+};
+
+class OpenQuestionsWithoutStrips : private FirstStripsMissing, public ContestTest {
+ protected:
+  OpenQuestionsWithoutStrips() : ContestTest(resources.path()) {}
+};
+
+TEST_F(OpenQuestionsWithoutStrips, ARowWhoseStripIsMissingStillLeadsToTheEntryPage) {
+  reply_questions(open_questions_reply({{"Tap me"}, {"Or me"}}));
+  open_list();
+  EXPECT_FALSE(h.find_name("row1"));  // no strip is drawn
+  ASSERT_TRUE(h.find_text("Tap me"));
+
+  h.tap(700, kListTop + 140);  // the far end of row 1, beside its caption
+  EXPECT_EQ(h.scene(), "pdx_contest_form");
 }
 
 }  // namespace

@@ -169,13 +169,48 @@ TEST_F(PlatformLoop, AnOpenAlertKeepsTouchesFromTheSceneAndItsButtonDismissesIt)
   EXPECT_EQ(log, (std::vector<std::string>{"scene touch", "scene tap"}));
 }
 
-TEST_F(PlatformLoop, TouchesDuringASlideAreDroppedAndTheFrameDrawsSceneThenOverlay) {
+// During a slide the incoming screen takes the touches where its controls will rest;
+// the outgoing picture, whose scope has ended, takes none.
+TEST_F(PlatformLoop, TouchesDuringASlideGoToTheIncomingScreenAtRest) {
+  platform.scenes().register_scene("next", [this](SceneScope& scope) {
+    auto corner = platform.nodes().rect(100, 100, {});
+    corner->anchorX = corner->anchorY = 0;
+    corner->on_tap = [this] {
+      log.push_back("next tap");
+      return true;
+    };
+    scope.view().insert(corner);
+  });
+  for (Slide slide : {Slide::from_bottom, Slide::from_right}) {
+    log.clear();
+    platform.scenes().go_to("next", slide);
+    step();
+    ASSERT_TRUE(platform.scenes().sliding());
+    tap({50, 50});
+    tap({300, 300});  // nothing of the incoming screen rests there
+    EXPECT_TRUE(platform.scenes().sliding());
+    EXPECT_EQ(log, (std::vector<std::string>{"next tap"}));
+    platform.scenes().go_to("page");
+    step();
+  }
+
+  // A finger that went down on the old screen and lifts during the slide taps nothing.
+  for (int i = 0; i < kFramesPerSecond && platform.busy(); i++) step();
+  log.clear();
+  platform.queue_touch({TouchPhase::began, {300, 300}, {300, 300}, 1});
+  step();
+  platform.scenes().go_to("next", Slide::from_right);
+  step();
+  platform.queue_touch({TouchPhase::ended, {300, 300}, {300, 300}, 1});
+  step();
+  EXPECT_EQ(log, (std::vector<std::string>{"scene touch"}));
+}
+
+TEST_F(PlatformLoop, AfterASlideTouchesArriveAndTheFrameDrawsSceneThenOverlay) {
   platform.scenes().go_to("page", Slide::from_bottom);
   EXPECT_TRUE(platform.busy());
   step();
   EXPECT_TRUE(platform.scenes().sliding());
-  tap({100, 100});
-  EXPECT_TRUE(log.empty());
   for (int i = 0; i < kFramesPerSecond && platform.busy(); i++) step();
   EXPECT_FALSE(platform.busy());
   tap({100, 100});

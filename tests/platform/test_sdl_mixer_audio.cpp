@@ -66,6 +66,26 @@ TEST_F(MixerAudioTest, StreamsAndWholeSoundsPlayTogetherWithoutCuttingEachOtherO
   EXPECT_TRUE(audio.playing(stream1));
 }
 
+// The music restart stops the run before it: a stopped sound stays silent through a
+// resume (the mute's undo), leaves the others playing, and can be played again.
+TEST_F(MixerAudioTest, AStoppedSoundStaysSilentUntilPlayedAgain) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  SoundId whole = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  SoundId stream = audio.load(music(), "music/BG_Music.mp3", SoundMode::stream);
+  audio.play(whole);
+  audio.play(stream);
+  audio.stop(whole);
+  EXPECT_FALSE(audio.playing(whole));
+  EXPECT_TRUE(audio.playing(stream));
+  audio.pause(whole);
+  audio.resume(whole);
+  EXPECT_FALSE(audio.playing(whole));
+  audio.play(whole);
+  EXPECT_TRUE(audio.playing(whole));
+  EXPECT_TRUE(audio.playing(stream));
+}
+
 TEST_F(MixerAudioTest, MoreSoundsThanChannelsAllPlay) {
   MixerAudio audio;
   ASSERT_TRUE(audio.has_device());

@@ -8,6 +8,7 @@
 
 #include "store/builtin_package.h"
 #include "tests/reading/reading_fixture.h"
+#include "tests/support/resources_without.h"
 
 namespace pondrix::test {
 namespace {
@@ -308,6 +309,26 @@ INSTANTIATE_TEST_SUITE_P(ChapterIndex, UnsafePackageName,
                          [](const ::testing::TestParamInfo<const char*>& test_case) {
                            return "name_" + std::to_string(test_case.index);
                          });
+
+// The tap belongs to the row, not to its strip picture: row 3 of the built-in list
+// opens without its background "index_option2/7.jpg".
+TEST(ChapterIndexWithoutStrips, ARowWhoseStripIsMissingStillOpens) {
+  ResourcesWithout resources({"index_option2/7.jpg"});
+  AppHarness h({.resources = resources.path()});
+  h.state().blk_nm = "2013free";
+  h.state().block_name_send = "2013free";
+  h.go("main_index");
+  EXPECT_FALSE(h.find_name("row3"));  // no strip is drawn
+  ASSERT_TRUE(h.find_name("caption3"));
+
+  // The list starts 83 below the top; row 3 is centred 500 into it. Its right end
+  // holds neither picture nor caption.
+  h.tap(750, 83 + 500 - 90);
+  EXPECT_EQ(h.state().zip_index, 3);
+  h.advance(1000);
+  EXPECT_EQ(h.scene(), "page1st");
+  EXPECT_EQ(h.state().sel_dr_nm, "Free Ch Img/Snake/");
+}
 
 }  // namespace
 }  // namespace pondrix::test

@@ -82,10 +82,13 @@ TEST_F(TruthPages, ControlsStartTheirStepAtOnceAndTheVisitSwitchesOnce) {
   struct Case {
     const char* what;
     Control control;
-    int64_t at;  // ms after entry: sliding in, pausing, or in the automatic forward step
+    int64_t at;  // ms after entry: the screen or the banner sliding in, pausing, or stepping
     const char* next;
   };
   const Case cases[] = {
+      {"forward button while the screen slides in", Control::forward_button, 100, "truthpage2"},
+      {"left swipe while the screen slides in", Control::left_swipe, 0, "truthpage2"},
+      {"back button while the screen slides in", Control::back_button, 200, "quespage"},
       {"forward button in the pause", Control::forward_button, 1500, "truthpage2"},
       {"left swipe in the pause", Control::left_swipe, 1500, "truthpage2"},
       {"left swipe while sliding in", Control::left_swipe, 600, "truthpage2"},

@@ -18,6 +18,7 @@ class SilentAudio : public Audio {
   void play(SoundId id) override { playing_[id] = true; }
   void pause(SoundId id) override { playing_[id] = false; }
   void resume(SoundId id) override { playing_[id] = true; }
+  void stop(SoundId id) override { playing_[id] = false; }
   bool playing(SoundId id) const override {
     auto it = playing_.find(id);
     return it != playing_.end() && it->second;

@@ -38,6 +38,14 @@ void RecordingAudio::resume(SoundId id) {
   record("resume", id, it->second);
 }
 
+void RecordingAudio::stop(SoundId id) {
+  auto it = sounds_.find(id);
+  if (it == sounds_.end() || !it->second.started) return;
+  it->second.started = false;
+  it->second.paused = false;
+  record("stop", id, it->second);
+}
+
 bool RecordingAudio::playing(SoundId id) const {
   auto it = sounds_.find(id);
   return it != sounds_.end() && it->second.started && !it->second.paused;

@@ -14,7 +14,7 @@ namespace px {
 
 struct AudioEventRecord {
   int64_t t = 0;
-  std::string event;  // load, play, pause, resume
+  std::string event;  // load, play, pause, resume, stop
   SoundId handle = 0;
   std::string path;  // the resource path as the app named it
   std::string mode;  // "whole" or "stream"
@@ -29,6 +29,8 @@ class RecordingAudio : public Audio {
   void play(SoundId id) override;
   void pause(SoundId id) override;
   void resume(SoundId id) override;
+  // Recorded only for a sound that was started, as only that can be heard.
+  void stop(SoundId id) override;
   // A recorded sound never ends by itself: it plays from play() until pause().
   bool playing(SoundId id) const override;
   void release(SoundId id) override;

@@ -9,6 +9,7 @@
 
 #include "platform/geometry.h"
 #include "platform/text_style.h"
+#include "platform/text_wrap.h"
 
 struct _TTF_Font;
 struct SDL_Surface;
@@ -33,8 +34,17 @@ class FontLibrary {
   // The text in white on transparent, one line or wrapped as the style says (without
   // the emboss copies); null for empty text or a missing font. The caller frees it.
   SDL_Surface* render_white(const TextStyle& style, const std::string& text);
+  // The lines of wrapped text: as many as the style's box shows whole (or
+  // kMaxFreeLines when the box grows with the text), the last one cut short with an
+  // ellipsis when text is left over. Nothing for a missing font.
+  WrappedText wrap(const TextStyle& style, const std::string& text);
+
+  // A wrapped box that grows with its text still stops at this many lines.
+  static constexpr int kMaxFreeLines = 200;
 
  private:
+  SDL_Surface* render_lines(_TTF_Font* font, const TextStyle& style, const WrappedText& wrapped);
+
   std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
 };
 

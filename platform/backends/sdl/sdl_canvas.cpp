@@ -239,6 +239,7 @@ SdlCanvas::TextTexture* SdlCanvas::text_texture(const TextStyle& style, const st
               style.mode == TextMode::wrapped ? 1 : 0,
               style.mode == TextMode::wrapped ? static_cast<int>(style.align) : 0,
               style.mode == TextMode::wrapped ? static_cast<int>(std::floor(style.wrap_width)) : 0,
+              style.mode == TextMode::wrapped ? static_cast<int>(std::floor(style.wrap_height)) : 0,
               text};
   auto it = texts_.find(key);
   if (it == texts_.end()) {

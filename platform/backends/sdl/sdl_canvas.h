@@ -69,7 +69,7 @@ class SdlCanvas : public Canvas {
     size_t bytes = 0;
     uint64_t used_frame = 0;
   };
-  using TextKey = std::tuple<std::string, int, int, int, int, std::string>;
+  using TextKey = std::tuple<std::string, int, int, int, int, int, std::string>;
 
   Picture* picture(const std::string& file);
   void load_picture(const std::string& file, Picture& pic);

@@ -46,6 +46,7 @@ Size SdlMetrics::measure_text(const TextStyle& style, const std::string& text) {
               static_cast<int>(style.mode),
               static_cast<int>(style.align),
               static_cast<int>(std::floor(style.wrap_width)),
+              static_cast<int>(std::floor(style.wrap_height)),
               text};
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   Size size = fonts_.measure(style, text);

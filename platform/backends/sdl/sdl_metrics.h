@@ -26,7 +26,7 @@ class SdlMetrics : public Metrics {
     bool ok = false;
     Size size;
   };
-  using TextKey = std::tuple<std::string, int, int, int, int, std::string>;
+  using TextKey = std::tuple<std::string, int, int, int, int, int, std::string>;
 
   FontLibrary& fonts_;
   std::map<std::string, KnownImage> images_;

@@ -93,6 +93,13 @@ void MixerAudio::resume(SoundId id) {
   if (ch >= 0 && Mix_Paused(ch)) Mix_Resume(ch);
 }
 
+void MixerAudio::stop(SoundId id) {
+  int ch = channel_of(id);
+  if (ch < 0) return;
+  Mix_HaltChannel(ch);
+  channel_owner_.erase(ch);
+}
+
 bool MixerAudio::playing(SoundId id) const {
   int ch = channel_of(id);
   return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);

@@ -28,6 +28,7 @@ class MixerAudio : public Audio {
   void play(SoundId id) override;
   void pause(SoundId id) override;
   void resume(SoundId id) override;
+  void stop(SoundId id) override;
   bool playing(SoundId id) const override;
   void release(SoundId id) override;
 

@@ -1,0 +1,22 @@
+#include "tests/support/resources_without.h"
+
+#include <algorithm>
+
+#include "app/settings.h"
+
+namespace pondrix::test {
+
+ResourcesWithout::ResourcesWithout(const std::vector<std::string>& missing) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::absolute(build_resources_dir());
+  for (const auto& entry : fs::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = entry.path().lexically_relative(source);
+    if (std::find(missing.begin(), missing.end(), relative.generic_string()) != missing.end())
+      continue;
+    fs::create_directories((dir_.path() / relative).parent_path());
+    fs::create_symlink(entry.path(), dir_.path() / relative);
+  }
+}
+
+}  // namespace pondrix::test
