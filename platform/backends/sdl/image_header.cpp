@@ -11,7 +11,7 @@ namespace px {
 namespace {
 
 // Enough for the segments encoders write before a JPEG's frame header.
-constexpr size_t kHeadBytes = 64u << 10;
+constexpr size_t kHeadBytes = 4u << 10;
 
 }  // namespace
 
