@@ -123,7 +123,7 @@ void FolderChecker::check_picture(const fs::path& dir, const PictureRule& rule,
                                   const std::map<std::string, EntryKind>& entries) {
   const fs::path file = dir / rule.file;
   if (!entries.contains(rule.file)) {
-    problem(file, std::string("is missing (a ") + image_kind_name(rule.kind) + " picture)");
+    problem(file, std::string("is missing (a ") + px::picture_kind_name(rule.kind) + " picture)");
     return;
   }
   const std::optional<std::string> bytes = read(file, kMaxPictureBytes);

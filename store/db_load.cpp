@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include "platform/base64.h"
+#include "platform/picture_header.h"
 #include "store/database.h"
 #include "store/package_pictures.h"
 #include "store/schema.h"
@@ -46,9 +47,15 @@ std::string count_text(const SQLite::Column& column) {
   return column.isNull() ? "0" : column.getString();
 }
 
+// A picture whose header declares more than the picture bounds would be decoded on
+// every start and never drawn, so it is refused like a text that does not decode.
 std::optional<std::string> decode_picture(const std::string& text) {
   if (text.size() > kMaxPictureText) return std::nullopt;
-  return px::decode_base64(text);
+  std::optional<std::string> bytes = px::decode_base64(text);
+  if (!bytes) return std::nullopt;
+  const auto header = px::read_picture_header(*bytes);
+  if (header && !px::within_picture_bounds(*header)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
@@ -78,8 +85,9 @@ void db_load::read_blk_count() {
     while (rows.executeStep()) {
       const std::string img = rows.getColumn(2).getString();
       if (img.empty()) continue;
-      // A picture that does not decode gets no file and no entry, like an empty one,
-      // so the next package takes its number and names and pictures stay paired.
+      // A picture that does not decode, or is beyond the picture bounds, gets no file
+      // and no entry, like an empty one, so the next package takes its number and
+      // names and pictures stay paired.
       const auto png = decode_picture(img);
       if (!png || !write_package_picture(files_, n, *png)) continue;
       set_text_entry(state_.block_name, static_cast<size_t>(n), rows.getColumn(1).getString());

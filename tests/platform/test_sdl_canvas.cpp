@@ -119,6 +119,42 @@ TEST_F(SdlCanvasTest, MissingOrBrokenPictureDrawsNothing) {
   EXPECT_EQ(target.count_not(kBlack, {0, 0, 768, 1024}), 0);
 }
 
+// The first bytes of `file` rewritten: a header that states another size than the
+// picture's data holds.
+void overwrite_at(const std::filesystem::path& file, std::streamoff at, const std::string& bytes) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(at);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(SdlCanvasTest, PicturesBeyondTheBoundsOrCutShortAreNotDrawnAndTheScreenWorksOn) {
+  // Each of these decodes (or is refused) in an instant; none is drawn.
+  test::write_solid(dir / "wide.png", 8193, 1, kWhite);
+  test::write_solid(dir / "tall.jpg", 2, 8193, kWhite);
+  // A small PNG whose header claims 30000x30000: refused before anything is decoded.
+  test::write_solid(dir / "huge.png", 4, 4, kWhite);
+  overwrite_at(dir / "huge.png", 16, std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8));
+  test::write_solid(dir / "whole.jpg", 64, 64, kWhite);
+  {
+    std::ifstream in(dir / "whole.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(dir / "cut.jpg", std::ios::binary) << jpeg.substr(0, jpeg.size() - 2);
+  }
+  test::RenderTarget target;
+  for (const char* name : {"wide.png", "tall.jpg", "huge.png", "cut.jpg"}) {
+    target.begin();
+    target.canvas().draw_image(picture(name), {0, 0, 768, 1024}, 1);
+    target.end();
+    EXPECT_EQ(target.canvas().draw_calls(), 0) << name;
+    EXPECT_EQ(target.count_not(kBlack, {0, 0, 768, 1024}), 0) << name;
+  }
+  target.begin();
+  target.canvas().draw_image(picture("whole.jpg"), {0, 0, 100, 100}, 1);
+  target.end();
+  EXPECT_EQ(target.canvas().draw_calls(), 1);
+  EXPECT_COLOR(target, 50, 50, kWhite);
+}
+
 TEST_F(SdlCanvasTest, PictureRewrittenUnderTheSameNameIsDrawnAnew) {
   // Package pictures are written again from the database under the same names.
   test::RenderTarget target;

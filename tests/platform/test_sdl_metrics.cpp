@@ -34,14 +34,38 @@ TEST_F(SdlMetricsTest, PictureSizesComeFromTheFileAndFollowItsChanges) {
   ASSERT_TRUE(metrics.image_size(path("a.png"), s));
   EXPECT_EQ(s.w, 60);
   EXPECT_EQ(s.h, 600);
+}
 
-  // A format without a header reader is decoded to learn its size.
+TEST_F(SdlMetricsTest, PicturesTheCanvasWouldNotDrawHaveNoSize) {
+  // Only PNG and JPEG are drawn: another format is not decoded to learn its size.
   SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 31, 17, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_SaveBMP(bmp, path("d.bmp").c_str());
   SDL_FreeSurface(bmp);
-  ASSERT_TRUE(metrics.image_size(path("d.bmp"), s));
-  EXPECT_EQ(s.w, 31);
-  EXPECT_EQ(s.h, 17);
+  // Beyond the picture bounds, by one side or by both.
+  test::write_solid(dir / "wide.png", 8193, 1, {255, 0, 0, 255});
+  const unsigned char huge[] = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,
+                                0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x75, 0x30,
+                                0,    0,   0x75, 0x30, 8,    6,    0,    0,    0};
+  std::ofstream(dir / "huge.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(huge), sizeof huge);
+  Size s{1, 1};
+  for (const char* name : {"d.bmp", "wide.png", "huge.png"}) {
+    EXPECT_FALSE(metrics.image_size(path(name), s)) << name;
+    EXPECT_FALSE(read_image_header(path(name))) << name;
+  }
+  EXPECT_EQ(s.w, 1);
+}
+
+TEST_F(SdlMetricsTest, JpegFrameHeaderIsFoundPastLongSegments) {
+  // Segments of 64 KiB at most each, as a thumbnail and colour profiles make them.
+  std::string jpeg = "\xFF\xD8";
+  for (int k = 0; k < 3; k++) jpeg += "\xFF\xE1\xFF\xFF" + std::string(0xFFFD, 'x');
+  jpeg += std::string("\xFF\xC0\x00\x0B\x08\x00\xC8\x01\x2C\x01\x01\x11\x00", 13);
+  std::ofstream(dir / "late.jpg", std::ios::binary) << jpeg;
+  auto size = read_image_header(path("late.jpg"));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->w, 300);
+  EXPECT_EQ(size->h, 200);
 }
 
 TEST_F(SdlMetricsTest, MissingOrNonPictureFilesHaveNoSize) {

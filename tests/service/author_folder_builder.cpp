@@ -1,8 +1,13 @@
 #include "tests/service/author_folder_builder.h"
 
+#include <SDL_image.h>
+
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace pondrix::content::test {
 namespace {
@@ -28,7 +33,7 @@ void put_png_chunk(std::string& out, const std::string& type, const std::string&
 
 }  // namespace
 
-std::string png_picture(unsigned width, unsigned height, const std::string& label) {
+std::string png_header(unsigned width, unsigned height, const std::string& label) {
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string header;
   put_big_endian(header, width, 4);
@@ -40,7 +45,7 @@ std::string png_picture(unsigned width, unsigned height, const std::string& labe
   return png;
 }
 
-std::string jpeg_picture(unsigned width, unsigned height, const std::string& label) {
+std::string jpeg_header(unsigned width, unsigned height, const std::string& label) {
   std::string jpeg = "\xFF\xD8";
   jpeg += "\xFF\xFE";  // a comment segment, as encoders write before the frame
   put_big_endian(jpeg, static_cast<uint32_t>(label.size() + 2), 2);
@@ -52,6 +57,43 @@ std::string jpeg_picture(unsigned width, unsigned height, const std::string& lab
   put_big_endian(jpeg, width, 2);
   jpeg += std::string("\x01\x01\x11\x00", 4);
   jpeg += "\xFF\xD9";
+  return jpeg;
+}
+
+std::string encoded_picture(unsigned width, unsigned height, bool jpeg) {
+  // Folders repeat the same few sizes; each is encoded once per test run.
+  static std::map<std::tuple<unsigned, unsigned, bool>, std::string> made;
+  auto [it, fresh] = made.try_emplace({width, height, jpeg});
+  if (!fresh) return it->second;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(width), static_cast<int>(height), 24, SDL_PIXELFORMAT_RGB24);
+  if (!surface) throw std::runtime_error(SDL_GetError());
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 40, 120, 200));
+  std::vector<char> buffer(size_t{width} * height * 3 + (64u << 10));
+  SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+  const int failed = jpeg ? IMG_SaveJPG_RW(surface, out, 0, 90) : IMG_SavePNG_RW(surface, out, 0);
+  const Sint64 size = SDL_RWtell(out);
+  SDL_RWclose(out);
+  SDL_FreeSurface(surface);
+  if (failed != 0 || size <= 0) throw std::runtime_error("cannot encode a test picture");
+  it->second.assign(buffer.data(), static_cast<size_t>(size));
+  return it->second;
+}
+
+std::string png_picture(unsigned width, unsigned height, const std::string& label) {
+  std::string png = encoded_picture(width, height, false);
+  std::string text;
+  put_png_chunk(text, "tEXt", std::string("Comment") + '\0' + label);
+  png.insert(33, text);  // after the signature and IHDR
+  return png;
+}
+
+std::string jpeg_picture(unsigned width, unsigned height, const std::string& label) {
+  std::string jpeg = encoded_picture(width, height, true);
+  std::string comment = "\xFF\xFE";
+  put_big_endian(comment, static_cast<uint32_t>(label.size() + 2), 2);
+  comment += label;
+  jpeg.insert(2, comment);  // after SOI, as encoders write it
   return jpeg;
 }
 

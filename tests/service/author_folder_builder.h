@@ -1,7 +1,7 @@
 #pragma once
-// Authors' folders for tests. The pictures carry a real PNG or JPEG header with the
-// size asked for, followed by a label naming the file, so that every published entry
-// can be traced back to the source file it came from.
+// Authors' folders for tests. The pictures are real PNGs and JPEGs of the size asked
+// for that carry a label naming the file (a text chunk, a comment segment), so that
+// every published entry can be traced back to the source file it came from.
 
 #include <filesystem>
 #include <string>
@@ -11,6 +11,11 @@ namespace pondrix::content::test {
 
 std::string png_picture(unsigned width, unsigned height, const std::string& label = "");
 std::string jpeg_picture(unsigned width, unsigned height, const std::string& label = "");
+
+// A header and nothing else: a PNG without image data, a JPEG frame header without a
+// scan. Readable by a header reader, not decodable.
+std::string png_header(unsigned width, unsigned height, const std::string& label = "");
+std::string jpeg_header(unsigned width, unsigned height, const std::string& label = "");
 
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 std::string read_file(const std::filesystem::path& file);

@@ -140,6 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotAPicture",
                     [](auto& s, auto&) { write_file(s / "q1/index.png", "hello"); },
                     "q1/index.png", "not a readable"},
+        RefusedCase{"PictureHeaderOnly",
+                    [](auto& s, auto&) {
+                      write_file(s / "q1/question.png", png_picture(768, 924).substr(0, 33));
+                    },
+                    "q1/question.png", "cannot be shown"},
+        RefusedCase{"TruthCutShort",
+                    [](auto& s, auto&) {
+                      write_file(s / "q2/truth.jpg", jpeg_picture(768, 5000).substr(0, 1000));
+                    },
+                    "q2/truth.jpg", "cannot be shown"},
+        RefusedCase{"BackgroundBareFrameHeader",
+                    [](auto& s, auto&) { write_file(s / "q1/bg.jpg", jpeg_header(768, 1024)); },
+                    "q1/bg.jpg", "cannot be shown"},
         RefusedCase{"IndexPictureTooLarge",
                     [](auto& s, auto&) { write_file(s / "q1/index.png", png_picture(800, 1100)); },
                     "q1/index.png", "at most 768x1024"},

@@ -47,6 +47,30 @@ TEST_F(PackageRowsTest, NamesAndPicturesStayPairedPastRowsThatHaveNoPicture) {
   EXPECT_EQ(store_.listed_ids(), (std::vector<int64_t>{5, 7}));
 }
 
+// A PNG signature and header chunk stating a size, and a few bytes of data.
+std::string png_stating(uint32_t width, uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16);
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
+  return png + std::string("\x08\x03\x00\x00\x00", 5) + "body";
+}
+
+TEST_F(PackageRowsTest, PictureBeyondTheBoundsIsTreatedLikeOneThatDoesNotDecode) {
+  add_package(3, "birds", px::encode_base64(png_stating(569, 627)), 1);
+  add_package(4, "huge", px::encode_base64(png_stating(30000, 30000)), 1);
+  add_package(5, "wide", px::encode_base64(png_stating(8193, 1)), 1);
+  add_package(6, "fish", px::encode_base64(png_stating(768, 5000)), 1);
+
+  store_.read_blk_count();
+
+  EXPECT_EQ(picture(1), png_stating(569, 627));
+  EXPECT_EQ(picture(2), png_stating(768, 5000));
+  EXPECT_FALSE(std::filesystem::exists(documents() / picture_name(3)));
+  EXPECT_EQ(state_.block_count, 2);
+  EXPECT_EQ(state_.block_name, (TextList{"birds", "fish"}));
+  EXPECT_EQ(store_.listed_ids(), (std::vector<int64_t>{3, 6}));
+}
+
 TEST_F(PackageRowsTest, PictureIsRewrittenOnlyWhenItsBytesChange) {
   add_package(3, "birds", px::encode_base64("birds picture"), 1);
   add_package(4, "fish", px::encode_base64("fish picture"), 1);

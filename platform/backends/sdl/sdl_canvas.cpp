@@ -1,11 +1,12 @@
 #include "platform/backends/sdl/sdl_canvas.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "platform/backends/picture/picture_decoder.h"
 #include "platform/backends/sdl/font_map.h"
+#include "platform/backends/sdl/image_header.h"
 
 namespace px {
 
@@ -142,13 +143,22 @@ SdlCanvas::Picture* SdlCanvas::picture(const std::string& file) {
 }
 
 void SdlCanvas::load_picture(const std::string& file, Picture& pic) {
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  if (!loaded) return;
+  // Pictures come from packages and the catalogue too: one that is no PNG or JPEG, is
+  // beyond the picture bounds or does not decode is not drawn, and is not tried again
+  // until the file changes.
+  const std::optional<std::string> bytes = read_picture_file(file);
+  if (!bytes) return;
+  DecodedPicture decoded = decode_picture(*bytes);
+  if (!decoded.surface) {
+    SDL_Log("picture %s not drawn: %s", file.c_str(), decoded.problem.c_str());
+    return;
+  }
+  SDL_Surface* loaded = decoded.surface.get();
   bool may_have_alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
                         SDL_HasColorKey(loaded) || loaded->format->palette;
   // One plain 32-bit layout, so tiles can point into its rows.
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
+  decoded.surface.reset();
   if (!rgba) return;
   pic.has_alpha = may_have_alpha && any_transparent(rgba);
   pic.w = rgba->w;

@@ -1,7 +1,5 @@
 #include "platform/backends/sdl/sdl_metrics.h"
 
-#include <SDL_image.h>
-
 #include <cmath>
 
 #include "platform/backends/sdl/font_map.h"
@@ -15,14 +13,6 @@ namespace {
 // otherwise grow it without end.
 constexpr size_t kMaxMeasuredTexts = 4096;
 
-std::optional<Size> decode_size(const std::string& file) {
-  SDL_Surface* s = IMG_Load(file.c_str());
-  if (!s) return std::nullopt;
-  Size size{static_cast<float>(s->w), static_cast<float>(s->h)};
-  SDL_FreeSurface(s);
-  return size;
-}
-
 }  // namespace
 
 bool SdlMetrics::image_size(const std::string& file, Size& out) {
@@ -30,8 +20,9 @@ bool SdlMetrics::image_size(const std::string& file, Size& out) {
   if (!identity.exists) return false;
   auto it = images_.find(file);
   if (it == images_.end() || !(it->second.identity == identity)) {
+    // Only PNG and JPEG within the picture bounds are drawn (SdlCanvas), so only they
+    // have a size; nothing is decoded to learn one.
     auto size = read_image_header(file);
-    if (!size) size = decode_size(file);
     it = images_
              .insert_or_assign(file, KnownImage{identity, size.has_value(), size.value_or(Size{})})
              .first;
