@@ -97,10 +97,13 @@ class ContentStore {
   bool add_download(std::string_view name);
 
   // Inserts the catalogue row and runs place_files inside one transaction: when
-  // place_files throws, the row is not kept. Throws StoreError for a taken name.
+  // place_files throws, the row is not kept. Throws StoreError for a taken name (one
+  // that equals a published name without regard to case).
   virtual int64_t publish_package(const NewPackage& package,
                                   const std::function<void()>& place_files) = 0;
-  virtual bool has_package(std::string_view name) = 0;
+  // The published name that equals name without regard to case, if any: a device
+  // whose file system ignores case would keep both packages in one folder.
+  virtual std::optional<std::string> name_taken_by(std::string_view name) = 0;
 
   virtual std::vector<OpenQuestion> open_questions() = 0;
   virtual int64_t add_open_question(std::string_view question, std::string_view status) = 0;

@@ -35,14 +35,16 @@ SQLite::Database& SqliteConnectionPool::Lease::db() {
 }
 
 SQLite::Statement& SqliteConnectionPool::Lease::statement(const std::string& sql) {
-  auto& prepared = connection_->statements[sql];
-  if (!prepared) {
-    prepared = std::make_unique<SQLite::Statement>(connection_->db, sql);
-  } else {
-    prepared->tryReset();
-    prepared->clearBindings();
+  const auto found = connection_->statements.find(sql);
+  if (found != connection_->statements.end()) {
+    found->second->tryReset();
+    found->second->clearBindings();
+    return *found->second;
   }
-  return *prepared;
+  // Prepared before it is kept: SQL that fails to compile (a damaged or altered
+  // file) leaves no entry behind for the next request to trip over.
+  auto prepared = std::make_unique<SQLite::Statement>(connection_->db, sql);
+  return *connection_->statements.emplace(sql, std::move(prepared)).first->second;
 }
 
 SqliteConnectionPool::SqliteConnectionPool(std::filesystem::path file, int busy_timeout_ms)
@@ -77,7 +79,9 @@ void SqliteConnectionPool::give_back(std::unique_ptr<PooledConnection> connectio
   if (!connection) return;
   // A statement left half-stepped would keep a read transaction open while the
   // connection waits, holding back the write-ahead log and the next transaction.
-  for (auto& [sql, statement] : connection->statements) statement->tryReset();
+  for (auto& [sql, statement] : connection->statements) {
+    if (statement) statement->tryReset();
+  }
   std::lock_guard lock(mutex_);
   if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
 }

@@ -33,6 +33,10 @@ constexpr const char* kCountDownload =
     "INSERT INTO package_count (package_id, downloads) SELECT id, 1 FROM package WHERE name = ? "
     "ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + 1";
 
+// Names hold ASCII letters only, for which NOCASE is exactly a comparison without
+// regard to case.
+constexpr const char* kNameTakenBy = "SELECT name FROM package WHERE name = ? COLLATE NOCASE";
+
 PackageRecord read_package(SQLite::Statement& row) {
   PackageRecord record;
   record.id = row.getColumn(0).getInt64();
@@ -86,10 +90,14 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
     : pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms)) {
   {
     auto lease = pool_->acquire();
-    guarded([&] {
-      ensure_schema(lease.db());
-      return 0;
-    });
+    try {
+      guarded([&] {
+        ensure_schema(lease.db());
+        return 0;
+      });
+    } catch (const StoreError& e) {
+      throw StoreError(file.generic_string() + ": " + e.what());
+    }
   }
   version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms);
   counter_writer_ = std::make_unique<CounterWriter>(
@@ -185,10 +193,11 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
   SQLite::Database& db = lease.db();
   return guarded([&] {
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement taken(db, "SELECT 1 FROM package WHERE name = ?");
+    SQLite::Statement taken(db, kNameTakenBy);
     taken.bind(1, package.name);
     if (taken.executeStep()) {
-      throw StoreError("a package named \"" + package.name + "\" is already published");
+      throw StoreError("a package named \"" + taken.getColumn(0).getString() +
+                       "\" is already published");
     }
     const int64_t id = next_package_id(db);
     SQLite::Statement insert(
@@ -208,12 +217,12 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
   });
 }
 
-bool SqliteContentStore::has_package(std::string_view name) {
+std::optional<std::string> SqliteContentStore::name_taken_by(std::string_view name) {
   auto lease = pool_->acquire();
   return guarded([&] {
-    SQLite::Statement& query = lease.statement("SELECT 1 FROM package WHERE name = ?");
+    SQLite::Statement& query = lease.statement(kNameTakenBy);
     query.bind(1, std::string(name));
-    return query.executeStep();
+    return query.executeStep() ? std::optional(query.getColumn(0).getString()) : std::nullopt;
   });
 }
 

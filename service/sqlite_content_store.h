@@ -34,7 +34,7 @@ class SqliteContentStore final : public ContentStore {
   bool set_active(std::string_view name, bool active) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
-  bool has_package(std::string_view name) override;
+  std::optional<std::string> name_taken_by(std::string_view name) override;
   std::vector<OpenQuestion> open_questions() override;
   int64_t add_open_question(std::string_view question, std::string_view status) override;
   void save_registration(const DeviceRegistration& registration) override;
