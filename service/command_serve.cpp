@@ -9,6 +9,7 @@
 #include "service/content_routes.h"
 #include "service/content_server.h"
 #include "service/package_publisher.h"
+#include "service/publication_recovery.h"
 #include "service/sqlite_content_store.h"
 
 namespace pondrix::content {
@@ -73,6 +74,7 @@ int run_serve(const Arguments& args) {
     const sigset_t stop_signals = block_stop_signals();
     std::filesystem::create_directories(data);
     SqliteContentStore store(content_database(data), store_options);
+    recover_and_log(data, store_options.busy_timeout_ms);
     ContentRoutes routes(store, canonical_files_root(data));
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;

@@ -149,14 +149,21 @@ void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {
   if (!name) return done(not_found());
   std::optional<OpenedArchive> opened = open_archive(files_root_, *name);
   if (!opened) return done(not_found());
-  if (!name->is_index) return done(file_reply(std::move(opened->fd), opened->size));
+  // Only a published package's archives go out: a folder without its catalogue row
+  // is what an interrupted publication left, and it is removed at the next start.
+  if (!name->is_index) {
+    if (store_.name_taken_by(name->package) != name->package) return done(not_found());
+    return done(file_reply(std::move(opened->fd), opened->size));
+  }
   // A fetch of the index archive is one install of the package; the file goes out
-  // once that is counted (an archive without a catalogue row is served uncounted).
+  // once that is counted. A count that cannot be written (a full disk) does not keep
+  // the reader from the package: the file goes out and the lost count is logged.
   auto file = std::make_shared<OpenedArchive>(std::move(*opened));
-  store_.count(Counter::kDownloads, name->package, [done, file](CountResult result) {
-    if (result == CountResult::kBusy || result == CountResult::kFailed) {
-      return done(count_failed(result));
-    }
+  const std::string package = name->package;
+  store_.count(Counter::kDownloads, package, [done, file, package](CountResult result) {
+    if (result == CountResult::kNoSuchPackage) return done(not_found());
+    if (result == CountResult::kBusy) return done(count_failed(result));
+    if (result == CountResult::kFailed) log_line("download of " + package + " not counted");
     done(file_reply(std::move(file->fd), file->size));
   });
 }
