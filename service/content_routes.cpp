@@ -39,9 +39,14 @@ AfterId parse_after_id(std::string_view text) {
   return {false, value};
 }
 
+Reply registration_error(int status, const std::string& reason) {
+  nlohmann::json body = {
+      {"status_code", status}, {"status_message", reason}, {"response", nullptr}};
+  return json_reply(status, body.dump());
+}
+
 Reply registration_refused(const std::string& reason) {
-  nlohmann::json body = {{"status_code", 400}, {"status_message", reason}, {"response", nullptr}};
-  return json_reply(400, body.dump());
+  return registration_error(400, reason);
 }
 
 Reply busy_reply() {
@@ -70,8 +75,9 @@ Reply registration_accepted() {
 
 }  // namespace
 
-ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root)
-    : store_(store), files_root_(std::move(files_root)) {}
+ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+                             RegistrationLimitConfig registration_limit)
+    : store_(store), files_root_(std::move(files_root)), registration_limit_(registration_limit) {}
 
 void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
   try {
@@ -140,7 +146,13 @@ Reply ContentRoutes::register_device(const Request& request) {
   if (auto* refused = std::get_if<RegistrationRefused>(&parsed)) {
     return registration_refused(refused->reason);
   }
-  store_.save_registration(std::get<DeviceRegistration>(parsed));
+  if (!registration_limit_.admit(std::string(request.client))) {
+    return registration_error(429, "too many registrations from this address, try again later");
+  }
+  if (!store_.save_registration(std::get<DeviceRegistration>(parsed))) {
+    log_line("registration refused: the data folder's disk is nearly full");
+    return registration_error(503, "no room for registrations, try again later");
+  }
   return registration_accepted();
 }
 

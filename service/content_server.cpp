@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "service/client_address.h"
 #include "service/content_routes.h"
 #include "service/service_log.h"
 
@@ -235,7 +236,10 @@ MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* u
   }
   std::map<std::string, std::string> query;
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect_query, &query);
-  const Request request{method, path.substr(config.base_path.size()), query, pending.body};
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  const std::string client = client_key(info ? info->client_addr : nullptr);
+  const Request request{method, path.substr(config.base_path.size()), query, pending.body, client};
   return dispatch(connection, request, pending);
 }
 

@@ -108,8 +108,10 @@ class ContentStore {
   virtual std::vector<OpenQuestion> open_questions() = 0;
   virtual int64_t add_open_question(std::string_view question, std::string_view status) = 0;
 
-  // One registration per hwid; a repeat replaces the earlier one.
-  virtual void save_registration(const DeviceRegistration& registration) = 0;
+  // One registration per hwid; a repeat replaces the earlier one. Returns false,
+  // storing nothing, when the disk is so full that the room left is kept for the
+  // likes and downloads, which matter more than a push registration.
+  virtual bool save_registration(const DeviceRegistration& registration) = 0;
 };
 
 }  // namespace pondrix::content

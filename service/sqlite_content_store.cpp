@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,7 +88,9 @@ auto guarded(Operation&& operation) {
 
 SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
                                        SqliteStoreOptions options)
-    : pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms)) {
+    : folder_(std::filesystem::absolute(file).parent_path()),
+      registration_reserve_bytes_(options.registration_reserve_bytes),
+      pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms)) {
   {
     auto lease = pool_->acquire();
     try {
@@ -253,10 +256,18 @@ int64_t SqliteContentStore::add_open_question(std::string_view question, std::st
   });
 }
 
-void SqliteContentStore::save_registration(const DeviceRegistration& registration) {
+bool SqliteContentStore::room_for_registrations() const {
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0) return true;  // unknown: let SQLite tell
+  const uint64_t free_bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return free_bytes >= registration_reserve_bytes_;
+}
+
+bool SqliteContentStore::save_registration(const DeviceRegistration& registration) {
+  if (!room_for_registrations()) return false;
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
-  guarded([&] {
+  return guarded([&] {
     SQLite::Statement upsert(lease.db(), R"sql(
       INSERT INTO device_registration
         (hwid, application, push_token, language, timezone, device_type, updated_at)
@@ -272,7 +283,8 @@ void SqliteContentStore::save_registration(const DeviceRegistration& registratio
     upsert.bind(5, registration.timezone);
     upsert.bind(6, registration.device_type);
     upsert.bind(7, unix_now());
-    return upsert.exec();
+    upsert.exec();
+    return true;
   });
 }
 

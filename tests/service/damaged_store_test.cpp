@@ -109,5 +109,16 @@ TEST(DamagedStoreStartTest, ServeRefusesToStartOnADamagedFile) {
   EXPECT_EQ(serving.stop(SIGTERM), 1);
 }
 
+// Archives are opened without following links: through a linked files folder every
+// archive would be missing while the catalogue lists it, so serve does not start.
+TEST(DamagedStoreStartTest, ServeRefusesALinkedFilesFolder) {
+  ScratchDir data;
+  ScratchDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.path(), files_folder(data.path()));
+  ServingTool serving({"serve", "--data", data.path().string(), "--port", "0"});
+  EXPECT_EQ(serving.first_line(), "") << "it must not announce an address";
+  EXPECT_EQ(serving.stop(SIGTERM), 1);
+}
+
 }  // namespace
 }  // namespace pondrix::content::test
