@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "service/content_server.h"
 #include "service/package_publisher.h"
 #include "service/publication_recovery.h"
+#include "service/service_log.h"
 #include "service/sqlite_content_store.h"
 
 namespace pondrix::content {
@@ -73,6 +75,17 @@ void refuse_linked_files_folder(const std::filesystem::path& data) {
   }
 }
 
+// A data folder that cannot be written is still served: the catalogue, the open
+// questions and the archives need only reads. What needs a write is named once.
+bool is_read_only(const std::filesystem::path& data) {
+  if (::access(data.c_str(), W_OK) == 0) return false;
+  log_line(data.generic_string() +
+           " cannot be written: serving it read-only; likes and push registrations will be "
+           "answered 500, downloads will be served uncounted, and interrupted publications "
+           "will not be cleared");
+  return true;
+}
+
 }  // namespace
 
 int run_serve(const Arguments& args) {
@@ -104,8 +117,9 @@ int run_serve(const Arguments& args) {
     const sigset_t stop_signals = block_stop_signals();
     refuse_linked_files_folder(data);
     std::filesystem::create_directories(data);
+    store_options.read_only = is_read_only(data);
     SqliteContentStore store(content_database(data), store_options);
-    recover_and_log(data, store_options.busy_timeout_ms);
+    if (!store_options.read_only) recover_and_log(data, store_options.busy_timeout_ms);
     ContentRoutes routes(store, canonical_files_root(data), registration_limit);
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;

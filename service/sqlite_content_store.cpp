@@ -90,7 +90,8 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
                                        SqliteStoreOptions options)
     : folder_(std::filesystem::absolute(file).parent_path()),
       registration_reserve_bytes_(options.registration_reserve_bytes),
-      pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms)) {
+      pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms,
+                                                   options.read_only)) {
   {
     auto lease = pool_->acquire();
     try {
@@ -102,7 +103,7 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
       throw StoreError(file.generic_string() + ": " + e.what());
     }
   }
-  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms);
+  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms, options.read_only);
   counter_writer_ = std::make_unique<CounterWriter>(
       [this](const std::vector<PendingCount>& group) { return write_counts(group); });
 }

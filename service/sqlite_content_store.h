@@ -21,6 +21,9 @@ struct SqliteStoreOptions {
   // Registrations are refused while the data folder's disk has less free space than
   // this, which is kept for the counters.
   uint64_t registration_reserve_bytes = 64ull << 20;
+  // Only reads: for a data folder that cannot be written. Every write then fails
+  // (likes, downloads' counts, registrations); the file must already be current.
+  bool read_only = false;
 };
 
 class SqliteContentStore final : public ContentStore {
