@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -117,6 +118,11 @@ void create_or_upgrade(SQLite::Database& db) {
 void ensure_schema(SQLite::Database& db) {
   const int version = db.execAndGet("PRAGMA user_version").getInt();
   refuse_newer(version);
+  if (version != kSchemaVersion && sqlite3_db_readonly(db.getHandle(), "main") == 1) {
+    throw StoreError("the database has schema version " + std::to_string(version) +
+                     " and must be created or upgraded to " + std::to_string(kSchemaVersion) +
+                     ", which a read-only file does not allow");
+  }
   if (version != kSchemaVersion) create_or_upgrade(db);
   check_tables(db);
 }

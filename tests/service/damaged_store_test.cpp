@@ -120,5 +120,24 @@ TEST(DamagedStoreStartTest, ServeRefusesALinkedFilesFolder) {
   EXPECT_EQ(serving.stop(SIGTERM), 1);
 }
 
+// A file read-only that would need its tables made first is refused saying so, not
+// with SQLite's bare "attempt to write a readonly database".
+TEST(DamagedStoreStartTest, ReadOnlyStoreThatNeedsItsTablesIsRefusedSayingWhy) {
+  ScratchDir data;
+  {
+    SQLite::Database other(data / "content.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    other.exec("CREATE TABLE notes (text TEXT)");
+  }
+  SqliteStoreOptions options;
+  options.read_only = true;
+  try {
+    SqliteContentStore store(data / "content.sqlite", options);
+    FAIL() << "opened a store without its tables";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("read-only file does not allow"), std::string::npos)
+        << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace pondrix::content::test
