@@ -78,8 +78,12 @@ void refuse_linked_files_folder(const std::filesystem::path& data) {
 // A data folder that cannot be written is still served: the catalogue, the open
 // questions and the archives need only reads. What needs a write is named once.
 bool is_read_only(const std::filesystem::path& data) {
-  if (::access(data.c_str(), W_OK) == 0) return false;
-  log_line(data.generic_string() +
+  const std::filesystem::path database = content_database(data);
+  std::error_code error;
+  const bool database_writable =
+      !std::filesystem::exists(database, error) || ::access(database.c_str(), W_OK) == 0;
+  if (::access(data.c_str(), W_OK) == 0 && database_writable) return false;
+  log_line((database_writable ? data : database).generic_string() +
            " cannot be written: serving it read-only; likes and push registrations will be "
            "answered 500, downloads will be served uncounted, and interrupted publications "
            "will not be cleared");

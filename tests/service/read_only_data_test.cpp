@@ -27,7 +27,8 @@ constexpr uid_t kNobody = 65534;
 constexpr fs::perms kAllWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-class ReadOnlyDataTest : public ::testing::Test {
+// The whole data folder write-protected, or only the database file in it.
+class ReadOnlyDataTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     write_author_folder(sources / "sky", folder_recipe("sky"));
@@ -35,6 +36,10 @@ class ReadOnlyDataTest : public ::testing::Test {
     SqliteContentStore(content_database(data.path())).add_open_question("Why?", "Active");
     for (const auto& entry : fs::recursive_directory_iterator(data.path())) take(entry.path());
     take(data.path());
+    if (!GetParam()) {
+      fs::permissions(content_database(data.path()), kAllWrite, fs::perm_options::remove);
+      return;
+    }
     for (const auto& entry : fs::recursive_directory_iterator(data.path())) write_protect(entry);
     fs::permissions(data.path(), kAllWrite, fs::perm_options::remove);
   }
@@ -63,7 +68,7 @@ class ReadOnlyDataTest : public ::testing::Test {
   ScratchDir sources;
 };
 
-TEST_F(ReadOnlyDataTest, ServesEveryReadAndFailsOnlyTheWrites) {
+TEST_P(ReadOnlyDataTest, ServesEveryReadAndFailsOnlyTheWrites) {
   ServingTool serving({"serve", "--data", data.path().string(), "--port", "0"}, user(), group());
   std::smatch match;
   const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
@@ -82,6 +87,10 @@ TEST_F(ReadOnlyDataTest, ServesEveryReadAndFailsOnlyTheWrites) {
   EXPECT_EQ(http_get(port, "/update_likes.php?block_nm=sky").status, 500);
   EXPECT_EQ(serving.stop(SIGTERM), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Protected, ReadOnlyDataTest, ::testing::Bool(), [](const auto& case_info) {
+  return std::string(case_info.param ? "WholeFolder" : "DatabaseOnly");
+});
 
 }  // namespace
 }  // namespace pondrix::content::test
