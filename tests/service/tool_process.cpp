@@ -88,8 +88,10 @@ ServingTool::ServingTool(const std::vector<std::string>& args, uid_t uid, gid_t 
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot fork");
   if (pid_ == 0) {  // only async-signal-safe calls until exec
-    if (::dup2(pipe_fds[1], STDOUT_FILENO) < 0 || ::setgroups(0, nullptr) != 0 ||
-        ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+    if (::dup2(pipe_fds[1], STDOUT_FILENO) < 0) ::_exit(127);
+    // Only root changes user; anyone else runs as itself, which uid must then be.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
       ::_exit(127);
     }
     ::execve(argv[0], argv.data(), environ);

@@ -23,7 +23,8 @@ ToolRun run_tool(const std::vector<std::string>& args);
 class ServingTool {
  public:
   explicit ServingTool(const std::vector<std::string>& args);
-  // As another user, for tests of file permissions, which root would ignore.
+  // As another user when this process is root, for tests of file permissions, which
+  // root would ignore; anyone else runs it as itself.
   ServingTool(const std::vector<std::string>& args, uid_t uid, gid_t gid);
   ~ServingTool();
   ServingTool(const ServingTool&) = delete;
