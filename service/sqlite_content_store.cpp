@@ -35,8 +35,10 @@ constexpr const char* kCountDownload =
     "ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + 1";
 
 // Names hold ASCII letters only, for which NOCASE is exactly a comparison without
-// regard to case.
-constexpr const char* kNameTakenBy = "SELECT name FROM package WHERE name = ? COLLATE NOCASE";
+// regard to case. The exact name comes first, should a file published before names
+// were compared this way hold two that differ only in case.
+constexpr const char* kNameTakenBy =
+    "SELECT name FROM package WHERE name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1";
 
 PackageRecord read_package(SQLite::Statement& row) {
   PackageRecord record;
