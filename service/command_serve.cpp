@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -9,6 +10,8 @@
 #include "service/content_routes.h"
 #include "service/content_server.h"
 #include "service/package_publisher.h"
+#include "service/publication_recovery.h"
+#include "service/service_log.h"
 #include "service/sqlite_content_store.h"
 
 namespace pondrix::content {
@@ -31,6 +34,11 @@ stops on SIGINT or SIGTERM.
                           body, before its connection is closed (default 30)
   --busy-timeout-ms MS    how long a write waits for the database lock before the
                           request is answered 503 (default 5000)
+  --registrations-per-ip N
+                          push registrations one address may make a minute (default 20)
+  --registration-reserve-mb MB
+                          free disk space kept for the counters: registrations are
+                          refused with 503 below it (default 64)
 )";
 
 ServerConfig server_config(const CommandLine& line) {
@@ -58,13 +66,48 @@ sigset_t block_stop_signals() {
   return signals;
 }
 
+// DATA/files must be the folder itself: archives are opened without following links,
+// so through a link every archive would be missing while the catalogue lists it.
+void refuse_linked_files_folder(const std::filesystem::path& data) {
+  std::error_code error;
+  const std::filesystem::path files = files_folder(data);
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(files, error))) {
+    throw std::runtime_error(files.generic_string() +
+                             " is a link; archives are served only from a real folder: "
+                             "put the folder itself in its place");
+  }
+}
+
+// A data folder that cannot be written is still served: the catalogue, the open
+// questions and the archives need only reads. What needs a write is named once.
+bool is_read_only(const std::filesystem::path& data) {
+  const std::filesystem::path database = content_database(data);
+  std::error_code error;
+  const bool database_writable =
+      !std::filesystem::exists(database, error) || ::access(database.c_str(), W_OK) == 0;
+  if (::access(data.c_str(), W_OK) == 0 && database_writable) return false;
+  log_line((database_writable ? data : database).generic_string() +
+           " cannot be written: serving it read-only; likes and push registrations will be "
+           "answered 500, downloads will be served uncounted, and interrupted publications "
+           "will not be cleared");
+  return true;
+}
+
 }  // namespace
 
 int run_serve(const Arguments& args) {
-  const std::set<std::string> options = {"data",           "bind",    "port",
-                                         "base-path",      "threads", "max-connections",
-                                         "max-per-ip",     "timeout", "request-timeout",
-                                         "busy-timeout-ms"};
+  const std::set<std::string> options = {"data",
+                                         "bind",
+                                         "port",
+                                         "base-path",
+                                         "threads",
+                                         "max-connections",
+                                         "max-per-ip",
+                                         "timeout",
+                                         "request-timeout",
+                                         "busy-timeout-ms",
+                                         "registrations-per-ip",
+                                         "registration-reserve-mb"};
   return run_command(args, options, kUsage, [](const CommandLine& line) {
     if (!line.positional.empty()) throw UsageError("serve takes no arguments");
     const std::filesystem::path data = line.required("data");
@@ -72,12 +115,20 @@ int run_serve(const Arguments& args) {
     SqliteStoreOptions store_options;
     store_options.busy_timeout_ms =
         static_cast<int>(line.number("busy-timeout-ms", 5000, 0, 600000));
+    store_options.registration_reserve_bytes =
+        static_cast<uint64_t>(line.number("registration-reserve-mb", 64, 0, 1 << 20)) << 20;
+    RegistrationLimitConfig registration_limit;
+    registration_limit.per_window =
+        static_cast<unsigned>(line.number("registrations-per-ip", 20, 1, 1000000));
 
     std::signal(SIGPIPE, SIG_IGN);
     const sigset_t stop_signals = block_stop_signals();
+    refuse_linked_files_folder(data);
     std::filesystem::create_directories(data);
+    store_options.read_only = is_read_only(data);
     SqliteContentStore store(content_database(data), store_options);
-    ContentRoutes routes(store, canonical_files_root(data));
+    if (!store_options.read_only) recover_and_log(data, store_options.busy_timeout_ms);
+    ContentRoutes routes(store, canonical_files_root(data), registration_limit);
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;
 

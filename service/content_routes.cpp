@@ -39,9 +39,14 @@ AfterId parse_after_id(std::string_view text) {
   return {false, value};
 }
 
+Reply registration_error(int status, const std::string& reason) {
+  nlohmann::json body = {
+      {"status_code", status}, {"status_message", reason}, {"response", nullptr}};
+  return json_reply(status, body.dump());
+}
+
 Reply registration_refused(const std::string& reason) {
-  nlohmann::json body = {{"status_code", 400}, {"status_message", reason}, {"response", nullptr}};
-  return json_reply(400, body.dump());
+  return registration_error(400, reason);
 }
 
 Reply busy_reply() {
@@ -70,8 +75,9 @@ Reply registration_accepted() {
 
 }  // namespace
 
-ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root)
-    : store_(store), files_root_(std::move(files_root)) {}
+ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+                             RegistrationLimitConfig registration_limit)
+    : store_(store), files_root_(std::move(files_root)), registration_limit_(registration_limit) {}
 
 void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
   try {
@@ -137,7 +143,13 @@ Reply ContentRoutes::register_device(const Request& request) {
   if (auto* refused = std::get_if<RegistrationRefused>(&parsed)) {
     return registration_refused(refused->reason);
   }
-  store_.save_registration(std::get<DeviceRegistration>(parsed));
+  if (!registration_limit_.admit(std::string(request.client))) {
+    return registration_error(429, "too many registrations from this address, try again later");
+  }
+  if (!store_.save_registration(std::get<DeviceRegistration>(parsed))) {
+    log_line("registration refused: the data folder's disk is nearly full");
+    return registration_error(503, "no room for registrations, try again later");
+  }
   return registration_accepted();
 }
 
@@ -146,14 +158,21 @@ void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {
   if (!name) return done(not_found());
   std::optional<OpenedArchive> opened = open_archive(files_root_, *name);
   if (!opened) return done(not_found());
-  if (!name->is_index) return done(file_reply(std::move(opened->fd), opened->size));
+  // Only a published package's archives go out: a folder without its catalogue row
+  // is what an interrupted publication left, and it is removed at the next start.
+  if (!name->is_index) {
+    if (store_.name_taken_by(name->package) != name->package) return done(not_found());
+    return done(file_reply(std::move(opened->fd), opened->size));
+  }
   // A fetch of the index archive is one install of the package; the file goes out
-  // once that is counted (an archive without a catalogue row is served uncounted).
+  // once that is counted. A count that cannot be written (a full disk) does not keep
+  // the reader from the package: the file goes out and the lost count is logged.
   auto file = std::make_shared<OpenedArchive>(std::move(*opened));
-  store_.count(Counter::kDownloads, name->package, [done, file](CountResult result) {
-    if (result == CountResult::kBusy || result == CountResult::kFailed) {
-      return done(count_failed(result));
-    }
+  const std::string package = name->package;
+  store_.count(Counter::kDownloads, package, [done, file, package](CountResult result) {
+    if (result == CountResult::kNoSuchPackage) return done(not_found());
+    if (result == CountResult::kBusy) return done(count_failed(result));
+    if (result == CountResult::kFailed) log_line("download of " + package + " not counted");
     done(file_reply(std::move(file->fd), file->size));
   });
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "service/content_store.h"
+#include "service/registration_limit.h"
 #include "service/reply.h"
 #include "service/reply_cache.h"
 
@@ -21,13 +22,15 @@ struct Request {
   std::string_view path;  // decoded, relative to the base path, without a leading '/'
   const std::map<std::string, std::string>& query;  // decoded; the first of a repeated key
   std::string_view body;
+  std::string_view client;  // the client's key for per-client limits (see client_key)
 };
 
 using ReplyDone = std::function<void(Reply)>;
 
 class ContentRoutes {
  public:
-  ContentRoutes(ContentStore& store, std::filesystem::path files_root);
+  ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+                RegistrationLimitConfig registration_limit = {});
 
   // Nothing of request is used after handle returns.
   void handle(const Request& request, const ReplyDone& done);
@@ -47,6 +50,7 @@ class ContentRoutes {
   ContentStore& store_;
   std::filesystem::path files_root_;
   ReplyCache cache_;
+  RegistrationLimit registration_limit_;
 };
 
 }  // namespace pondrix::content

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "service/client_address.h"
 #include "service/connection_guard.h"
 #include "service/content_routes.h"
 #include "service/request_head.h"
@@ -207,19 +208,6 @@ HeadVerdict check_head(MHD_Connection* connection, const char* method, const cha
   return check_request_head(head);
 }
 
-std::string address_text(const sockaddr* address) {
-  char text[INET6_ADDRSTRLEN] = "";
-  if (address == nullptr) return text;
-  if (address->sa_family == AF_INET) {
-    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                sizeof text);
-  } else if (address->sa_family == AF_INET6) {
-    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
-                sizeof text);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string normalise_base_path(const std::string& base_path) {
@@ -286,7 +274,7 @@ struct ContentServer::Impl {
   }
 
   static MHD_Result on_accept(void* cls, const sockaddr* address, socklen_t) {
-    return static_cast<Impl*>(cls)->guard->admit(address_text(address)) ? MHD_YES : MHD_NO;
+    return static_cast<Impl*>(cls)->guard->admit(client_key(address)) ? MHD_YES : MHD_NO;
   }
 
   static void on_connection(void* cls, MHD_Connection* connection, void**,
@@ -301,7 +289,7 @@ struct ContentServer::Impl {
     const MHD_ConnectionInfo* address =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     if (socket == nullptr || address == nullptr) return;
-    guard.started(connection, socket->connect_fd, address_text(address->client_addr));
+    guard.started(connection, socket->connect_fd, client_key(address->client_addr));
   }
 };
 
@@ -358,7 +346,10 @@ MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* u
   }
   std::map<std::string, std::string> query;
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect_query, &query);
-  const Request request{method, path.substr(config.base_path.size()), query, pending.body};
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  const std::string client = client_key(info ? info->client_addr : nullptr);
+  const Request request{method, path.substr(config.base_path.size()), query, pending.body, client};
   return dispatch(connection, request, pending);
 }
 

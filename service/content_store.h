@@ -97,16 +97,21 @@ class ContentStore {
   bool add_download(std::string_view name);
 
   // Inserts the catalogue row and runs place_files inside one transaction: when
-  // place_files throws, the row is not kept. Throws StoreError for a taken name.
+  // place_files throws, the row is not kept. Throws StoreError for a taken name (one
+  // that equals a published name without regard to case).
   virtual int64_t publish_package(const NewPackage& package,
                                   const std::function<void()>& place_files) = 0;
-  virtual bool has_package(std::string_view name) = 0;
+  // The published name that equals name without regard to case, if any: a device
+  // whose file system ignores case would keep both packages in one folder.
+  virtual std::optional<std::string> name_taken_by(std::string_view name) = 0;
 
   virtual std::vector<OpenQuestion> open_questions() = 0;
   virtual int64_t add_open_question(std::string_view question, std::string_view status) = 0;
 
-  // One registration per hwid; a repeat replaces the earlier one.
-  virtual void save_registration(const DeviceRegistration& registration) = 0;
+  // One registration per hwid; a repeat replaces the earlier one. Returns false,
+  // storing nothing, when the disk is so full that the room left is kept for the
+  // likes and downloads, which matter more than a push registration.
+  virtual bool save_registration(const DeviceRegistration& registration) = 0;
 };
 
 }  // namespace pondrix::content

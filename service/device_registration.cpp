@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace pondrix::content {
@@ -66,6 +67,11 @@ const std::string* string_member(const json& object, const char* key) {
 std::optional<int64_t> integer_member(const json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  // A number above INT64_MAX is held unsigned and would wrap when read as signed.
+  if (it->is_number_unsigned() &&
+      it->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    return std::nullopt;
+  }
   return it->get<int64_t>();
 }
 

@@ -68,7 +68,12 @@ std::vector<std::string> caption_problems(std::string_view caption) {
     problems.push_back("the caption holds three zeros in a row, which the app reads as a comma");
   }
   if (has_line_break(caption)) problems.push_back("the caption holds a line break");
-  if (has_control_character(caption)) problems.push_back("the caption holds a control character");
+  if (has_control_character(caption)) {
+    problems.push_back("the caption holds a control character");
+  } else if (is_valid_utf8(caption) && !has_line_break(caption) && has_invisible_control(caption)) {
+    problems.push_back(
+        "the caption holds a control character or a mark that overrides the writing direction");
+  }
   // "10,5" would be written "100005" and read back as "1,05".
   if (!has_three_zeros && decode_commas(encode_commas(caption)) != caption) {
     problems.push_back("the caption has a 0 right before a comma, which would not read back");

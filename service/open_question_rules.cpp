@@ -14,7 +14,9 @@ std::optional<std::string> open_question_problem(std::string_view text) {
   const bool has_control = std::any_of(text.begin(), text.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
   });
-  if (has_control) return "an open question is one line without control characters";
+  if (has_control || has_invisible_control(text)) {
+    return "an open question is one line without control characters or direction overrides";
+  }
   return std::nullopt;
 }
 

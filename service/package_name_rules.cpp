@@ -10,6 +10,14 @@ bool is_name_char(char c) {
 
 }  // namespace
 
+std::string folded_name(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 std::optional<std::string> package_name_problem(std::string_view name) {
   if (name.empty() || name.size() > kMaxPackageName) {
     return "a package name has 1 to " + std::to_string(kMaxPackageName) + " characters";
@@ -22,7 +30,10 @@ std::optional<std::string> package_name_problem(std::string_view name) {
   if (name.find("000") != std::string_view::npos) {
     return "a package name cannot hold three zeros in a row";
   }
-  if (name == "2013free" || name == "pdx_comp") {
+  // A device may keep its files on a file system that ignores case, where "PDX_COMP"
+  // would share the built-in package's folders.
+  const std::string folded = folded_name(name);
+  if (folded == "2013free" || folded == "pdx_comp") {
     return "\"" + std::string(name) + "\" is one of the app's built-in packages";
   }
   return std::nullopt;

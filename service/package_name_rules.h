@@ -15,4 +15,8 @@ std::optional<std::string> package_name_problem(std::string_view name);
 
 bool is_valid_package_name(std::string_view name);
 
+// The name with its letters in lower case: two names with the same folded form would
+// share folders on a file system that ignores case, so only one of them is published.
+std::string folded_name(std::string_view name);
+
 }  // namespace pondrix::content

@@ -1,7 +1,5 @@
 #include "service/package_publisher.h"
 
-#include <stdlib.h>
-
 #include <system_error>
 
 #include "platform/base64.h"
@@ -9,7 +7,9 @@
 #include "service/bounded_file.h"
 #include "service/index_csv_writer.h"
 #include "service/picture_rules.h"
+#include "service/publication_recovery.h"
 #include "service/sqlite_content_store.h"
+#include "service/staging_folder.h"
 #include "service/zip_archive_writer.h"
 
 namespace pondrix::content {
@@ -74,14 +74,6 @@ void write_question_archive(const AuthorPackage& package, const QuestionFolder& 
   write_zip_archive(folder / question_archive_file(package.name, q.number), inner, files);
 }
 
-fs::path make_staging_folder(const fs::path& files) {
-  std::string pattern = (files / ".staging-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a staging folder in " + files.string());
-  }
-  return pattern;
-}
-
 // Moves the built folder into place; undone when the transaction then fails.
 class Placement {
  public:
@@ -137,10 +129,13 @@ fs::path files_folder(const fs::path& data_dir) {
 PublishOutcome publish_checked_package(const AuthorPackage& package, const fs::path& data_dir,
                                        ContentStore& store) {
   const fs::path files = files_folder(data_dir);
-  if (store.has_package(package.name)) {
+  if (const std::optional<std::string> taken = store.name_taken_by(package.name)) {
+    const std::string same = *taken == package.name ? ""
+                                                    : " (names that differ only in case "
+                                                      "would share one folder on a device)";
     return {0,
-            {(package.root / "package.json").generic_string() + ": a package named \"" +
-             package.name + "\" is already published"}};
+            {(package.root / "package.json").generic_string() + ": a package named \"" + *taken +
+             "\" is already published" + same}};
   }
   std::error_code error;
   if (fs::exists(fs::symlink_status(files / package.name, error))) {
@@ -149,14 +144,13 @@ PublishOutcome publish_checked_package(const AuthorPackage& package, const fs::p
              ": already exists, though no package of that name is published"}};
   }
   fs::create_directories(files);
-  const fs::path staging = make_staging_folder(files);
   PublishOutcome outcome;
   try {
-    outcome.id = build_and_place(package, staging, files, store);
+    const StagingFolder staging(files);
+    outcome.id = build_and_place(package, staging.path(), files, store);
   } catch (const std::exception& e) {
     outcome.problems.push_back(e.what());
   }
-  fs::remove_all(staging, error);
   return outcome;
 }
 
@@ -164,7 +158,10 @@ PublishOutcome add_package(const fs::path& data_dir, const fs::path& source) {
   AuthorFolderCheck check = check_author_folder(source);
   if (!check.ok()) return {0, std::move(check.problems)};
   fs::create_directories(data_dir);
-  SqliteContentStore store(content_database(data_dir));
+  SqliteStoreOptions options;
+  SqliteContentStore store(content_database(data_dir), options);
+  // An earlier run killed half-way may have left its folder where this one goes.
+  recover_and_log(data_dir, options.busy_timeout_ms);
   return publish_checked_package(check.package, data_dir, store);
 }
 

@@ -19,6 +19,9 @@ namespace pondrix::content {
 
 struct PooledConnection;
 
+// An SQLite URI that opens file read-only and unchanging.
+std::string immutable_uri(const std::filesystem::path& file);
+
 class SqliteConnectionPool {
  public:
   class Lease {
@@ -38,7 +41,10 @@ class SqliteConnectionPool {
     std::unique_ptr<PooledConnection> connection_;
   };
 
-  SqliteConnectionPool(std::filesystem::path file, int busy_timeout_ms);
+  // read_only: the file is only read, and is taken as unchanging (its folder cannot
+  // be written, so no process can change it, and SQLite could not even keep its
+  // shared-memory file beside it otherwise).
+  SqliteConnectionPool(std::filesystem::path file, int busy_timeout_ms, bool read_only = false);
   ~SqliteConnectionPool();
 
   Lease acquire();
@@ -49,6 +55,7 @@ class SqliteConnectionPool {
 
   std::filesystem::path file_;
   int busy_timeout_ms_;
+  bool read_only_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<PooledConnection>> idle_;
 };

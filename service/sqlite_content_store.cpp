@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,12 @@ constexpr const char* kCountLike =
 constexpr const char* kCountDownload =
     "INSERT INTO package_count (package_id, downloads) SELECT id, 1 FROM package WHERE name = ? "
     "ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + 1";
+
+// Names hold ASCII letters only, for which NOCASE is exactly a comparison without
+// regard to case. The exact name comes first, should a file published before names
+// were compared this way hold two that differ only in case.
+constexpr const char* kNameTakenBy =
+    "SELECT name FROM package WHERE name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1";
 
 PackageRecord read_package(SQLite::Statement& row) {
   PackageRecord record;
@@ -83,15 +90,22 @@ auto guarded(Operation&& operation) {
 
 SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
                                        SqliteStoreOptions options)
-    : pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms)) {
+    : folder_(std::filesystem::absolute(file).parent_path()),
+      registration_reserve_bytes_(options.registration_reserve_bytes),
+      pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms,
+                                                   options.read_only)) {
   {
     auto lease = pool_->acquire();
-    guarded([&] {
-      ensure_schema(lease.db());
-      return 0;
-    });
+    try {
+      guarded([&] {
+        ensure_schema(lease.db());
+        return 0;
+      });
+    } catch (const StoreError& e) {
+      throw StoreError(file.generic_string() + ": " + e.what());
+    }
   }
-  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms);
+  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms, options.read_only);
   counter_writer_ = std::make_unique<CounterWriter>(
       [this](const std::vector<PendingCount>& group) { return write_counts(group); });
 }
@@ -185,10 +199,11 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
   SQLite::Database& db = lease.db();
   return guarded([&] {
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement taken(db, "SELECT 1 FROM package WHERE name = ?");
+    SQLite::Statement taken(db, kNameTakenBy);
     taken.bind(1, package.name);
     if (taken.executeStep()) {
-      throw StoreError("a package named \"" + package.name + "\" is already published");
+      throw StoreError("a package named \"" + taken.getColumn(0).getString() +
+                       "\" is already published");
     }
     const int64_t id = next_package_id(db);
     SQLite::Statement insert(
@@ -208,12 +223,12 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
   });
 }
 
-bool SqliteContentStore::has_package(std::string_view name) {
+std::optional<std::string> SqliteContentStore::name_taken_by(std::string_view name) {
   auto lease = pool_->acquire();
   return guarded([&] {
-    SQLite::Statement& query = lease.statement("SELECT 1 FROM package WHERE name = ?");
+    SQLite::Statement& query = lease.statement(kNameTakenBy);
     query.bind(1, std::string(name));
-    return query.executeStep();
+    return query.executeStep() ? std::optional(query.getColumn(0).getString()) : std::nullopt;
   });
 }
 
@@ -244,10 +259,18 @@ int64_t SqliteContentStore::add_open_question(std::string_view question, std::st
   });
 }
 
-void SqliteContentStore::save_registration(const DeviceRegistration& registration) {
+bool SqliteContentStore::room_for_registrations() const {
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0) return true;  // unknown: let SQLite tell
+  const uint64_t free_bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return free_bytes >= registration_reserve_bytes_;
+}
+
+bool SqliteContentStore::save_registration(const DeviceRegistration& registration) {
+  if (!room_for_registrations()) return false;
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
-  guarded([&] {
+  return guarded([&] {
     SQLite::Statement upsert(lease.db(), R"sql(
       INSERT INTO device_registration
         (hwid, application, push_token, language, timezone, device_type, updated_at)
@@ -263,7 +286,8 @@ void SqliteContentStore::save_registration(const DeviceRegistration& registratio
     upsert.bind(5, registration.timezone);
     upsert.bind(6, registration.device_type);
     upsert.bind(7, unix_now());
-    return upsert.exec();
+    upsert.exec();
+    return true;
   });
 }
 

@@ -18,6 +18,12 @@ class SqliteConnectionPool;
 
 struct SqliteStoreOptions {
   int busy_timeout_ms = 5000;
+  // Registrations are refused while the data folder's disk has less free space than
+  // this, which is kept for the counters.
+  uint64_t registration_reserve_bytes = 64ull << 20;
+  // Only reads: for a data folder that cannot be written. Every write then fails
+  // (likes, downloads' counts, registrations); the file must already be current.
+  bool read_only = false;
 };
 
 class SqliteContentStore final : public ContentStore {
@@ -34,14 +40,18 @@ class SqliteContentStore final : public ContentStore {
   bool set_active(std::string_view name, bool active) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
-  bool has_package(std::string_view name) override;
+  std::optional<std::string> name_taken_by(std::string_view name) override;
   std::vector<OpenQuestion> open_questions() override;
   int64_t add_open_question(std::string_view question, std::string_view status) override;
-  void save_registration(const DeviceRegistration& registration) override;
+  bool save_registration(const DeviceRegistration& registration) override;
 
  private:
   std::vector<CountResult> write_counts(const std::vector<PendingCount>& group);
 
+  bool room_for_registrations() const;
+
+  std::filesystem::path folder_;
+  uint64_t registration_reserve_bytes_;
   std::unique_ptr<SqliteConnectionPool> pool_;
   std::mutex write_mutex_;
   std::unique_ptr<SqliteStoreVersion> version_;

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "service/sqlite_connection_pool.h"
+
 namespace pondrix::content {
 namespace {
 
@@ -14,16 +16,26 @@ constexpr size_t kMaxIdle = 64;
 
 // A connection that never writes, so that its data version moves on every commit.
 struct SqliteStoreVersion::Watcher {
-  Watcher(const std::filesystem::path& file, int busy_timeout_ms)
-      : db(file, SQLite::OPEN_READWRITE, busy_timeout_ms), query(db, "PRAGMA data_version") {}
+  Watcher(const std::filesystem::path& file, int busy_timeout_ms, bool read_only)
+      : db(open(file, busy_timeout_ms, read_only)), query(db, "PRAGMA data_version") {}
+
+  // A read-only store's file cannot change (see SqliteConnectionPool), so its data
+  // version never moves.
+  static SQLite::Database open(const std::filesystem::path& file, int busy_timeout_ms,
+                               bool read_only) {
+    if (!read_only) return SQLite::Database(file, SQLite::OPEN_READWRITE, busy_timeout_ms);
+    return SQLite::Database(immutable_uri(file), SQLite::OPEN_READONLY | SQLite::OPEN_URI,
+                            busy_timeout_ms);
+  }
 
   SQLite::Database db;
   SQLite::Statement query;
   std::optional<int64_t> seen;  // none before the first look: that counts as a change
 };
 
-SqliteStoreVersion::SqliteStoreVersion(std::filesystem::path file, int busy_timeout_ms)
-    : file_(std::move(file)), busy_timeout_ms_(busy_timeout_ms) {}
+SqliteStoreVersion::SqliteStoreVersion(std::filesystem::path file, int busy_timeout_ms,
+                                       bool read_only)
+    : file_(std::move(file)), busy_timeout_ms_(busy_timeout_ms), read_only_(read_only) {}
 
 SqliteStoreVersion::~SqliteStoreVersion() = default;
 
@@ -52,7 +64,7 @@ std::unique_ptr<SqliteStoreVersion::Watcher> SqliteStoreVersion::take() {
       return watcher;
     }
   }
-  return std::make_unique<Watcher>(file_, busy_timeout_ms_);
+  return std::make_unique<Watcher>(file_, busy_timeout_ms_, read_only_);
 }
 
 void SqliteStoreVersion::give_back(std::unique_ptr<Watcher> watcher) {

@@ -16,7 +16,7 @@ namespace pondrix::content {
 
 class SqliteStoreVersion {
  public:
-  SqliteStoreVersion(std::filesystem::path file, int busy_timeout_ms);
+  SqliteStoreVersion(std::filesystem::path file, int busy_timeout_ms, bool read_only = false);
   ~SqliteStoreVersion();
   SqliteStoreVersion(const SqliteStoreVersion&) = delete;
   SqliteStoreVersion& operator=(const SqliteStoreVersion&) = delete;
@@ -33,6 +33,7 @@ class SqliteStoreVersion {
 
   std::filesystem::path file_;
   int busy_timeout_ms_;
+  bool read_only_;
   std::atomic<uint64_t> generation_{0};
   std::mutex mutex_;  // guards idle_ only
   std::vector<std::unique_ptr<Watcher>> idle_;

@@ -8,7 +8,8 @@ class Database;
 namespace pondrix::content {
 
 // Creates the tables unless the file already carries this schema version; an
-// existing, current database is not written to.
+// existing, current database is not written to. Throws StoreError for a file this
+// program cannot serve: a newer schema version, or a table or column missing.
 void ensure_schema(SQLite::Database& db);
 
 }  // namespace pondrix::content

@@ -1,10 +1,12 @@
 // The reply form of every endpoint the app calls, as the app reads it.
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/base64.h"
 #include "platform/http_client.h"
+#include "service/package_publisher.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
@@ -128,6 +130,25 @@ TEST_F(EndpointsTest, IndexArchiveFetchIsTheFileAndCountsOneDownload) {
   EXPECT_EQ(reply.body, read_file(service.data() / "files/sky/sky_index.zip"));
   EXPECT_EQ(service.downloads_of("sky"), 1);
   EXPECT_EQ(service.downloads_of("sea"), 0);
+}
+
+// The count cannot be written (here a trigger fails it, as a full disk would): the
+// reader still gets the package, and the lost count is in the log.
+TEST_F(EndpointsTest, IndexArchiveIsServedWhenItsDownloadCannotBeCounted) {
+  publish_catalogue();
+  {
+    SQLite::Database db(content_database(service.data()), SQLite::OPEN_READWRITE);
+    db.exec(
+        "CREATE TRIGGER no_room BEFORE INSERT ON package_count "
+        "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END");
+  }
+  ::testing::internal::CaptureStderr();
+  const HttpReply reply = http_get(service.port(), "/sky/sky_index.zip");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, read_file(service.data() / "files/sky/sky_index.zip"));
+  EXPECT_NE(log.find("download of sky not counted"), std::string::npos) << log;
+  EXPECT_EQ(service.downloads_of("sky"), 0);
 }
 
 TEST_F(EndpointsTest, QuestionArchiveFetchCountsNoDownload) {

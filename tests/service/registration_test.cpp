@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include "service/client_address.h"
 #include "service/package_publisher.h"
+#include "service/registration_limit.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
@@ -111,11 +116,90 @@ INSTANTIATE_TEST_SUITE_P(
         BadBody{"TimezoneAsText", with("timezone", "3600").dump()},
         BadBody{"TimezoneOutOfRange", with("timezone", 90000).dump()},
         BadBody{"TimezoneFraction", with("timezone", 3600.5).dump()},
+        BadBody{"TimezoneWrapsToMinusOne",
+                registration().dump().replace(registration().dump().find("3600"), 4,
+                                              "18446744073709551615")},
+        BadBody{"TimezoneAboveInt64",
+                registration().dump().replace(registration().dump().find("3600"), 4,
+                                              "9223372036854775808")},
         BadBody{"DeviceTypeZero", with("device_type", 0).dump()},
         BadBody{"DeviceTypeMissing", without("device_type").dump()},
         BadBody{"NestedTooDeep",
                 with("extra", json::parse(std::string(40, '[') + std::string(40, ']'))).dump()}),
     [](const ::testing::TestParamInfo<BadBody>& case_info) { return case_info.param.label; });
+
+// A loop from one address is cut off at its allowance; every device it did register
+// keeps exactly one row.
+TEST(RegistrationLimitTest, OneAddressIsRefusedPastItsAllowance) {
+  RunningService service;
+  int accepted = 0;
+  int refused = 0;
+  for (int i = 0; i < 30; ++i) {
+    const HttpReply reply =
+        http_post(service.port(), kPath, registration("device-" + std::to_string(i % 25)).dump());
+    if (reply.status == 200) ++accepted;
+    if (reply.status == 429) {
+      ++refused;
+      EXPECT_EQ(json::parse(reply.body)["status_code"], 429);
+    }
+  }
+  EXPECT_EQ(accepted, 20);
+  EXPECT_EQ(refused, 10);
+  EXPECT_EQ(stored(service).size(), 20u);
+  EXPECT_EQ(http_get(service.port(), "/get_block.php?id=").status, 200) << "other calls go on";
+}
+
+TEST(RegistrationLimitTest, AllowanceComesBackWhenTheWindowEnds) {
+  RegistrationLimitConfig config;
+  config.per_window = 2;
+  config.max_addresses = 2;
+  RegistrationLimit limit(config);
+  const auto start = RegistrationLimit::Clock::now();
+  EXPECT_TRUE(limit.admit("192.0.2.1", start));
+  EXPECT_TRUE(limit.admit("192.0.2.1", start));
+  EXPECT_FALSE(limit.admit("192.0.2.1", start));
+  EXPECT_TRUE(limit.admit("192.0.2.2", start));
+  EXPECT_FALSE(limit.admit("192.0.2.3", start)) << "the table of addresses is full";
+  const auto later = start + config.window;
+  EXPECT_TRUE(limit.admit("192.0.2.1", later));
+  EXPECT_TRUE(limit.admit("192.0.2.3", later));
+}
+
+// A disk with less free space than the reserve takes no registration, while likes and
+// downloads, which fit in the room kept for them, are still counted.
+TEST(RegistrationLimitTest, DiskBelowTheReserveRefusesRegistrationsBeforeCounts) {
+  SqliteStoreOptions options;
+  options.registration_reserve_bytes = UINT64_MAX;
+  RunningService service(test_server_config(), options);
+  service.publish(folder_recipe("sky"));
+  ::testing::internal::CaptureStderr();
+  const HttpReply reply = http_post(service.port(), kPath, registration().dump());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reply.status, 503);
+  EXPECT_EQ(json::parse(reply.body)["status_code"], 503);
+  EXPECT_TRUE(stored(service).empty());
+  EXPECT_NE(log.find("disk is nearly full"), std::string::npos) << log;
+  EXPECT_EQ(http_get(service.port(), "/update_likes.php?block_nm=sky").status, 200);
+  EXPECT_EQ(http_get(service.port(), "/sky/sky_index.zip").status, 200);
+  EXPECT_EQ(service.likes_of("sky"), 1);
+  EXPECT_EQ(service.downloads_of("sky"), 1);
+}
+
+TEST(ClientKeyTest, IPv6ClientsAreKeyedByTheirPrefix) {
+  sockaddr_in6 first{};
+  first.sin6_family = AF_INET6;
+  ASSERT_EQ(::inet_pton(AF_INET6, "2001:db8:1:2:aaaa::1", &first.sin6_addr), 1);
+  sockaddr_in6 second = first;
+  ASSERT_EQ(::inet_pton(AF_INET6, "2001:db8:1:2:bbbb::9", &second.sin6_addr), 1);
+  sockaddr_in6 mapped = first;
+  ASSERT_EQ(::inet_pton(AF_INET6, "::ffff:192.0.2.7", &mapped.sin6_addr), 1);
+  const auto key = [](const sockaddr_in6& address) {
+    return client_key(reinterpret_cast<const sockaddr*>(&address));
+  };
+  EXPECT_EQ(key(first), key(second));
+  EXPECT_EQ(key(first), "2001:db8:1:2::/64");
+  EXPECT_EQ(key(mapped), "192.0.2.7");
+}
 
 }  // namespace
 }  // namespace pondrix::content::test

@@ -1,6 +1,7 @@
 #include "tests/service/tool_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -76,6 +77,32 @@ ServingTool::ServingTool(const std::vector<std::string>& args) {
   pid_ = spawn(tool_argv(args), pipe_fds[1], STDERR_FILENO);
   ::close(pipe_fds[1]);
   out_fd_ = pipe_fds[0];
+  read_first_line();
+}
+
+ServingTool::ServingTool(const std::vector<std::string>& args, uid_t uid, gid_t gid) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  std::vector<std::string> strings = tool_argv(args);
+  std::vector<char*> argv = argv_of(strings);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("cannot fork");
+  if (pid_ == 0) {  // only async-signal-safe calls until exec
+    if (::dup2(pipe_fds[1], STDOUT_FILENO) < 0) ::_exit(127);
+    // Only root changes user; anyone else runs as itself, which uid must then be.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+      ::_exit(127);
+    }
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  out_fd_ = pipe_fds[0];
+  read_first_line();
+}
+
+void ServingTool::read_first_line() {
   char c = 0;
   pollfd poller{out_fd_, POLLIN, 0};
   while (::poll(&poller, 1, 60000) > 0 && ::read(out_fd_, &c, 1) == 1 && c != '\n') {

@@ -23,6 +23,9 @@ ToolRun run_tool(const std::vector<std::string>& args);
 class ServingTool {
  public:
   explicit ServingTool(const std::vector<std::string>& args);
+  // As another user when this process is root, for tests of file permissions, which
+  // root would ignore; anyone else runs it as itself.
+  ServingTool(const std::vector<std::string>& args, uid_t uid, gid_t gid);
   ~ServingTool();
   ServingTool(const ServingTool&) = delete;
   ServingTool& operator=(const ServingTool&) = delete;
@@ -32,6 +35,8 @@ class ServingTool {
   int stop(int signal_number);
 
  private:
+  void read_first_line();
+
   pid_t pid_ = -1;
   int out_fd_ = -1;
   std::string first_line_;

@@ -1,0 +1,15 @@
+#pragma once
+// The part of a client's address that names one client for the registration limit:
+// an IPv4 address whole, an IPv6 address by its /64 prefix, since one IPv6 host is
+// handed a whole /64 and could otherwise change address with every request.
+
+#include <sys/socket.h>
+
+#include <string>
+
+namespace pondrix::content {
+
+// Empty when the address is missing or of another family.
+std::string client_key(const sockaddr* address);
+
+}  // namespace pondrix::content

@@ -1,0 +1,26 @@
+#pragma once
+// What a killed publication leaves in a data folder, cleared by the next run of the
+// authoring tool and by serve at start: staging folders nobody holds, and a package
+// folder moved into place whose catalogue row was never committed. Such a folder is
+// removed, not kept: its package was never published, and publishing it again from
+// the author's folder makes it whole.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pondrix::content {
+
+struct RecoveryReport {
+  std::vector<std::string> removed;  // one line per folder removed
+  std::vector<std::string> failed;   // one line per thing that could not be checked or removed
+};
+
+// Never throws; a data folder without a database or files folder has nothing to clear.
+RecoveryReport recover_interrupted_publication(const std::filesystem::path& data_dir,
+                                               int busy_timeout_ms);
+
+// Runs the recovery and logs every line of its report.
+void recover_and_log(const std::filesystem::path& data_dir, int busy_timeout_ms);
+
+}  // namespace pondrix::content
