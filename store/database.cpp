@@ -93,6 +93,22 @@ bool keep_aside(const fs::path& path) {
   return moved;
 }
 
+// A journal or other companion that is not a plain file (a folder of that name, say)
+// holds nothing SQLite could play back, yet fails every open: it alone goes aside.
+void keep_aside_odd_companions(const fs::path& path) {
+  for (const char* companion : kCompanions) {
+    const fs::path file = with_suffix(path, companion);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (*companion == '\0' || !fs::exists(status) || fs::is_regular_file(status)) continue;
+    const auto n = free_broken_number(path);
+    if (!n) return;
+    const fs::path target = with_suffix(path, ".broken-" + std::to_string(*n) + companion);
+    fs::rename(file, target, ec);
+    std::clog << "store: kept " << file.filename() << " aside as " << target.filename() << '\n';
+  }
+}
+
 }  // namespace
 
 fs::path database_path(const px::Files& files) {
@@ -103,6 +119,7 @@ std::optional<SQLite::Database> open_database(const px::Files& files, DatabaseRe
   const fs::path path = database_path(files);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  if (recovery == DatabaseRecovery::any_failure) keep_aside_odd_companions(path);
   Opened existing = try_open(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   if (existing.db) return std::move(existing.db);
   if (!is_unusable(existing.error, recovery)) return std::nullopt;

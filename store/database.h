@@ -17,7 +17,9 @@ std::filesystem::path database_path(const px::Files& files);
 
 // Which failures to open or read the database make it be set aside for a fresh one:
 // within a run only a file that is no database; at start-up any failure that is not
-// passing (busy, locked, out of memory), so that the app always starts.
+// passing (busy, locked, out of memory), so that the app always starts. At start-up a
+// journal or other companion file that is not a plain file is first set aside alone,
+// since it holds nothing the database needs.
 enum class DatabaseRecovery { not_a_database, any_failure };
 
 // Opens the database for one operation, creating the file (and the documents folder)
