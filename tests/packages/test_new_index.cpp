@@ -99,7 +99,11 @@ class NewIndexTest : public PackagesTest {
     h.go("new_index", px::Slide::from_right);
   }
 
-  std::optional<int64_t> index_mark() { return block_row("sea")->hasdownload; }
+  // No value when the row is gone, as it is when the database was replaced.
+  std::optional<int64_t> index_mark() {
+    const auto row = block_row("sea");
+    return row ? row->hasdownload : std::nullopt;
+  }
   int64_t question_mark(int n) { return question_install_mark(files(), "sea", n); }
   bool indicator() { return h.platform().native().activity_indicator(); }
 
