@@ -151,28 +151,41 @@ INSTANTIATE_TEST_SUITE_P(Faults, FullDiskTest,
                                                         true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+pondrix::test::HarnessOptions served_by(const px::test::FaultServer& server) {
+  Settings settings = Settings::from_build();
+  settings.service_url = server.url("/");
+  settings.probe_url = server.url("/probe");
+  return {.settings = settings};
+}
+
 // The archive itself finds no room in the temporary folder: before, that was taken
 // for a network failure and the reader told there was no connection.
-TEST(FullTemporaryFolder, DownloadFailsAsNoSpaceNotAsOffline) {
+TEST(FullTemporaryFolder, TheDownloadSceneSaysThereIsNoSpaceNotThatItIsOffline) {
   px::test::FaultServer server;
-  pondrix::test::AppHarness harness({.startup = false});
+  pondrix::test::AppHarness harness(served_by(server));
   SmallFolder temp(harness.temp(), 256u << 10);
   if (!temp.mounted()) GTEST_SKIP() << temp.why_not();
-  ContentClient client(harness.platform().http(), harness.platform().native(), server.url("/"),
-                       server.url("/probe"));
-  fill_store(harness.platform().files());
+  px::Files& files = harness.platform().files();
+  fill_store(files);
   const FullDiskCase c{"IndexArchive", kListedPackage, 0};
   server.on(archive_path(c), px::test::FaultReply(200, px::test::zip_bytes(archive_entries(c))));
-  const std::vector<Row> rows_before = stored_rows(harness.platform().files());
+  const std::vector<Row> rows_before = stored_rows(files);
 
-  std::optional<InstallOutcome> outcome;
-  install_package_index(harness.platform(), client, c.package,
-                        [&outcome](InstallOutcome o) { outcome = o; });
-  EXPECT_TRUE(harness.settle());
+  harness.state().block_name_send = c.package;
+  harness.state().go_from = 2;
+  harness.go("new_index");
+  ASSERT_TRUE(harness.settle());
 
-  EXPECT_EQ(outcome, InstallOutcome::no_space);
+  ASSERT_NE(harness.alert(), nullptr);
+  EXPECT_EQ(harness.alert()->title, "Pondrix");
+  EXPECT_EQ(harness.alert()->message,
+            "There is not enough free space on this device for this download");
+  EXPECT_EQ(harness.alert()->buttons, std::vector<std::string>{"OK"});
+  ASSERT_TRUE(harness.press(1));
+  ASSERT_TRUE(harness.settle());
+  EXPECT_EQ(harness.scene(), "index_menu2");
   EXPECT_TRUE(px::test::list_tree(harness.temp()).empty());
-  EXPECT_EQ(stored_rows(harness.platform().files()), rows_before);
+  EXPECT_EQ(stored_rows(files), rows_before);
 }
 
 }  // namespace
