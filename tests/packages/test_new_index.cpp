@@ -324,26 +324,40 @@ TEST_F(NewIndexTest, AnImportThatFailsLeavesThePackageUnmarkedAndSaysWhy) {
 // What the database holds while the archive is being unpacked is what an app killed
 // at that moment leaves behind: the package or question must not be marked yet.
 TEST_P(NewIndexStageTest, NothingIsMarkedWhileTheArchiveIsUnpacked) {
-  if (stage() == Stage::index) {
-    server.on("/sea/sea_index.zip", FaultReply(200, good_index_archive()));
-  } else {
-    install_index_rows();
-    server.on("/sea/sea_pdx2.zip", FaultReply(200, good_question_archive(2)));
-  }
-  enter(stage());
+  if (stage() == Stage::question) install_index_rows();
+  server.on(archive_path(), FaultReply(200, good_archive(stage())));
+  // Back to before the install, for another attempt.
+  const auto not_installed = [&] {
+    if (stage() == Stage::index) {
+      execute("DELETE FROM index_que WHERE block_nm = 'sea'");
+      execute("DELETE FROM pdx_pkg_index WHERE pkg_name = 'sea'");
+      set_package_install_mark(files(), "sea", false);
+    } else {
+      set_question_install_mark(files(), "sea", 2, false);
+    }
+  };
   // Frame by frame, so as to look between the frame that asks for the extraction and
-  // the one that delivers it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (h.platform().zip().in_flight() == 0 && h.scene() == "new_index" &&
-         std::chrono::steady_clock::now() < deadline) {
-    h.backend().run_frame(h.platform());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // the one that delivers it. A loaded machine may let the extraction finish within the
+  // frame that asked for it; that attempt shows nothing and the install runs again.
+  bool looked = false;
+  for (int attempt = 0; attempt < 5 && !looked; ++attempt) {
+    not_installed();
+    enter(stage());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (h.platform().zip().in_flight() == 0 && h.scene() == "new_index" &&
+           std::chrono::steady_clock::now() < deadline) {
+      h.backend().run_frame(h.platform());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (h.platform().zip().in_flight() == 1) {
+      looked = true;
+      EXPECT_FALSE(marked());
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.scene(), stage() == Stage::index ? "main_index" : "page1st");
+    EXPECT_TRUE(marked());
   }
-  ASSERT_EQ(h.platform().zip().in_flight(), 1u) << "the extraction was asked for";
-
-  EXPECT_FALSE(marked());
-  ASSERT_TRUE(h.settle());
-  EXPECT_TRUE(marked());
+  EXPECT_TRUE(looked) << "every attempt was unpacked within one frame";
 }
 
 TEST_P(NewIndexStageTest, APartFileThatCannotBeWrittenIsNamedAndNotTakenForBeingOffline) {
