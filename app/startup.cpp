@@ -16,6 +16,14 @@ void set_start_values(App& app) {
   load_launch_music(app);
 }
 
+// Work that a killed app left half done: the files an extraction or a download was
+// writing. Nothing was marked installed for them, so the next tap fetches them again.
+void remove_unfinished_files(App& app) {
+  const px::FolderRoots& roots = app.platform.files().roots();
+  px::remove_unfinished_extractions(roots.documents.string());
+  px::HttpClient::remove_unfinished_downloads(roots.temporary.string());
+}
+
 void ask_for_notifications(App& app) {
   // Only iOS asks the user for the kinds of notification it may show.
   if (app.platform.device().platform_name == "iOS")
@@ -33,6 +41,7 @@ void startup(App& app) {
   app.platform.audio().play(*app.state.sd1);
   // A desktop window has no status bar to hide.
   start_music_restart_timer(app);
+  remove_unfinished_files(app);
   db_load(app.platform.files(), app.state).insert_block();
   // Suspend, resume and exit change nothing of the app's own.
   app.platform.lifecycle().add_listener([](px::LifecycleEvent) {});

@@ -127,7 +127,7 @@ ImportTimes store_import(InstalledIndex& index) {
   const auto start = Clock::now();
   const auto records = pondrix::read_installed_index(index.files, kPackage);
   const double reading = seconds_since(start);
-  if (!pondrix::import_index_records(index.files, kPackage, records)) return {};
+  if (!records || !pondrix::import_index_records(index.files, kPackage, *records)) return {};
   return {seconds_since(start), reading};
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/zip_builder.h"
 
@@ -41,12 +42,25 @@ void write_seeds(const fs::path& out) {
              stored("sky_index/.DS_Store", std::string("\0\0\0\1Bud1", 8))});
   write_raw_zip(out / "climbs_out.zip",
                 {file_entry("../escaped.txt", "out"), file_entry("/absolute.txt", "abs")});
+  // The hostile kinds inside the folders the fuzzer lets archives fill, so that each
+  // reaches its own check rather than the folder check.
   write_raw_zip(out / "repeated_name.zip",
-                {file_entry("pkg_index/a.png", "one"), file_entry("pkg_index/a.png", "two")});
-  write_zip(out / "link.zip", {symlink_entry("pkg_index/link", "../../outside")});
-  write_overlapping_zip(out / "overlapping.zip", "pkg_pdx1/outer.png", "pkg_pdx1/inner.png",
+                {file_entry("sea_index/a.png", "one"), file_entry("sea_index/a.png", "two")});
+  write_zip(out / "link.zip", {symlink_entry("sea_index/link", "../../outside")});
+  write_overlapping_zip(out / "overlapping.zip", "sea_pdx1/outer.png", "sea_pdx1/inner.png",
                         "overlapping data");
-  write_zip_bomb(out / "bomb.zip", "pkg_pdx1/zeros.png", 4u << 20);
+  write_zip_bomb(out / "bomb.zip", "sea_pdx1/zeros.png", 4u << 20);
+  // Entries beside the package's folder, aimed at what else the documents folder holds.
+  write_zip(out / "outside_folder.zip",
+            {file_entry("sea_index/sea_index.csv", "1|sea|a.png|Why?|1|1\n"),
+             file_entry("db_pdx.sqlite", "SQLite format 3"), file_entry("device_id", "x"),
+             dir_entry("db_pdx.sqlite-journal/"), file_entry("fish_pdx1/1lp.png", kPng)});
+  // Many entries each under the per-entry ratio floor that add up far past it.
+  std::vector<ZipEntry> small;
+  for (int k = 1; k <= 40; ++k)
+    small.push_back(file_entry("sea_pdx1/" + std::to_string(k) + "dx1.png",
+                               std::string(size_t{64} << 10, '\0')));
+  write_zip(out / "many_small_entries.zip", small);
 }
 
 }  // namespace

@@ -18,7 +18,23 @@ bool is_regular_file(const px::Files& files, const std::string& relative) {
          std::filesystem::file_type::regular;
 }
 
+// Folders of unsafe names are never built, so such a name gets only the leftovers'
+// folder and any entry of its own is refused.
+px::ZipFolders with_leftovers(const layout::Path& own) {
+  px::ZipFolders folders{kArchiverLeftovers};
+  if (own) folders.push_back(*own);
+  return folders;
+}
+
 }  // namespace
+
+px::ZipFolders index_archive_folders(std::string_view name) {
+  return with_leftovers(layout::index_folder(name));
+}
+
+px::ZipFolders question_archive_folders(std::string_view name, int question) {
+  return with_leftovers(layout::question_folder(name, question));
+}
 
 void remove_archiver_leftovers(px::Files& files) {
   if (files.exists(px::Root::documents, kArchiverLeftovers)) {
@@ -38,12 +54,13 @@ std::optional<std::string> find_index_csv(const px::Files& files, std::string_vi
   return std::nullopt;
 }
 
-std::vector<IndexRecord> read_installed_index(px::Files& files, std::string_view name) {
+std::optional<std::vector<IndexRecord>> read_installed_index(px::Files& files,
+                                                             std::string_view name) {
   remove_archiver_leftovers(files);
   const auto csv = find_index_csv(files, name);
-  if (!csv) return {};
+  if (!csv) return std::vector<IndexRecord>{};
   const auto text = files.read(px::Root::documents, *csv, kMaxIndexCsvBytes);
-  if (!text) return {};
+  if (!text) return std::nullopt;
   return read_index_csv(*text);
 }
 

@@ -161,7 +161,9 @@ void ContentClient::fetch(const std::optional<std::string>& url_path,
   http_.download(service_url_ + *url_path, *file,
                  [on_done = std::move(on_done),
                   on_event = std::move(on_event)](const px::DownloadEvent& event) {
-                   if (event.is_error) {
+                   if (event.is_error && event.storage != px::StorageFailure::none) {
+                     on_done({ArchiveFetch::Outcome::local_failure, "", event.storage});
+                   } else if (event.is_error) {
                      on_done({ArchiveFetch::Outcome::network_failure, ""});
                    } else if (event.phase == px::DownloadPhase::ended) {
                      const auto outcome = archive_outcome(event.status);

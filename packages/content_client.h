@@ -44,9 +44,11 @@ std::vector<CounterRecord> parse_counter_records(std::string_view body);
 std::vector<OpenQuestionRecord> parse_open_question_records(std::string_view body);
 
 struct ArchiveFetch {
-  enum class Outcome { network_failure, failed_status, ok };
+  // local_failure: the archive arrived, or was arriving, but could not be stored here.
+  enum class Outcome { network_failure, failed_status, local_failure, ok };
   Outcome outcome = Outcome::network_failure;
-  std::string file;  // full path of the downloaded archive, with ok
+  std::string file;                                       // full path of the archive, with ok
+  px::StorageFailure storage = px::StorageFailure::none;  // with local_failure
 };
 
 // An answer of 400 or more is a failed download even though it arrived.

@@ -1,5 +1,9 @@
 #include "packages/new_index.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "packages/app_content_client.h"
 #include "packages/package_install.h"
 #include "packages/shown_scene.h"
@@ -19,16 +23,39 @@ void switch_to(App& app, const char* next) {
   app.platform.scenes().go_to(next, px::Slide::from_right);
 }
 
-// Network failure and refusal both end on the packages screen; only the first says why.
+// What the reader is told when the device itself could not take the archive: not the
+// offline alert, which would send them looking for a network that is there.
+std::optional<std::string> storage_message(InstallOutcome outcome) {
+  switch (outcome) {
+    case InstallOutcome::no_space:
+      return "There is not enough free space on this device for this download";
+    case InstallOutcome::too_large:
+      return "This download is too large to be installed";
+    case InstallOutcome::not_saved:
+      return "This download could not be saved on this device";
+    default:
+      return std::nullopt;
+  }
+}
+
+// Every failure ends on the packages screen. A network failure and a failure of the
+// device say why first; an archive that is refused or answered with an error does not.
 void return_to_packages(App& app, const ShownScene& shown, InstallOutcome outcome) {
-  if (outcome != InstallOutcome::offline) {
+  const auto message = storage_message(outcome);
+  if (outcome != InstallOutcome::offline && !message) {
     switch_to(app, "index_menu2");
     return;
   }
   app.platform.native().set_activity_indicator(false);
-  app_content_client(app).show_offline_alert([&app, shown] {
+  auto leave = [&app, shown] {
     if (shown.still_shown()) switch_to(app, "index_menu2");
-  });
+  };
+  if (!message) {
+    app_content_client(app).show_offline_alert(std::move(leave));
+    return;
+  }
+  app.platform.native().show_alert({"Pondrix", *message, {"OK"}},
+                                   [leave = std::move(leave)](int) { leave(); });
 }
 
 void install_package(App& app, const ShownScene& shown) {

@@ -10,9 +10,29 @@
 namespace pondrix {
 namespace {
 
-InstallOutcome fetch_failure(ArchiveFetch::Outcome outcome) {
-  return outcome == ArchiveFetch::Outcome::network_failure ? InstallOutcome::offline
-                                                           : InstallOutcome::failed;
+InstallOutcome storage_outcome(px::StorageFailure storage) {
+  switch (storage) {
+    case px::StorageFailure::no_space:
+      return InstallOutcome::no_space;
+    case px::StorageFailure::too_large:
+      return InstallOutcome::too_large;
+    case px::StorageFailure::cannot_write:
+      return InstallOutcome::not_saved;
+    case px::StorageFailure::none:
+      break;
+  }
+  return InstallOutcome::failed;
+}
+
+InstallOutcome fetch_failure(const ArchiveFetch& fetch) {
+  switch (fetch.outcome) {
+    case ArchiveFetch::Outcome::network_failure:
+      return InstallOutcome::offline;
+    case ArchiveFetch::Outcome::local_failure:
+      return storage_outcome(fetch.storage);
+    default:
+      return InstallOutcome::failed;
+  }
 }
 
 std::string documents_dir(px::Platform& platform) {
@@ -23,43 +43,54 @@ void log_refused(const std::string& archive, const px::ExtractResult& result) {
   std::clog << "install: " << archive << " was not unpacked: " << result.error << '\n';
 }
 
-// Reads what the index archive brought and stores it in one transaction. An archive
-// without the CSV imports nothing and still counts as installed.
-bool import_index(px::Files& files, const std::string& name) {
-  return import_index_records(files, name, read_installed_index(files, name));
+// Reads what the index archive brought and stores it with the install mark in one
+// transaction. An archive without the CSV imports nothing and still counts as
+// installed; a CSV that cannot be read fails the install as a damaged archive does.
+InstallOutcome import_index(px::Files& files, const std::string& name) {
+  const auto records = read_installed_index(files, name);
+  if (!records) {
+    std::clog << "install: the index CSV of " << name << " cannot be read\n";
+    return InstallOutcome::failed;
+  }
+  return import_installed_index(files, name, *records) ? InstallOutcome::installed
+                                                       : InstallOutcome::not_saved;
 }
 
+// The marks are set only once everything is in place: an app stopped part-way leaves
+// the package or question unmarked, so it is offered again.
 void unpack_index(px::Platform& platform, const std::string& name, const std::string& archive,
                   InstallDone on_done) {
   px::Files& files = platform.files();
-  set_package_install_mark(files, name, true);
-  platform.zip().extract(archive, documents_dir(platform),
+  platform.zip().extract(archive, documents_dir(platform), index_archive_folders(name),
                          [&files, name, archive, on_done](const px::ExtractResult& result) {
-                           if (!result.ok) log_refused(archive, result);
-                           if (!result.ok || !import_index(files, name)) {
-                             set_package_install_mark(files, name, false);
-                             on_done(InstallOutcome::failed);
+                           if (!result.ok) {
+                             log_refused(archive, result);
+                             on_done(storage_outcome(result.storage));
                              return;
                            }
-                           delete_index_archive(files, name);
-                           on_done(InstallOutcome::installed);
+                           const InstallOutcome outcome = import_index(files, name);
+                           if (outcome == InstallOutcome::installed)
+                             delete_index_archive(files, name);
+                           on_done(outcome);
                          });
 }
 
 void unpack_question(px::Platform& platform, const std::string& name, int question,
                      const std::string& archive, InstallDone on_done) {
   px::Files& files = platform.files();
-  set_question_install_mark(files, name, question, true);
   platform.zip().extract(
-      archive, documents_dir(platform),
+      archive, documents_dir(platform), question_archive_folders(name, question),
       [&files, name, question, archive, on_done](const px::ExtractResult& result) {
         if (!result.ok) {
           log_refused(archive, result);
-          set_question_install_mark(files, name, question, false);
-          on_done(InstallOutcome::failed);
+          on_done(storage_outcome(result.storage));
           return;
         }
         remove_archiver_leftovers(files);
+        if (!set_question_install_mark(files, name, question, true)) {
+          on_done(InstallOutcome::not_saved);
+          return;
+        }
         delete_question_archive(files, name, question);
         on_done(InstallOutcome::installed);
       });
@@ -71,7 +102,7 @@ void install_package_index(px::Platform& platform, const ContentClient& client,
                            const std::string& name, InstallDone on_done) {
   client.fetch_index_archive(name, [&platform, name, on_done](const ArchiveFetch& fetch) {
     if (fetch.outcome != ArchiveFetch::Outcome::ok) {
-      on_done(fetch_failure(fetch.outcome));
+      on_done(fetch_failure(fetch));
       return;
     }
     unpack_index(platform, name, fetch.file, on_done);
@@ -85,7 +116,7 @@ void install_question_archive(px::Platform& platform, const ContentClient& clien
       name, question,
       [&platform, name, question, on_done](const ArchiveFetch& fetch) {
         if (fetch.outcome != ArchiveFetch::Outcome::ok) {
-          on_done(fetch_failure(fetch.outcome));
+          on_done(fetch_failure(fetch));
           return;
         }
         unpack_question(platform, name, question, fetch.file, on_done);

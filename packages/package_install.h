@@ -5,9 +5,10 @@
 // tables; the outcome comes later, on the main thread, and the tables are updated
 // even when no screen waits for it any more.
 //
-// The install mark goes on as extraction starts and comes off again when the
-// extraction or the import fails, so that a package or question whose archive did
-// not install is offered for download again by the next tap.
+// The install mark goes on only once the archive is unpacked (and, for an index, in the
+// same transaction as its questions), so that a package or question whose archive did
+// not install, or whose install the app did not live to finish, is offered for
+// download again by the next tap.
 
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ namespace pondrix {
 enum class InstallOutcome {
   offline,    // no answer from the service: nothing is marked
   failed,     // an error status, a refused name, or an archive that did not install
+  no_space,   // the device had no room for the archive or what it holds
+  too_large,  // the archive or what it holds is over the app's size bounds
+  not_saved,  // a file or a row could not be written on the device
   installed,  // unpacked and recorded; the archive is gone from the temporary directory
 };
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -57,6 +58,7 @@ struct HttpClient::Impl {
     bool progress_due = false;
     bool over_bound = false;
     bool write_failed = false;
+    int write_errno = 0;
     char error[CURL_ERROR_SIZE] = {};
 
     bool is_download() const { return static_cast<bool>(on_download); }
@@ -101,6 +103,7 @@ struct HttpClient::Impl {
     if (t.file != nullptr) {
       if (std::fwrite(data, 1, n, t.file) != n) {
         t.write_failed = true;
+        t.write_errno = errno;
         return 0;
       }
     } else {
@@ -184,25 +187,29 @@ struct HttpClient::Impl {
           [fn = std::move(on_reply)](std::string msg) mutable { reply_error(fn, std::move(msg)); });
   }
 
-  static DownloadEvent failure(std::string message) {
+  static DownloadEvent failure(std::string message, StorageFailure storage = StorageFailure::none) {
     DownloadEvent ev;
     ev.phase = DownloadPhase::ended;
     ev.is_error = true;
+    ev.storage = storage;
     ev.error = std::move(message);
     return ev;
   }
 
   void download(const std::string& url, const std::string& name, DownloadFn on_event) {
-    auto fail_later = [this, &on_event](std::string message) {
-      deferred.push_back([fn = std::move(on_event), ev = failure(std::move(message))] { fn(ev); });
+    auto fail_later = [this, &on_event](std::string message, StorageFailure storage) {
+      deferred.push_back(
+          [fn = std::move(on_event), ev = failure(std::move(message), storage)] { fn(ev); });
     };
-    if (!is_plain_file_name(name)) return fail_later("download file name refused");
+    if (!is_plain_file_name(name))
+      return fail_later("download file name refused", StorageFailure::cannot_write);
     auto t = make_transfer(url, {}, limits.max_file_bytes);
     t->final_path = temp_dir / name;
     t->part_path = temp_dir / (name + ".part");
     remove_quietly(t->final_path);
     t->file = std::fopen(t->part_path.c_str(), "wb");
-    if (t->file == nullptr) return fail_later("cannot open " + t->part_path.string());
+    if (t->file == nullptr)
+      return fail_later("cannot open " + t->part_path.string(), storage_failure_of(errno));
     log_request("GET", url);
     t->on_download = on_event;
     start(std::move(t), [fn = std::move(on_event)](std::string msg) { fn(failure(msg)); });
@@ -251,8 +258,16 @@ struct HttpClient::Impl {
     return [fn = std::move(t.on_reply), r = std::move(r)] { fn(r); };
   }
 
+  // Which failure of the device, if any, ended the transfer.
+  static StorageFailure storage_failure(const Transfer& t, CURLcode result) {
+    if (t.over_bound || result == CURLE_FILESIZE_EXCEEDED) return StorageFailure::too_large;
+    if (t.write_failed) return storage_failure_of(t.write_errno);
+    return StorageFailure::none;
+  }
+
   std::function<void()> finish_download(Transfer& t, CURLcode result, long status) {
     const bool closed = std::fclose(t.file) == 0;
+    const int close_errno = errno;
     t.file = nullptr;
     DownloadEvent ev;
     ev.phase = DownloadPhase::ended;
@@ -263,10 +278,12 @@ struct HttpClient::Impl {
     if (result != CURLE_OK || !closed) {
       ev.is_error = true;
       ev.error = closed ? failure_text(t, result) : "cannot write " + t.part_path.string();
+      ev.storage = closed ? storage_failure(t, result) : storage_failure_of(close_errno);
     } else if (status < 400) {
       std::filesystem::rename(t.part_path, t.final_path, ec);
       if (ec) {
         ev.is_error = true;
+        ev.storage = storage_failure_of(ec.value());
         ev.error = "cannot rename to " + t.final_path.string() + ": " + ec.message();
       } else {
         ev.file = t.final_path.string();
@@ -323,6 +340,18 @@ void HttpClient::post(const std::string& url, std::string body, std::vector<Http
 void HttpClient::download(const std::string& url, const std::string& file_name,
                           DownloadFn on_event) {
   impl_->download(url, file_name, std::move(on_event));
+}
+
+void HttpClient::remove_unfinished_downloads(const std::string& temp_dir) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> unfinished;
+  for (std::filesystem::directory_iterator it(temp_dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename().string().ends_with(".zip.part") &&
+        std::filesystem::is_regular_file(it->symlink_status(ec)))
+      unfinished.push_back(it->path());
+  }
+  for (const auto& file : unfinished) remove_quietly(file);
 }
 
 void HttpClient::pump() {

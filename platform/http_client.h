@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage_failure.h"
+
 namespace px {
 
 struct HttpLimits {
@@ -34,11 +36,13 @@ enum class DownloadPhase { began, progress, ended };
 
 // Events of one download, in order: began, progress (at most once per pump, when bytes
 // arrived), then ended. A failure (no complete answer, a refused file name, a write
-// error) is an ended event with is_error set.
+// error) is an ended event with is_error set; `storage` tells a failure of this device
+// (no room, the file bound, a file that cannot be written) from one of the network.
 struct DownloadEvent {
   DownloadPhase phase = DownloadPhase::began;
-  bool is_error = false;          // a failure event: no complete answer arrived
-  long status = 0;                // with ended
+  bool is_error = false;                          // a failure event: no complete answer arrived
+  StorageFailure storage = StorageFailure::none;  // with is_error: none for the network
+  long status = 0;                                // with ended
   uint64_t bytes = 0, total = 0;  // received so far; total 0 when the length is unknown
   std::string file;               // full path of the finished file (ended, no error, status < 400)
   std::string error;
@@ -73,6 +77,9 @@ class HttpClient {
   // under the final name (an older one is removed when the download starts) and no
   // .part. `file_name` is a plain name: one with "/", "\\", ".." or NUL is refused.
   void download(const std::string& url, const std::string& file_name, DownloadFn on_event);
+  // Removes the ".zip.part" files that downloads cut short by the app's end left in
+  // `temp_dir`; for start-up, before any download begins.
+  static void remove_unfinished_downloads(const std::string& temp_dir);
 
   // Drives the transfers without waiting and delivers the outcomes that are ready. Every
   // callback runs from here, after the client's own bookkeeping, so it may start new

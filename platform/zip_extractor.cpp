@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/zip_entry_rules.h"
@@ -26,15 +29,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Files being written are named ".px-<run token>-<entry index>.part" until they are
+// moved into place; a run that never finished leaves them behind under these names.
+constexpr std::string_view kStagedPrefix = ".px-", kStagedSuffix = ".part";
+constexpr size_t kTokenDigits = 16;
+
 // Thrown inside an extraction and turned into its result; never leaves extract_zip.
 struct Refusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  Refusal(const std::string& why, StorageFailure s) : std::runtime_error(why), storage(s) {}
+  StorageFailure storage;
 };
-[[noreturn]] void refuse(const std::string& why) {
-  throw Refusal(why);
+[[noreturn]] void refuse(const std::string& why, StorageFailure storage = StorageFailure::none) {
+  throw Refusal(why, storage);
 }
-[[noreturn]] void refuse_entry(std::string_view name, const std::string& why) {
-  refuse("entry " + printable_zip_name(name) + ": " + why);
+[[noreturn]] void refuse_entry(std::string_view name, const std::string& why,
+                               StorageFailure storage = StorageFailure::none) {
+  refuse("entry " + printable_zip_name(name) + ": " + why, storage);
+}
+// A failed file operation, named by its errno, which is read before anything else runs.
+[[noreturn]] void refuse_write(std::string_view name, const char* what) {
+  const int error_number = errno;
+  refuse_entry(name, std::string(what) + ": " + std::strerror(error_number),
+               storage_failure_of(error_number));
 }
 
 struct ZipCloser {
@@ -60,7 +76,7 @@ struct Planned {
   zip_uint64_t index = 0;
   std::string name;  // relative path, without a folder's trailing '/'
   ZipEntryKind kind = ZipEntryKind::file;
-  uint64_t size = 0;
+  uint64_t size = 0, compressed = 0;
   fs::path target;
   bool existed = false;
   fs::path staged;  // the temporary file, once written
@@ -79,10 +95,10 @@ Archive open_archive(const std::string& path) {
   refuse("cannot open the archive: " + why);
 }
 
-bool exceeds_ratio(uint64_t size, uint64_t compressed, const ZipLimits& limits) {
-  if (size <= limits.ratio_floor_bytes || limits.max_ratio == 0) return false;
+bool exceeds_ratio(uint64_t size, uint64_t compressed, uint64_t max_ratio, uint64_t floor) {
+  if (size <= floor || max_ratio == 0) return false;
   // size > compressed * max_ratio, without the product overflowing.
-  const uint64_t least = size / limits.max_ratio + (size % limits.max_ratio != 0);
+  const uint64_t least = size / max_ratio + (size % max_ratio != 0);
   return compressed < least;
 }
 
@@ -110,14 +126,15 @@ Planned plan_entry(zip_t* archive, zip_uint64_t index, const ZipEntrySpan& span,
     refuse_entry(span.name, "unsupported compression method");
   if (*kind == ZipEntryKind::folder && st.size != 0) refuse_entry(span.name, "folder with data");
   if (st.size > limits.max_entry_bytes)
-    refuse_entry(span.name, "larger than allowed (" + std::to_string(st.size) + " bytes)");
-  if (exceeds_ratio(st.size, st.comp_size, limits))
+    refuse_entry(span.name, "larger than allowed (" + std::to_string(st.size) + " bytes)",
+                 StorageFailure::too_large);
+  if (exceeds_ratio(st.size, st.comp_size, limits.max_ratio, limits.ratio_floor_bytes))
     refuse_entry(span.name, "compressed too well (" + std::to_string(st.size) + " bytes from " +
                                 std::to_string(st.comp_size) + ")");
 
   std::string name = span.name;
   if (*kind == ZipEntryKind::folder) name.pop_back();
-  return Planned{index, std::move(name), *kind, st.size, {}, false, {}};
+  return Planned{index, std::move(name), *kind, st.size, st.comp_size, {}, false, {}};
 }
 
 // Every folder an entry needs: its own name for a folder, and every parent.
@@ -143,13 +160,44 @@ void check_names_distinct(const std::vector<Planned>& entries) {
     if (folders.count(name)) refuse_entry(name, "both a file and a folder");
 }
 
+// An index archive may fill only its package's index folder and a question archive
+// only its question's folder: a name elsewhere would replace the database, the device
+// identifier or another package's files.
+void check_folder(const Planned& e, const ZipFolders& folders) {
+  if (folders.empty()) return;
+  const size_t slash = e.name.find('/');
+  const bool below = slash != std::string::npos || e.kind == ZipEntryKind::folder;
+  const std::string top = e.name.substr(0, slash);
+  if (!below || std::find(folders.begin(), folders.end(), top) == folders.end())
+    refuse_entry(e.name, "outside the folders this archive may fill");
+}
+
 void check_total(const std::vector<Planned>& entries, const ZipLimits& limits) {
-  uint64_t total = 0;
+  uint64_t total = 0, compressed = 0;
   for (const Planned& e : entries) {
     total += e.size;  // each size is at most max_entry_bytes, so no overflow for sane limits
+    compressed += e.compressed;
     if (total > limits.max_total_bytes || total < e.size)
-      refuse("the archive expands to more than allowed");
+      refuse("the archive expands to more than allowed", StorageFailure::too_large);
   }
+  if (exceeds_ratio(total, compressed, limits.max_total_ratio, limits.ratio_floor_bytes))
+    refuse("the archive is compressed too well as a whole (" + std::to_string(total) +
+           " bytes from " + std::to_string(compressed) + ")");
+}
+
+// Refuses before anything is written when the files cannot fit, each taking whole
+// blocks. A folder whose space cannot be read is left to the writes to find out.
+void check_free_space(const std::vector<Planned>& entries, const fs::path& root) {
+  struct statvfs space {};
+  if (::statvfs(root.c_str(), &space) != 0 || space.f_frsize == 0) return;
+  const uint64_t block = space.f_frsize;
+  uint64_t needed = 0;
+  for (const Planned& e : entries) needed += (e.size + block - 1) / block * block;
+  const uint64_t available = static_cast<uint64_t>(space.f_bavail) * block;
+  if (needed > available)
+    refuse("not enough free space (" + std::to_string(needed) + " bytes needed, " +
+               std::to_string(available) + " free)",
+           StorageFailure::no_space);
 }
 
 // Walks the entry's path below root without following anything: every existing part
@@ -192,7 +240,8 @@ void write_all(int fd, const char* data, size_t n, const std::string& name) {
   while (n > 0) {
     const ssize_t done = ::write(fd, data, n);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) refuse_entry(name, std::string("cannot write: ") + std::strerror(errno));
+    if (done == 0) errno = ENOSPC;  // a write that takes nothing finds no room
+    if (done <= 0) refuse_write(name, "cannot write");
     data += done;
     n -= static_cast<size_t>(done);
   }
@@ -202,8 +251,9 @@ void write_all(int fd, const char* data, size_t n, const std::string& name) {
 // moves them all into place. roll_back() undoes whatever a failed run did.
 class Extraction {
  public:
-  Extraction(const std::string& archive, const std::string& dest_dir, const ZipLimits& limits)
-      : archive_path_(archive), dest_dir_(dest_dir), limits_(limits) {}
+  Extraction(const std::string& archive, const std::string& dest_dir, const ZipLimits& limits,
+             const ZipFolders& folders)
+      : archive_path_(archive), dest_dir_(dest_dir), limits_(limits), folders_(folders) {}
 
   ExtractResult run() {
     archive_ = open_archive(archive_path_);
@@ -212,7 +262,7 @@ class Extraction {
     for (Planned& e : entries_)
       if (e.kind == ZipEntryKind::file) stage(e);
     commit();
-    return {true, "", files_, bytes_};
+    return {true, "", StorageFailure::none, files_, bytes_};
   }
 
   void roll_back() {
@@ -228,7 +278,8 @@ class Extraction {
   void plan() {
     std::error_code ec;
     root_ = fs::canonical(dest_dir_, ec);
-    if (ec || !fs::is_directory(root_)) refuse("the destination folder does not exist");
+    if (ec || !fs::is_directory(root_))
+      refuse("the destination folder does not exist", StorageFailure::cannot_write);
     const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     if (count < 0 || static_cast<uint64_t>(count) > limits_.max_entries)
       refuse("the archive has more entries than allowed");
@@ -240,9 +291,11 @@ class Extraction {
     if (auto overlap = find_overlap(*layout)) refuse(*overlap);
     for (zip_uint64_t i = 0; i < layout->entries.size(); ++i)
       entries_.push_back(plan_entry(archive_.get(), i, layout->entries[i], limits_));
+    for (const Planned& e : entries_) check_folder(e, folders_);
     check_names_distinct(entries_);
     check_total(entries_, limits_);
     for (Planned& e : entries_) check_destination(e, root_);
+    check_free_space(entries_, root_);
   }
 
   void make_folders() {
@@ -255,8 +308,9 @@ class Extraction {
         made_folders_.push_back(path);
         continue;
       }
+      if (errno != EEXIST) refuse_write(folder, "cannot make the folder");
       struct stat st;
-      if (errno != EEXIST || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         refuse_entry(folder, "cannot make the folder");
     }
   }
@@ -265,13 +319,14 @@ class Extraction {
     std::error_code ec;
     const fs::path folder = fs::canonical(e.target.parent_path(), ec);
     if (ec || !inside(folder, root_)) refuse_entry(e.name, "leaves the destination folder");
-    const fs::path temp = folder / (".px-" + token_ + "-" + std::to_string(e.index) + ".part");
+    const fs::path temp = folder / (std::string(kStagedPrefix) + token_ + "-" +
+                                    std::to_string(e.index) + std::string(kStagedSuffix));
     Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (out.fd < 0) refuse_entry(e.name, std::string("cannot create: ") + std::strerror(errno));
+    if (out.fd < 0) refuse_write(e.name, "cannot create");
     e.staged = temp;
     copy_data(e, out.fd);
-    if (::close(out.fd) != 0) refuse_entry(e.name, "cannot finish writing");
-    out.fd = -1;
+    const int fd = std::exchange(out.fd, -1);
+    if (::close(fd) != 0) refuse_write(e.name, "cannot finish writing");
     ++files_;
   }
 
@@ -300,7 +355,7 @@ class Extraction {
     for (Planned& e : entries_) {
       if (e.staged.empty()) continue;
       if (::rename(e.staged.c_str(), e.target.c_str()) != 0)
-        refuse_entry(e.name, std::string("cannot move into place: ") + std::strerror(errno));
+        refuse_write(e.name, "cannot move into place");
       e.staged.clear();
       if (!e.existed) committed_new_.push_back(e.target);
     }
@@ -308,6 +363,7 @@ class Extraction {
 
   std::string archive_path_, dest_dir_;
   ZipLimits limits_;
+  const ZipFolders& folders_;
   Archive archive_;
   fs::path root_;
   std::vector<Planned> entries_;
@@ -316,22 +372,51 @@ class Extraction {
   uint64_t files_ = 0, bytes_ = 0;
 };
 
+bool is_staged_name(std::string_view name) {
+  if (!name.starts_with(kStagedPrefix) || !name.ends_with(kStagedSuffix)) return false;
+  name.remove_prefix(kStagedPrefix.size());
+  name.remove_suffix(kStagedSuffix.size());
+  const auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  return name.size() > kTokenDigits + 1 && name[kTokenDigits] == '-' &&
+         std::all_of(name.begin(), name.begin() + kTokenDigits, is_hex) &&
+         std::all_of(name.begin() + kTokenDigits + 1, name.end(), is_digit);
+}
+
 }  // namespace
 
 ExtractResult extract_zip(const std::string& archive, const std::string& dest_dir,
-                          const ZipLimits& limits) {
-  Extraction extraction(archive, dest_dir, limits);
+                          const ZipLimits& limits, const ZipFolders& folders) {
+  Extraction extraction(archive, dest_dir, limits, folders);
   try {
     return extraction.run();
+  } catch (const Refusal& e) {
+    extraction.roll_back();
+    return {false, e.what(), e.storage, 0, 0};
   } catch (const std::exception& e) {
     extraction.roll_back();
-    return {false, e.what(), 0, 0};
+    return {false, e.what(), StorageFailure::none, 0, 0};
   }
+}
+
+uint64_t remove_unfinished_extractions(const std::string& dest_dir) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(dest_dir, fs::directory_options::skip_permission_denied, ec);
+  std::vector<fs::path> staged;
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::file_status status = it->symlink_status(ec);
+    if (!ec && fs::is_regular_file(status) && is_staged_name(it->path().filename().string()))
+      staged.push_back(it->path());
+  }
+  uint64_t removed = 0;
+  for (const fs::path& file : staged) removed += fs::remove(file, ec) ? 1 : 0;
+  return removed;
 }
 
 struct ZipExtractor::Impl {
   struct Job {
     std::string archive, dest_dir;
+    ZipFolders folders;
     std::function<void(const ExtractResult&)> on_done;
     ExtractResult result;
   };
@@ -355,7 +440,7 @@ struct ZipExtractor::Impl {
       Job job = std::move(waiting.front());
       waiting.pop_front();
       lock.unlock();
-      job.result = extract_zip(job.archive, job.dest_dir, limits);
+      job.result = extract_zip(job.archive, job.dest_dir, limits, job.folders);
       lock.lock();
       finished.push_back(std::move(job));
     }
@@ -375,10 +460,10 @@ ZipExtractor::ZipExtractor(ZipLimits limits) : impl_(std::make_unique<Impl>(limi
 ZipExtractor::~ZipExtractor() = default;
 
 void ZipExtractor::extract(const std::string& archive, const std::string& dest_dir,
-                           std::function<void(const ExtractResult&)> on_done) {
+                           ZipFolders folders, std::function<void(const ExtractResult&)> on_done) {
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->waiting.push_back({archive, dest_dir, std::move(on_done), {}});
+    impl_->waiting.push_back({archive, dest_dir, std::move(folders), std::move(on_done), {}});
   }
   ++impl_->undelivered;
   impl_->wake.notify_one();

@@ -34,27 +34,79 @@ Opened try_open(const fs::path& path, int flags) {
   }
 }
 
-// Only a file that is not a database at all is kept aside: a busy or failing disk
-// is no reason to start afresh.
-bool is_unusable(int error) {
+// The files SQLite keeps beside the database: a bad one of them (a folder where the
+// journal belongs) fails every open as surely as a bad database, and a journal left
+// beside a fresh database would be played back into it.
+constexpr const char* kCompanions[] = {"", "-journal", "-wal", "-shm"};
+
+fs::path with_suffix(fs::path path, const std::string& suffix) {
+  path += suffix;
+  return path;
+}
+
+bool is_there(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Within a run only a file that is not a database at all is kept aside: a busy or
+// failing disk is no reason to start afresh. At start-up every failure but a busy or
+// locked file or a lack of memory is, or the app could never start on this folder.
+bool is_unusable(int error, DatabaseRecovery recovery) {
+  if (recovery == DatabaseRecovery::any_failure)
+    return error != SQLITE_BUSY && error != SQLITE_LOCKED && error != SQLITE_NOMEM &&
+           error != SQLITE_INTERRUPT;
   return error == SQLITE_NOTADB || error == SQLITE_CORRUPT || error == SQLITE_CANTOPEN;
 }
 
-bool keep_aside(const fs::path& path) {
+// The first number N free for the database and every companion as "<name>.broken-N".
+std::optional<int> free_broken_number(const fs::path& path) {
   for (int n = 1; n <= kMaxKeptAside; ++n) {
-    fs::path target = path;
-    target += ".broken-" + std::to_string(n);
+    const std::string broken = ".broken-" + std::to_string(n);
+    bool taken = false;
+    for (const char* companion : kCompanions)
+      taken = taken || is_there(with_suffix(path, broken + companion));
+    if (!taken) return n;
+  }
+  return std::nullopt;
+}
+
+// Moves the database and its companions, those that are there, aside under one number.
+bool keep_aside(const fs::path& path) {
+  const auto n = free_broken_number(path);
+  if (!n) return false;
+  bool moved = false;
+  for (const char* companion : kCompanions) {
+    const fs::path from = with_suffix(path, companion);
+    if (!is_there(from)) continue;
+    const fs::path target = with_suffix(path, ".broken-" + std::to_string(*n) + companion);
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(target, ec))) continue;
-    fs::rename(path, target, ec);
+    fs::rename(from, target, ec);
     if (ec) {
-      std::clog << "store: cannot keep aside " << path.filename() << ": " << ec.message() << '\n';
+      std::clog << "store: cannot keep aside " << from.filename() << ": " << ec.message() << '\n';
       return false;
     }
-    std::clog << "store: kept unreadable database aside as " << target.filename() << '\n';
-    return true;
+    std::clog << "store: kept unreadable " << from.filename() << " aside as " << target.filename()
+              << '\n';
+    moved = true;
   }
-  return false;
+  return moved;
+}
+
+// A journal or other companion that is not a plain file (a folder of that name, say)
+// holds nothing SQLite could play back, yet fails every open: it alone goes aside.
+void keep_aside_odd_companions(const fs::path& path) {
+  for (const char* companion : kCompanions) {
+    const fs::path file = with_suffix(path, companion);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (*companion == '\0' || !fs::exists(status) || fs::is_regular_file(status)) continue;
+    const auto n = free_broken_number(path);
+    if (!n) return;
+    const fs::path target = with_suffix(path, ".broken-" + std::to_string(*n) + companion);
+    fs::rename(file, target, ec);
+    std::clog << "store: kept " << file.filename() << " aside as " << target.filename() << '\n';
+  }
 }
 
 }  // namespace
@@ -63,18 +115,19 @@ fs::path database_path(const px::Files& files) {
   return files.path(px::Root::documents, kDatabaseFileName);
 }
 
-std::optional<SQLite::Database> open_database(const px::Files& files) {
+std::optional<SQLite::Database> open_database(const px::Files& files, DatabaseRecovery recovery) {
   const fs::path path = database_path(files);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  if (recovery == DatabaseRecovery::any_failure) keep_aside_odd_companions(path);
   Opened existing = try_open(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   if (existing.db) return std::move(existing.db);
-  if (!is_unusable(existing.error)) return std::nullopt;
+  if (!is_unusable(existing.error, recovery)) return std::nullopt;
   // A file that still opens for reading is never taken for junk.
   if (Opened read_only = try_open(path, SQLite::OPEN_READONLY); read_only.db) {
     return std::move(read_only.db);
   }
-  if (!fs::exists(fs::symlink_status(path, ec)) || !keep_aside(path)) return std::nullopt;
+  if (!keep_aside(path)) return std::nullopt;
   Opened fresh = try_open(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Any operation may be the one that meets the bad file: give the fresh one its tables.
   if (fresh.db) create_tables(*fresh.db);

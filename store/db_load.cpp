@@ -65,7 +65,8 @@ std::string db_load::conn_db() const {
 }
 
 void db_load::createtable() {
-  auto db = open_database(files_);
+  // The first open of a launch: whatever keeps the file from opening is set aside here.
+  auto db = open_database(files_, DatabaseRecovery::any_failure);
   if (db) create_tables(*db);
 }
 

@@ -24,16 +24,18 @@ std::optional<int64_t> read_mark(const px::Files& files, const char* sql, const 
   return std::nullopt;
 }
 
-void write_mark(const px::Files& files, const char* sql, const std::string& key, bool installed) {
+bool write_mark(const px::Files& files, const char* sql, const std::string& key, bool installed) {
   try {
     auto db = open_database(files);
-    if (!db) return;
+    if (!db) return false;
     SQLite::Statement update(*db, sql);
     update.bind(1, installed ? 1 : 0);
     update.bind(2, key);
     update.exec();
+    return true;
   } catch (const SQLite::Exception& e) {
     std::clog << "store: setting an install mark failed: " << e.what() << '\n';
+    return false;
   }
 }
 
@@ -43,8 +45,8 @@ std::optional<int64_t> package_install_mark(const px::Files& files, const std::s
   return read_mark(files, "SELECT hasdownload FROM block WHERE name = ? ORDER BY id", name);
 }
 
-void set_package_install_mark(const px::Files& files, const std::string& name, bool installed) {
-  write_mark(files, "UPDATE block SET hasdownload = ? WHERE name = ?", name, installed);
+bool set_package_install_mark(const px::Files& files, const std::string& name, bool installed) {
+  return write_mark(files, "UPDATE block SET hasdownload = ? WHERE name = ?", name, installed);
 }
 
 int64_t question_install_mark(const px::Files& files, const std::string& package, int number) {
@@ -54,10 +56,10 @@ int64_t question_install_mark(const px::Files& files, const std::string& package
   return mark.value_or(0);
 }
 
-void set_question_install_mark(const px::Files& files, const std::string& package, int number,
+bool set_question_install_mark(const px::Files& files, const std::string& package, int number,
                                bool installed) {
-  write_mark(files, "UPDATE pdx_pkg_index SET hasdownload = ? WHERE pdx_question = ?",
-             question_key(package, std::to_string(number)), installed);
+  return write_mark(files, "UPDATE pdx_pkg_index SET hasdownload = ? WHERE pdx_question = ?",
+                    question_key(package, std::to_string(number)), installed);
 }
 
 }  // namespace pondrix

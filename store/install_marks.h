@@ -14,12 +14,13 @@ namespace pondrix {
 // The package's mark by name; nullopt when it holds no value (the seed rows) or when
 // there is no such row.
 std::optional<int64_t> package_install_mark(const px::Files& files, const std::string& name);
-void set_package_install_mark(const px::Files& files, const std::string& name, bool installed);
+// The setters say whether the statement ran.
+bool set_package_install_mark(const px::Files& files, const std::string& name, bool installed);
 
 // The mark of question `number` of `package` (row `<package>_pdx<number>`); a question
 // without a row, or without a value, reads as 0: not yet fetched.
 int64_t question_install_mark(const px::Files& files, const std::string& package, int number);
-void set_question_install_mark(const px::Files& files, const std::string& package, int number,
+bool set_question_install_mark(const px::Files& files, const std::string& package, int number,
                                bool installed);
 
 }  // namespace pondrix

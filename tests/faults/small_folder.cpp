@@ -10,12 +10,14 @@
 
 namespace pondrix::faults {
 
-SmallFolder::SmallFolder(std::filesystem::path at, uint64_t bytes) : at_(std::move(at)) {
+SmallFolder::SmallFolder(std::filesystem::path at, uint64_t bytes, uint64_t files)
+    : at_(std::move(at)) {
   if (geteuid() != 0) {
     why_not_ = "mounting a size-limited tmpfs needs root";
     return;
   }
-  const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  if (files != 0) options += ",nr_inodes=" + std::to_string(files);
   if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
     why_not_ = std::string("cannot mount a size-limited tmpfs: ") + std::strerror(errno);
     return;

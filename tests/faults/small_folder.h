@@ -11,7 +11,8 @@ namespace pondrix::faults {
 
 class SmallFolder {
  public:
-  SmallFolder(std::filesystem::path at, uint64_t bytes);
+  // `files`: how many files and folders it may hold, 0 for the tmpfs default.
+  SmallFolder(std::filesystem::path at, uint64_t bytes, uint64_t files = 0);
   ~SmallFolder();
   SmallFolder(const SmallFolder&) = delete;
   SmallFolder& operator=(const SmallFolder&) = delete;

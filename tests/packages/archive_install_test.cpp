@@ -45,8 +45,9 @@ TEST_F(ArchiveInstallTest, IndexArchiveWithArchiverLeftoversIsReadAndCleared) {
 
   const auto records = read_installed_index(files_, "birds");
 
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1].question, "Why fly?");
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 2u);
+  EXPECT_EQ((*records)[1].question, "Why fly?");
   EXPECT_EQ(documents(), (std::vector<std::string>{"birds_index/", "birds_index/birds_index.csv",
                                                    "birds_index/birds_index1.png"}));
   EXPECT_TRUE(delete_index_archive(files_, "birds"));
@@ -55,7 +56,9 @@ TEST_F(ArchiveInstallTest, IndexArchiveWithArchiverLeftoversIsReadAndCleared) {
 
 TEST_F(ArchiveInstallTest, IndexArchiveWithoutLeftoversIsReadAlike) {
   unpack("birds_index.zip", {file_entry("birds_index/birds_index.csv", kCsv)});
-  EXPECT_EQ(read_installed_index(files_, "birds").size(), 2u);
+  const auto records = read_installed_index(files_, "birds");
+  ASSERT_TRUE(records);
+  EXPECT_EQ(records->size(), 2u);
 }
 
 TEST_F(ArchiveInstallTest, OnlyTheExactlyNamedRegularFileIsTheCsv) {
@@ -75,8 +78,22 @@ TEST_F(ArchiveInstallTest, OnlyTheExactlyNamedRegularFileIsTheCsv) {
     std::filesystem::create_directories(dir_ / "documents");
     unpack("birds_index.zip", c.entries);
     EXPECT_EQ(find_index_csv(files_, "birds"), std::nullopt) << c.what;
-    EXPECT_TRUE(read_installed_index(files_, "birds").empty()) << c.what;
+    const auto records = read_installed_index(files_, "birds");
+    ASSERT_TRUE(records) << c.what << ": no CSV is no failure";
+    EXPECT_TRUE(records->empty()) << c.what;
   }
+}
+
+TEST_F(ArchiveInstallTest, ACsvTooLargeToReadWholeFailsRatherThanReadingAsEmpty) {
+  files_.write_atomic(px::Root::documents, "birds_index/birds_index.csv",
+                      std::string(kMaxIndexCsvBytes + 1, 'x'));
+  EXPECT_FALSE(read_installed_index(files_, "birds").has_value());
+}
+
+TEST_F(ArchiveInstallTest, EachArchiveMayFillOnlyItsOwnFolderAndTheLeftovers) {
+  EXPECT_EQ(index_archive_folders("birds"), (px::ZipFolders{"__MACOSX", "birds_index"}));
+  EXPECT_EQ(question_archive_folders("birds", 3), (px::ZipFolders{"__MACOSX", "birds_pdx3"}));
+  EXPECT_EQ(index_archive_folders("../birds"), (px::ZipFolders{"__MACOSX"}));
 }
 
 TEST_F(ArchiveInstallTest, DotDsStoreBesideTheCsvIsPassedOver) {

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 
+#include "app/startup.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"
 #include "store/package_catalogue.h"
@@ -96,7 +99,11 @@ class NewIndexTest : public PackagesTest {
     h.go("new_index", px::Slide::from_right);
   }
 
-  std::optional<int64_t> index_mark() { return block_row("sea")->hasdownload; }
+  // No value when the row is gone, as it is when the database was replaced.
+  std::optional<int64_t> index_mark() {
+    const auto row = block_row("sea");
+    return row ? row->hasdownload : std::nullopt;
+  }
   int64_t question_mark(int n) { return question_install_mark(files(), "sea", n); }
   bool indicator() { return h.platform().native().activity_indicator(); }
 
@@ -212,6 +219,20 @@ class NewIndexFailureTest : public NewIndexTest,
   bool marked() { return stage() == Stage::index ? index_mark() == 1 : question_mark(2) == 1; }
 };
 
+class NewIndexStageTest : public NewIndexTest, public ::testing::WithParamInterface<Stage> {
+ protected:
+  Stage stage() const { return GetParam(); }
+  std::string archive_path() const {
+    return stage() == Stage::index ? "/sea/sea_index.zip" : "/sea/sea_pdx2.zip";
+  }
+  bool marked() { return stage() == Stage::index ? index_mark() == 1 : question_mark(2) == 1; }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothStages, NewIndexStageTest,
+                         ::testing::Values(Stage::index, Stage::question), [](const auto& test) {
+                           return std::string(test.param == Stage::index ? "index" : "question");
+                         });
+
 TEST_P(NewIndexFailureTest, EndsOnThePackagesScreenWithNothingMarked) {
   if (stage() == Stage::question) install_index_rows();
   if (failure().reply)
@@ -283,7 +304,7 @@ TEST_F(NewIndexTest, AFailedPackageInstallIsOfferedAgainByTheNextTap) {
   EXPECT_EQ(service_requests(), Names(2, "/sea/sea_index.zip")) << "one fetch per tap online";
 }
 
-TEST_F(NewIndexTest, AnImportThatFailsTakesTheMarkOffAgain) {
+TEST_F(NewIndexTest, AnImportThatFailsLeavesThePackageUnmarkedAndSaysWhy) {
   execute(
       "CREATE TRIGGER refuse BEFORE INSERT ON pdx_pkg_index "
       "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
@@ -291,9 +312,167 @@ TEST_F(NewIndexTest, AnImportThatFailsTakesTheMarkOffAgain) {
   enter(Stage::index);
   ASSERT_TRUE(h.settle());
 
+  ASSERT_NE(h.alert(), nullptr);
+  EXPECT_EQ(h.alert()->message, "This download could not be saved on this device");
+  ASSERT_TRUE(h.press(1));
+  ASSERT_TRUE(h.settle());
   EXPECT_EQ(h.scene(), "index_menu2");
   EXPECT_EQ(index_mark(), 0);
   EXPECT_TRUE((question_rows("sea")).empty()) << "the import is one transaction";
+}
+
+// What the database holds while the archive is being unpacked is what an app killed
+// at that moment leaves behind: the package or question must not be marked yet.
+TEST_P(NewIndexStageTest, NothingIsMarkedWhileTheArchiveIsUnpacked) {
+  if (stage() == Stage::question) install_index_rows();
+  server.on(archive_path(), FaultReply(200, good_archive(stage())));
+  // Back to before the install, for another attempt.
+  const auto not_installed = [&] {
+    if (stage() == Stage::index) {
+      execute("DELETE FROM index_que WHERE block_nm = 'sea'");
+      execute("DELETE FROM pdx_pkg_index WHERE pkg_name = 'sea'");
+      set_package_install_mark(files(), "sea", false);
+    } else {
+      set_question_install_mark(files(), "sea", 2, false);
+    }
+  };
+  // Frame by frame, so as to look between the frame that asks for the extraction and
+  // the one that delivers it. A loaded machine may let the extraction finish within the
+  // frame that asked for it; that attempt shows nothing and the install runs again.
+  bool looked = false;
+  for (int attempt = 0; attempt < 5 && !looked; ++attempt) {
+    not_installed();
+    enter(stage());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (h.platform().zip().in_flight() == 0 && h.scene() == "new_index" &&
+           std::chrono::steady_clock::now() < deadline) {
+      h.backend().run_frame(h.platform());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (h.platform().zip().in_flight() == 1) {
+      looked = true;
+      EXPECT_FALSE(marked());
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.scene(), stage() == Stage::index ? "main_index" : "page1st");
+    EXPECT_TRUE(marked());
+  }
+  EXPECT_TRUE(looked) << "every attempt was unpacked within one frame";
+}
+
+TEST_P(NewIndexStageTest, APartFileThatCannotBeWrittenIsNamedAndNotTakenForBeingOffline) {
+  if (stage() == Stage::question) install_index_rows();
+  server.on(archive_path(), FaultReply(200, good_archive(stage())));
+  std::filesystem::create_directories(h.temp() / (archive_path().substr(5) + ".part"));
+  enter(stage());
+  ASSERT_TRUE(h.settle());
+
+  ASSERT_NE(h.alert(), nullptr);
+  EXPECT_EQ(h.alert()->title, "Pondrix");
+  EXPECT_EQ(h.alert()->message, "This download could not be saved on this device");
+  EXPECT_EQ(h.alert()->buttons, (Names{"OK"}));
+  EXPECT_FALSE(indicator());
+  ASSERT_TRUE(h.press(1));
+  ASSERT_TRUE(h.settle());
+  EXPECT_EQ(h.scene(), "index_menu2");
+  EXPECT_FALSE(marked());
+}
+
+// Entries beside the archive's own folder, each aimed at something the app keeps in
+// the documents directory.
+struct OutsideEntry {
+  const char* label;
+  px::test::ZipEntry entry;
+  const char* target;  // the path below the documents directory it would replace
+};
+
+void PrintTo(const OutsideEntry& c, std::ostream* out) {
+  *out << c.label;
+}
+
+const OutsideEntry kOutsideEntries[] = {
+    {"database", file_entry("db_pdx.sqlite", "attacker's tables"), "db_pdx.sqlite"},
+    {"journal_folder", dir_entry("db_pdx.sqlite-journal/"), "db_pdx.sqlite-journal"},
+    {"device_id", file_entry("device_id", "someone else"), "device_id"},
+    {"package_picture", file_entry("block1.png", "picture"), "block1.png"},
+    {"other_index", file_entry("fish_index/fish_index.csv", "1|fish|a|b|1|1\n"),
+     "fish_index/fish_index.csv"},
+    {"other_question", file_entry("fish_pdx1/1lp.png", "png"), "fish_pdx1/1lp.png"},
+    {"other_stage", file_entry("sea_pdx3/3lp.png", "png"), "sea_pdx3/3lp.png"},
+};
+
+class NewIndexOutsideTest : public NewIndexTest,
+                            public ::testing::WithParamInterface<std::tuple<Stage, OutsideEntry>> {
+};
+
+TEST_P(NewIndexOutsideTest, AnArchiveWithAnEntryOutsideItsFolderIsRefusedWhole) {
+  const auto [stage, outside] = GetParam();
+  if (stage == Stage::question) install_index_rows();
+  const std::string folder = stage == Stage::index ? "sea_index/" : "sea_pdx2/";
+  server.on(stage == Stage::index ? "/sea/sea_index.zip" : "/sea/sea_pdx2.zip",
+            FaultReply(200, px::test::zip_bytes(
+                                {file_entry(folder + "sea_index.csv", kIndexCsv), outside.entry})));
+  const auto target = h.documents() / outside.target;
+  const bool was_there = std::filesystem::exists(target);
+  const std::string before = read_bytes(target);
+  const auto rows_before = block_rows();
+  enter(stage);
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(h.scene(), "index_menu2");
+  EXPECT_EQ(h.alert(), nullptr);
+  EXPECT_EQ(std::filesystem::exists(target), was_there);
+  if (outside.target != std::string("db_pdx.sqlite")) {
+    EXPECT_EQ(read_bytes(target), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(h.documents() / folder));
+  EXPECT_EQ(block_rows().size(), rows_before.size()) << "the database is still the app's own";
+  EXPECT_EQ(index_mark(), stage == Stage::index ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStages, NewIndexOutsideTest,
+                         ::testing::Combine(::testing::Values(Stage::index, Stage::question),
+                                            ::testing::ValuesIn(kOutsideEntries)),
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param) == Stage::index ? "index_"
+                                                                                      : "q_") +
+                                  std::get<1>(test.param).label;
+                         });
+
+TEST_F(NewIndexTest, AnIndexCsvOverFourMebibytesIsImportedWhole) {
+  // Captions of varied letters, so that the CSV compresses no better than real text.
+  std::mt19937 random(7);
+  std::string csv;
+  const int questions = 22000;
+  for (int n = 1; n <= questions; ++n) {
+    std::string caption(200, ' ');
+    for (char& c : caption) c = static_cast<char>('a' + random() % 26);
+    csv += std::to_string(n) + "|sea|q" + std::to_string(n) + ".png|" + caption + "?|1|1\n";
+  }
+  ASSERT_GT(csv.size(), size_t{4} << 20);
+  server.on("/sea/sea_index.zip",
+            FaultReply(200, px::test::zip_bytes({file_entry("sea_index/sea_index.csv", csv)})));
+  enter(Stage::index);
+  ASSERT_TRUE(h.settle(60000));
+
+  EXPECT_EQ(h.scene(), "main_index");
+  EXPECT_EQ(index_mark(), 1);
+  EXPECT_EQ(question_archive_rows("sea").size(), static_cast<size_t>(questions));
+}
+
+TEST_F(NewIndexTest, LeftoversOfInstallsThatDidNotFinishGoAtTheNextStartUp) {
+  const auto documents = h.documents();
+  std::filesystem::create_directories(documents / "sea_pdx2");
+  std::ofstream(documents / "sea_pdx2/.px-00112233445566aa-3.part") << "half a picture";
+  std::ofstream(documents / "sea_pdx2/2lp.png") << "a whole one";
+  std::ofstream(h.temp() / "sea_pdx2.zip.part") << "half an archive";
+  std::ofstream(h.temp() / "sea_index.zip") << "an archive that did not unpack";
+
+  startup(h.app());  // the next launch
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(px::test::list_tree(documents / "sea_pdx2"), (Names{"2lp.png"}));
+  EXPECT_EQ(px::test::list_tree(h.temp()), (Names{"sea_index.zip"}));
 }
 
 TEST_F(NewIndexTest, AnIndexArchiveWithoutItsCsvOpensAnEmptyChapterIndex) {

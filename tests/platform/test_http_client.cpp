@@ -261,6 +261,50 @@ TEST_F(HttpClientTest, FailedDownloadLeavesNoFile) {
   }
 }
 
+TEST_F(HttpClientTest, AFailedDownloadTellsTheDeviceFromTheNetwork) {
+  HttpLimits limits;
+  limits.max_file_bytes = 4000;
+  make_client(limits);
+  server_.on("/cut.zip", FaultReply(200, patterned_bytes(3000)).cut_off());
+  server_.on("/big.zip", FaultReply(200, patterned_bytes(5000)));
+  server_.on("/fine.zip", FaultReply(200, patterned_bytes(100)));
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test::closed_port()) + "/a.zip";
+  fs::create_directories(temp_ / "blocked.zip.part");  // where the download must write
+  struct Case {
+    std::string url, name;
+    StorageFailure storage;
+  };
+  const Case cases[] = {
+      {server_.url("/cut.zip"), "a.zip", StorageFailure::none},
+      {closed, "a.zip", StorageFailure::none},
+      {server_.url("/big.zip"), "a.zip", StorageFailure::too_large},
+      {server_.url("/fine.zip"), "blocked.zip", StorageFailure::cannot_write},
+      {server_.url("/fine.zip"), "../a.zip", StorageFailure::cannot_write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " as " + c.name);
+    const auto events = download(c.url, c.name);
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.back().is_error);
+    EXPECT_EQ(events.back().storage, c.storage) << events.back().error;
+  }
+}
+
+TEST_F(HttpClientTest, UnfinishedDownloadsAreRemovedAndNothingElse) {
+  for (const char* name : {"a.zip.part", "a.zip", "notes.part", "b.zip.part.txt"})
+    std::ofstream(temp_ / name) << "x";
+  fs::create_directories(temp_ / "folder.zip.part");
+  fs::create_directories(temp_ / "sub");
+  std::ofstream(temp_ / "sub" / "c.zip.part") << "x";
+
+  HttpClient::remove_unfinished_downloads(temp_.string());
+
+  EXPECT_FALSE(fs::exists(temp_ / "a.zip.part"));
+  for (const char* name :
+       {"a.zip", "notes.part", "b.zip.part.txt", "folder.zip.part", "sub/c.zip.part"})
+    EXPECT_TRUE(fs::exists(temp_ / name)) << name;
+}
+
 TEST_F(HttpClientTest, DownloadNameMustBePlain) {
   for (const std::string& name :
        {std::string("../a.zip"), std::string("sub/a.zip"), std::string("sub\\a.zip"),

@@ -1,8 +1,12 @@
 #include "platform/zip_extractor.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,8 +53,8 @@ class ZipExtractorTest : public ::testing::Test {
   fs::path dest() const { return scratch_ / "documents"; }
   fs::path outside() const { return scratch_ / "outside"; }
 
-  ExtractResult extract(const ZipLimits& limits = {}) {
-    return extract_zip(archive().string(), dest().string(), limits);
+  ExtractResult extract(const ZipLimits& limits = {}, const ZipFolders& folders = {}) {
+    return extract_zip(archive().string(), dest().string(), limits, folders);
   }
 
   TempDir scratch_;
@@ -95,7 +99,22 @@ struct RefusedCase {
   std::function<void(const fs::path&)> build;
   const char* error;  // part of the expected message
   ZipLimits limits = {};
+  ZipFolders folders = {};  // the folders the archive may fill; empty: any
+  StorageFailure storage = StorageFailure::none;
 };
+
+// An archive bound for the folder "pkg", as the app unpacks a package's archive.
+const ZipFolders kPackageFolders = {"pkg", "__MACOSX"};
+
+// Entries each below the ratio floor, so that no single one is checked, adding up to
+// many times the floor: every entry compresses about a thousand to one.
+std::vector<ZipEntry> small_bombs(int count) {
+  std::vector<ZipEntry> entries;
+  for (int k = 0; k < count; ++k)
+    entries.push_back(
+        file_entry("pkg/zeros" + std::to_string(k) + ".bin", std::string(size_t{512} << 10, '\0')));
+  return entries;
+}
 
 // Every archive starts with a good entry that replaces an existing file, so a refusal
 // that came too late would show as a changed or new file.
@@ -137,12 +156,53 @@ const RefusedCase kRefused[] = {
     {"entry_over_bound",
      made({file_entry("big.bin", std::string(5000, 'x'))}),
      "larger than allowed",
-     {.max_entry_bytes = 4096}},
+     {.max_entry_bytes = 4096},
+     {},
+     StorageFailure::too_large},
     {"total_over_bound",
      made({file_entry("a.bin", std::string(3000, 'a')),
            file_entry("b.bin", std::string(3000, 'b'))}),
      "more than allowed",
-     {.max_total_bytes = 5000}},
+     {.max_total_bytes = 5000},
+     {},
+     StorageFailure::too_large},
+    {"many_small_entries_over_the_whole_ratio", made(small_bombs(40)),
+     "compressed too well as a whole"},
+    {"database_beside_the_folder",
+     made({file_entry("db_pdx.sqlite", "attacker's tables")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
+    {"journal_folder_beside_the_folder",
+     made({dir_entry("db_pdx.sqlite-journal/")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
+    {"device_id",
+     made({file_entry("device_id", "someone else")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
+    {"package_picture",
+     made({file_entry("block3.png", "picture")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
+    {"another_package",
+     made({file_entry("other_index/other_index.csv", "1|other|a|b|1|1\n")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
+    {"folder_name_as_a_prefix",
+     made({file_entry("pkg2/a.png", "png")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
+    {"file_named_as_the_leftovers_folder",
+     made({file_entry("__MACOSX", "x")}),
+     "outside the folders",
+     {},
+     kPackageFolders},
     {"corrupt_crc_deflated",
      [](const fs::path& a) {
        write_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 2))}));
@@ -193,10 +253,11 @@ TEST_P(RefusedArchive, LeavesDestinationAsItWas) {
   put(dest() / "pkg" / "keep.txt", "old contents");
   GetParam().build(archive());
 
-  const ExtractResult result = extract(GetParam().limits);
+  const ExtractResult result = extract(GetParam().limits, GetParam().folders);
 
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+  EXPECT_EQ(result.storage, GetParam().storage);
   EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
   EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
   EXPECT_TRUE(list_tree(outside()).empty());
@@ -217,6 +278,79 @@ TEST_F(ZipExtractorTest, BombUnderTheRatioFloorIsAccepted) {
   const ExtractResult result = extract();
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(fs::file_size(dest() / "zeros.bin"), 512u * 1024);
+}
+
+TEST_F(ZipExtractorTest, ArchiveWithinItsFoldersExtracts) {
+  write_zip(archive(), {dir_entry("pkg/"), file_entry("pkg/1lp.png", noise(3000, 11)),
+                        dir_entry("__MACOSX/"), file_entry("__MACOSX/pkg/._1lp.png", "fork")});
+  const ExtractResult result = extract({}, kPackageFolders);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(list_tree(dest()),
+            (std::vector<std::string>{"__MACOSX/", "__MACOSX/pkg/", "__MACOSX/pkg/._1lp.png",
+                                      "pkg/", "pkg/1lp.png"}));
+}
+
+TEST_F(ZipExtractorTest, ManyPicturesThatHardlyCompressAreAccepted) {
+  std::vector<ZipEntry> pictures;
+  for (unsigned k = 0; k < 20; ++k)
+    pictures.push_back(file_entry("pkg/" + std::to_string(k) + ".png", noise(100000, 20 + k)));
+  write_zip(archive(), pictures);
+  const ExtractResult result = extract({}, kPackageFolders);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.files, 20u);
+}
+
+// The app killed while it unpacks: the kernel stops the extracting child at its first
+// write past a file-size limit, in the middle of the third entry.
+TEST_F(ZipExtractorTest, AKilledExtractionLeavesOnlyTemporaryFilesWhichAreThenRemoved) {
+  write_zip(archive(), {file_entry("pkg/a.bin", noise(64u << 10, 8)),
+                        file_entry("pkg/b.bin", noise(64u << 10, 9)),
+                        file_entry("pkg/c.bin", noise(256u << 10, 10))});
+  put(dest() / "pkg" / "keep.txt", "old contents");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0}, small_files{128u << 10, 128u << 10};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::setrlimit(RLIMIT_FSIZE, &small_files);
+    extract_zip(archive().string(), dest().string());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+
+  std::vector<std::string> left = list_tree(dest());
+  ASSERT_EQ(left.size(), 5u) << "the folder, the old file and three files half made";
+  for (const std::string& path : left)
+    if (path != "pkg/" && path != "pkg/keep.txt") {
+      EXPECT_TRUE(path.starts_with("pkg/.px-") && path.ends_with(".part")) << path;
+    }
+
+  EXPECT_EQ(remove_unfinished_extractions(dest().string()), 3u);
+  EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
+  EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
+}
+
+TEST_F(ZipExtractorTest, RemovingUnfinishedExtractionsTouchesNothingElse) {
+  const std::string staged = ".px-0123456789abcdef-7.part";
+  put(dest() / "pkg" / staged, "half");
+  put(dest() / "pkg" / "deep" / ".px-fedcba9876543210-12.part", "half");
+  const std::vector<std::string> others = {"1lp.png", "a.part", ".px-0123456789abcdeg-7.part",
+                                           ".px-0123456789abcdef-.part",
+                                           ".px-0123456789abcdef-7.part.png"};
+  for (const std::string& name : others) put(dest() / "pkg" / name, "keep");
+  put(outside() / staged, "not ours");
+  fs::create_directory_symlink(outside(), dest() / "link");
+  fs::create_symlink(outside() / staged, dest() / "pkg" / ".px-0123456789abcdef-8.part");
+
+  EXPECT_EQ(remove_unfinished_extractions(dest().string()), 2u);
+
+  EXPECT_EQ(contents(outside() / staged), "not ours");
+  EXPECT_TRUE(fs::is_symlink(dest() / "pkg" / ".px-0123456789abcdef-8.part"));
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(dest() / "pkg" / name)) << name;
+  EXPECT_FALSE(fs::exists(dest() / "pkg" / staged));
+  EXPECT_FALSE(fs::exists(dest() / "pkg" / "deep" / ".px-fedcba9876543210-12.part"));
 }
 
 TEST_F(ZipExtractorTest, RefusesLinkAlreadyInDestination) {
@@ -266,8 +400,8 @@ TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {
     threads.push_back(std::this_thread::get_id());
   };
 
-  extractor.extract(archive().string(), dest().string(), record);
-  extractor.extract((scratch_ / "bad.zip").string(), dest().string(), record);
+  extractor.extract(archive().string(), dest().string(), {}, record);
+  extractor.extract((scratch_ / "bad.zip").string(), dest().string(), {}, record);
   EXPECT_EQ(extractor.in_flight(), 2u);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(results.empty()) << "delivered without pump()";
@@ -287,7 +421,7 @@ TEST_F(ZipExtractorTest, DestroyingWithWorkQueuedDeliversNothing) {
   {
     ZipExtractor extractor({.max_ratio = 0});
     for (int i = 0; i < 3; ++i)
-      extractor.extract(archive().string(), dest().string(),
+      extractor.extract(archive().string(), dest().string(), {},
                         [&](const ExtractResult&) { delivered = true; });
   }
   EXPECT_FALSE(delivered);

@@ -135,6 +135,47 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableDatabaseFile,
                                                         }}),
                          [](const auto& test) { return std::string(test.param.what); });
 
+// A folder where SQLite keeps its journal makes every open, even for reading, fail with
+// "disk I/O error", or every write fail: at start-up it goes aside, and the database,
+// which it holds nothing for, opens again with every row.
+struct UnreadableAtStartUp {
+  const char* what;
+  bool database_there;  // a sound database beside the bad companion, or none at all
+  const char* companion;
+};
+
+void PrintTo(const UnreadableAtStartUp& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class UnreadableAtStartUpTest : public StoreTest,
+                                public ::testing::WithParamInterface<UnreadableAtStartUp> {};
+
+TEST_P(UnreadableAtStartUpTest, TheCompanionIsKeptAsideAndTheDatabaseOpensAgain) {
+  const std::filesystem::path db_path = store_.conn_db();
+  if (GetParam().database_there) {
+    store_.insert_block();
+    run("UPDATE block SET likes = '7' WHERE id = 1");
+  }
+  std::filesystem::create_directories(db_path.string() + GetParam().companion + "/inside");
+
+  db_load next_launch(files_, state_);
+  next_launch.insert_block();
+
+  EXPECT_EQ(query("SELECT count(*) FROM block"), "2");
+  EXPECT_EQ(next_launch.read_db_blk_likes(1), GetParam().database_there ? "7" : "128");
+  run("UPDATE block SET likes = '8' WHERE id = 1");  // and it takes writes again
+  EXPECT_TRUE(std::filesystem::is_directory(db_path.string() + ".broken-1" + GetParam().companion));
+  EXPECT_FALSE(std::filesystem::exists(documents() / "db_pdx.sqlite.broken-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, UnreadableAtStartUpTest,
+                         ::testing::Values(UnreadableAtStartUp{"journal_folder", true, "-journal"},
+                                           UnreadableAtStartUp{"journal_folder_alone", false,
+                                                               "-journal"},
+                                           UnreadableAtStartUp{"wal_folder", true, "-wal"}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
 // Write protection means nothing to root, so the reading runs in a child that gives
 // up root first; its exit code carries the outcome.
 int read_as_unprivileged(db_load& store, AppState& state, const std::filesystem::path& db_path) {

@@ -83,11 +83,29 @@ TEST_F(StoreOperationsTest, ImportAddsOneRowToEachTablePerRecordInFileOrder) {
             "birds:birds_pdx1:integer0 birds:birds_pdx2:integer0");
 }
 
-TEST_F(StoreOperationsTest, QuestionRowsAreNamedAfterThePackageBeingInstalled) {
-  // The CSV's own package field goes to the name columns; the row key follows the
-  // package being installed.
-  ASSERT_TRUE(import_index_records(files_, "birds", {record("1", "Birds", "q")}));
-  EXPECT_EQ(query("SELECT pkg_name || ' ' || pdx_question FROM pdx_pkg_index"), "Birds birds_pdx1");
+TEST_F(StoreOperationsTest, RecordsNamingAnotherPackageAreNotImported) {
+  // A CSV of one package must not add questions to another package's chapter index,
+  // nor to one whose name differs only in case.
+  ASSERT_TRUE(import_index_records(
+      files_, "birds",
+      {record("1", "birds", "own"), record("2", "sea", "not ours"),
+       record("3", "Birds", "not ours either"), record("4", "birds", "own too")}));
+  EXPECT_EQ(query("SELECT group_concat(block_nm || ':' || que, ' ') FROM index_que"),
+            "birds:own birds:own too");
+  EXPECT_EQ(query("SELECT group_concat(pkg_name || ':' || pdx_question, ' ') FROM pdx_pkg_index"),
+            "birds:birds_pdx1 birds:birds_pdx4");
+}
+
+TEST_F(StoreOperationsTest, AnInstalledIndexIsStoredWithItsMarkOrNotAtAll) {
+  insert_catalogue_package(files_, {"5", "birds", "", "0", "0", "1"});
+  ASSERT_TRUE(import_installed_index(files_, "birds", {record("1", "birds", "a")}));
+  EXPECT_EQ(package_install_mark(files_, "birds"), 1);
+  EXPECT_EQ(query("SELECT count(*) FROM index_que"), "1");
+
+  insert_catalogue_package(files_, {"6", "fish", "", "0", "0", "1"});
+  run("CREATE TRIGGER refuse BEFORE INSERT ON index_que BEGIN SELECT RAISE(ABORT, 'full'); END");
+  EXPECT_FALSE(import_installed_index(files_, "fish", {record("1", "fish", "gills?")}));
+  EXPECT_EQ(package_install_mark(files_, "fish"), 0);
 }
 
 TEST_F(StoreOperationsTest, ImportIsAllOrNothing) {
