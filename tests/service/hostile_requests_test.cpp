@@ -54,10 +54,12 @@ TEST_F(HostileRequestsTest, OneMebibyteQueryIsRefused) {
 }
 
 TEST_F(HostileRequestsTest, OneMebibyteBodyIsAnswered413AndNothingIsStored) {
+  // The head alone: the service refuses on the declared length and closes, and a body
+  // still in flight would make the kernel reset the connection before the reply is read.
   const std::string request =
       "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n"
       "Content-Type: application/json\r\nContent-Length: " +
-      std::to_string(kMiB) + "\r\n\r\n" + std::string(kMiB, ' ');
+      std::to_string(kMiB) + "\r\n\r\n";
   const Exchange result = exchange(service.port(), request);
   const std::vector<HttpReply> replies = parse_replies(result.received);
   ASSERT_EQ(replies.size(), 1u);
