@@ -4,7 +4,7 @@
 // in turn, each with its young artist; the Continue button leads on to the packages
 // screen. Every visit starts the cycle afresh.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/launch.h"
 #include "platform/backends/headless/headless_backend.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app.h"
-#include "app/settings.h"
+#include "shell/app.h"
+#include "shell/settings.h"
 #include "platform/files.h"
 #include "platform/http_client.h"
 

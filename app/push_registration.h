@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

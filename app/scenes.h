@@ -1,7 +1,7 @@
 #pragma once
 // Every screen of the app, registered with the scene manager under its scene name.
 
-#include "app/app.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

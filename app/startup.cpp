@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/background_music.h"
+#include "shell/background_music.h"
 #include "app/push_registration.h"
 #include "store/db_load.h"
 

@@ -3,7 +3,7 @@
 // with its start values, the background music and its restart timer, the content
 // database with its seeded packages, the push listener, and the intro screen.
 
-#include "app/app.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/sound_img.h"
+#include "shell/sound_img.h"
 
 namespace pondrix {
 

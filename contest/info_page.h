@@ -3,7 +3,7 @@
 // button back to the packages screen and a tap zone that opens the app's web site.
 // While it is shown, other screens leave their sound toggle untouched (`rem_sou` 1).
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -2,7 +2,7 @@
 // The contest entry page `pdx_contest_form`: one full-screen contest picture; a tap
 // anywhere on it opens the list of open questions.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/boxed_text_style.h"
-#include "app/row_background_cycle.h"
-#include "app/screen_header.h"
-#include "app/screen_list.h"
+#include "shell/boxed_text_style.h"
+#include "shell/row_background_cycle.h"
+#include "shell/screen_header.h"
+#include "shell/screen_list.h"
 #include "contest/open_questions.h"
 #include "packages/content_client.h"
 

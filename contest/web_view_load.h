@@ -4,7 +4,7 @@
 // run. A row leads back to the contest entry page, the back button to the packages
 // screen.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -2,7 +2,7 @@
 // The content service client as the screens use it: the base URL from the app state,
 // the probe address from the settings.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "packages/content_client.h"
 
 namespace pondrix {

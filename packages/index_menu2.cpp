@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "app/screen_header.h"
-#include "app/screen_list.h"
-#include "app/sound_img.h"
+#include "shell/screen_header.h"
+#include "shell/screen_list.h"
+#include "shell/sound_img.h"
 #include "packages/app_content_client.h"
 #include "packages/catalogue_refresh.h"
 #include "packages/package_rows.h"
-#include "packages/shown_scene.h"
+#include "shell/shown_scene.h"
 #include "packages/sync_backdrop.h"
 #include "store/builtin_package.h"
 #include "store/db_load.h"

@@ -5,7 +5,7 @@
 // built. A tap opens a package's chapter index, or its download when it is not
 // installed; the second row opens the contest.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

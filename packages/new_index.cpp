@@ -6,7 +6,7 @@
 
 #include "packages/app_content_client.h"
 #include "packages/package_install.h"
-#include "packages/shown_scene.h"
+#include "shell/shown_scene.h"
 #include "packages/sync_backdrop.h"
 
 namespace pondrix {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/boxed_text_style.h"
+#include "shell/boxed_text_style.h"
 #include "store/package_pictures.h"
 
 namespace pondrix {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/nodes.h"
 #include "store/db_load.h"
 

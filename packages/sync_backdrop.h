@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/nodes.h"
 
 namespace pondrix {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/nodes.h"
 #include "reading/package_source.h"
 

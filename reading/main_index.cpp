@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/boxed_text_style.h"
-#include "app/row_background_cycle.h"
-#include "app/screen_header.h"
-#include "app/screen_list.h"
+#include "shell/boxed_text_style.h"
+#include "shell/row_background_cycle.h"
+#include "shell/screen_header.h"
+#include "shell/screen_list.h"
 #include "reading/chapter_questions.h"
 #include "reading/chapter_row_layout.h"
-#include "reading/scene_exit.h"
+#include "shell/scene_exit.h"
 #include "store/builtin_package.h"
 #include "store/install_marks.h"
 

@@ -4,7 +4,7 @@
 // its question: on the question page when it can be read now, through the download
 // scene when its archive is not on the device yet.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/app.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

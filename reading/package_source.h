@@ -3,7 +3,7 @@
 // pictures are resources, or a downloaded one, whose rows are in the database and whose
 // pictures are unpacked into the documents directory.
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "store/builtin_package.h"
 
 namespace pondrix {

@@ -2,7 +2,7 @@
 
 #include "reading/package_source.h"
 #include "reading/question_pictures.h"
-#include "reading/scene_exit.h"
+#include "shell/scene_exit.h"
 #include "reading/swipe_area.h"
 
 namespace pondrix {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/sound_img.h"
+#include "shell/sound_img.h"
 #include "reading/package_like.h"
 #include "reading/pondrix_range.h"
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
-#include "reading/scene_exit.h"
+#include "shell/scene_exit.h"
 #include "reading/swipe_area.h"
 
 namespace pondrix {

@@ -7,7 +7,7 @@
 // opens its large picture. Past the last pondrix the truth interstitial follows; back
 // before the first one, the question page.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "platform/nodes.h"
 #include "reading/package_source.h"
 

@@ -1,6 +1,6 @@
 #include "reading/reading_footer.h"
 
-#include "app/sound_img.h"
+#include "shell/sound_img.h"
 
 namespace pondrix {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/node.h"
 
 namespace pondrix {

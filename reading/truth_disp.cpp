@@ -5,7 +5,7 @@
 
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
-#include "reading/scene_exit.h"
+#include "shell/scene_exit.h"
 #include "reading/swipe_area.h"
 
 namespace pondrix {

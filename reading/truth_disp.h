@@ -6,7 +6,7 @@
 // `prev_scr_truth`. Its buttons and swipes start either step at once; every visit ends
 // with exactly one switch.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

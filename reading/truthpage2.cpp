@@ -4,7 +4,7 @@
 
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
-#include "reading/scene_exit.h"
+#include "shell/scene_exit.h"
 
 namespace pondrix {
 namespace {

@@ -3,7 +3,7 @@
 // that scrolls vertically above the footer. Forward ends the question at the chapter
 // index; back replays the interstitial backwards to the last pondrix.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

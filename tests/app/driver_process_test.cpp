@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/chrome_pictures.h"
+#include "tests/support/chrome_pictures.h"
 #include "tests/app/pondrix_process.h"
 
 namespace pondrix::test {

@@ -22,7 +22,7 @@ const fs::path kResources = kSource / "resources";
 
 // Folders whose code names resources; the package layout and the store name files
 // of the documents directory instead.
-const char* const kScreenFolders[] = {"app", "reading", "packages", "contest"};
+const char* const kScreenFolders[] = {"app", "shell", "reading", "packages", "contest"};
 const char* const kDocumentsFiles[] = {"package_layout.cpp", "package_layout.h"};
 
 std::string read_file(const fs::path& file) {

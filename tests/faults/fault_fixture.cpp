@@ -5,7 +5,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "packages/index_csv.h"
 #include "platform/base64.h"
 #include "store/database.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "store/database.h"
 #include "store/db_load.h"
 #include "tests/faults/fault_fixture.h"

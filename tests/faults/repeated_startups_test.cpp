@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "store/db_load.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "app/settings.h"
+#include "shell/settings.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/temp_dir.h"
 

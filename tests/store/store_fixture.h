@@ -11,7 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "platform/base64.h"
 #include "platform/files.h"
 #include "store/database.h"

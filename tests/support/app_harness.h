@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/driver/display_tree.h"
 #include "app/headless_app.h"
 #include "platform/backends/headless/headless_backend.h"

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "shell/settings.h"
 
 // The values come from the CMake cache (PONDRIX_SERVICE_URL and the others), so a
 // build for another service needs no change in the code.

@@ -1,4 +1,4 @@
-#include "app/background_music.h"
+#include "shell/background_music.h"
 
 namespace pondrix {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 
 namespace pondrix {
 namespace {

@@ -2,8 +2,8 @@
 // What every screen is given: the platform, the app state and the settings. Screens
 // are builders `void <scene>(App&, px::SceneScope&)` registered by name.
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "shell/app_state.h"
+#include "shell/settings.h"
 #include "platform/platform.h"
 
 namespace pondrix {

@@ -1,6 +1,6 @@
-#include "app/sound_img.h"
+#include "shell/sound_img.h"
 
-#include "app/background_music.h"
+#include "shell/background_music.h"
 
 namespace pondrix {
 

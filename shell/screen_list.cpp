@@ -1,4 +1,4 @@
-#include "app/screen_list.h"
+#include "shell/screen_list.h"
 
 namespace pondrix {
 

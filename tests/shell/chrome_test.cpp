@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sound_img.h"
-#include "tests/app/chrome_pictures.h"
+#include "shell/sound_img.h"
+#include "tests/support/chrome_pictures.h"
 #include "tests/support/app_harness.h"
 
 namespace pondrix::test {

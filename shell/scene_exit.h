@@ -2,7 +2,7 @@
 // How a reading screen switches away: it first stops every timer and transition it
 // still has running, so nothing of it acts once the next screen is asked for.
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/scene_manager.h"
 
 namespace pondrix {

@@ -1,6 +1,6 @@
-#include "app/screen_header.h"
+#include "shell/screen_header.h"
 
-#include "app/sound_img.h"
+#include "shell/sound_img.h"
 
 namespace pondrix {
 namespace {

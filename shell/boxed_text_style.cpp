@@ -1,4 +1,4 @@
-#include "app/boxed_text_style.h"
+#include "shell/boxed_text_style.h"
 
 namespace pondrix {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

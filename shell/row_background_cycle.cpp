@@ -1,4 +1,4 @@
-#include "app/row_background_cycle.h"
+#include "shell/row_background_cycle.h"
 
 #include <array>
 

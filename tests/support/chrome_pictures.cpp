@@ -1,4 +1,4 @@
-#include "tests/app/chrome_pictures.h"
+#include "tests/support/chrome_pictures.h"
 
 #include "tests/support/recording_canvas.h"
 

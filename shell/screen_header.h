@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/nodes.h"
 
 namespace pondrix {
