@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "shell/settings.h"
 
 namespace pondrix::test {
 
