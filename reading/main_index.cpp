@@ -33,7 +33,7 @@ void add_background(App& app, px::SceneScope& scene) {
 
 void add_header(App& app, px::SceneScope& scene) {
   const ScreenHeader header = add_screen_header(app, scene.view(), "Index", true);
-  header.back->on_release = [&app, &scene] { scene.leave("index_menu2", px::Slide::from_left); };
+  header.back->on_release = [&scene] { scene.leave("index_menu2", px::Slide::from_left); };
 }
 
 void open_builtin_question(App& app, px::SceneScope& scene, int number) {
