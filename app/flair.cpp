@@ -205,11 +205,7 @@ void add_continue_button(App& app, px::SceneScope& scene) {
   button->x = 234;
   button->y = 874;
   button->alpha = 0;
-  button->on_release = [&app, &scene] {
-    scene.transitions().cancel_all();
-    scene.timers().cancel_all();
-    app.platform.scenes().go_to("index_menu2", px::Slide::from_right);
-  };
+  button->on_release = [&scene] { scene.leave("index_menu2", px::Slide::from_right); };
   scene.view().insert(button);
   scene.timers().after(kContinueAfterMs, [&scene, button = std::weak_ptr<px::Node>(button)] {
     if (auto shown = button.lock()) fade(scene, shown, 1, kContinueFadeMs);

@@ -46,9 +46,9 @@ void add_home_button(App& app, px::SceneScope& scene) {
   auto home = home_img(app);
   home->x = kHomeButtonCentre.x;
   home->y = kHomeButtonCentre.y;
-  home->on_release = [&app] {
+  home->on_release = [&app, &scene] {
     app.state.rem_sou = 0;
-    app.platform.scenes().go_to("index_menu2", px::Slide::from_left);
+    scene.leave("index_menu2", px::Slide::from_left);
   };
   scene.view().insert(home);
 }

@@ -20,8 +20,8 @@ std::shared_ptr<px::Node> contest_picture(App& app) {
 
 void pdx_contest_form(App& app, px::SceneScope& scene) {
   auto picture = contest_picture(app);
-  picture->on_tap = [&app] {
-    app.platform.scenes().go_to("web_view_load", px::Slide::from_right);
+  picture->on_tap = [&scene] {
+    scene.leave("web_view_load", px::Slide::from_right);
     return true;
   };
   scene.view().insert(picture);

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "contest/open_questions.h"
+#include "packages/app_content_client.h"
 #include "shell/boxed_text_style.h"
 #include "shell/row_background_cycle.h"
 #include "shell/screen_header.h"
 #include "shell/screen_list.h"
-#include "contest/open_questions.h"
-#include "packages/content_client.h"
 
 namespace pondrix {
 
@@ -24,7 +24,8 @@ constexpr px::Size kCaptionBox{px::kContentWidth - 80, kRowHeight};
 // What the end of loading changes. The reply may come after the reader has left, so
 // the screen is reached only through weak references and only while it is shown.
 struct OpenQuestionsView {
-  std::weak_ptr<px::Group> view;
+  explicit OpenQuestionsView(px::ShownScene shown_scene) : shown(shown_scene) {}
+  px::ShownScene shown;
   std::weak_ptr<px::ScrollView> list;
   std::weak_ptr<px::Node> backdrop, title, toggle;
 };
@@ -44,11 +45,11 @@ void add_full_screen_picture(App& app, px::SceneScope& scene, const char* path, 
 void add_header(App& app, px::SceneScope& scene, OpenQuestionsView& screen) {
   const ScreenHeader header =
       add_screen_header(app, scene.view(), "Open Questions", app.state.rem_sou == 0);
-  header.back->on_release = [&app] {
+  header.back->on_release = [&app, &scene] {
     if (!app.state.phase_open()) return;
     // A reply that comes later draws nothing, so the loading spinner ends here.
     app.platform.native().set_activity_indicator(false);
-    app.platform.scenes().go_to("index_menu2", px::Slide::from_left);
+    scene.leave("index_menu2", px::Slide::from_left);
   };
   header.title->isVisible = false;
   header.toggle->isVisible = false;
@@ -57,13 +58,14 @@ void add_header(App& app, px::SceneScope& scene, OpenQuestionsView& screen) {
 }
 
 // Rows close up: a question that is not open leaves no gap, and each drawn row takes
-// the next strip of the cycle.
-void add_row(App& app, px::ScrollView& list, int row, const std::string& caption) {
+// the next strip of the cycle. A row is tapped only while the screen is shown, so its
+// tap may hold on to the screen's scope.
+void add_row(App& app, px::SceneScope& scene, px::ScrollView& list, int row,
+             const std::string& caption) {
   const float top = static_cast<float>(row - 1) * kRowHeight;
   const std::string suffix = std::to_string(row);
-  add_row_tap_area(app, list, {0, top, px::kContentWidth, kRowHeight}, "row_tap" + suffix, [&app] {
-    app.platform.scenes().go_to("pdx_contest_form", px::Slide::from_right);
-  });
+  add_row_tap_area(app, list, {0, top, px::kContentWidth, kRowHeight}, "row_tap" + suffix,
+                   [&scene] { scene.leave("pdx_contest_form", px::Slide::from_right); });
   if (auto strip = app.platform.nodes().image(std::string(row_background(row)), px::kContentWidth,
                                               kRowHeight)) {
     strip->name = "row" + suffix;
@@ -78,17 +80,11 @@ void add_row(App& app, px::ScrollView& list, int row, const std::string& caption
   list.content().insert(text);
 }
 
-bool still_shown(App& app, const OpenQuestionsView& screen) {
-  auto view = screen.view.lock();
-  const px::SceneScope* current = app.platform.scenes().current();
-  return view && current && current->view_ptr() == view && !app.platform.scenes().pending_name();
-}
-
 void show(const std::weak_ptr<px::Node>& node) {
   if (auto shown = node.lock()) shown->isVisible = true;
 }
 
-void end_loading(App& app, const OpenQuestionsView& screen) {
+void end_loading(App& app, px::SceneScope& scene, const OpenQuestionsView& screen) {
   app.platform.native().set_activity_indicator(false);
   show(screen.toggle);
   if (auto backdrop = screen.backdrop.lock()) backdrop->remove_self();
@@ -97,7 +93,7 @@ void end_loading(App& app, const OpenQuestionsView& screen) {
   if (!list) return;
   const std::vector<std::string> captions = active_open_questions(app.state);
   for (size_t i = 0; i < captions.size(); ++i)
-    add_row(app, *list, static_cast<int>(i) + 1, captions[i]);
+    add_row(app, scene, *list, static_cast<int>(i) + 1, captions[i]);
 }
 
 void leave_offline(App& app, const ContentClient& client) {
@@ -109,16 +105,15 @@ void leave_offline(App& app, const ContentClient& client) {
 // Probe, then fetch. The held list takes every usable reply, even one that arrives
 // after the reader has left; only a shown screen is drawn on.
 void load_open_questions(App& app, const OpenQuestionsView& screen) {
-  auto client = std::make_shared<ContentClient>(app.platform.http(), app.platform.native(),
-                                                app.state.webservice_url, app.settings.probe_url);
+  auto client = std::make_shared<ContentClient>(app_content_client(app));
   client->probe([&app, client, screen](bool online) {
     if (!online) {
-      if (still_shown(app, screen)) leave_offline(app, *client);
+      if (screen.shown.still_shown()) leave_offline(app, *client);
       return;
     }
     client->get_questions([&app, screen](const ServiceReply<OpenQuestionRecord>& reply) {
       hold_open_questions(app.state, reply.records);
-      if (still_shown(app, screen)) end_loading(app, screen);
+      if (px::SceneScope* scene = screen.shown.scope()) end_loading(app, *scene, screen);
     });
   });
 }
@@ -126,8 +121,7 @@ void load_open_questions(App& app, const OpenQuestionsView& screen) {
 }  // namespace
 
 void web_view_load(App& app, px::SceneScope& scene) {
-  OpenQuestionsView screen;
-  screen.view = scene.view_ptr();
+  OpenQuestionsView screen(scene.shown());
   add_full_screen_picture(app, scene, "tmp back/newbdg.jpg", "background");
   auto list = add_screen_list(app, scene.view(), kHeaderHeight, kListHeight, kSpaceBelowLastRow);
   screen.list = list;

@@ -1,9 +1,10 @@
 #pragma once
 // The content service client as the screens use it: the base URL from the app state,
-// the probe address from the settings.
+// the probe address from the settings. The one place a screen makes one; it is made for
+// each use, as the client's callbacks hold nothing of it.
 
-#include "shell/app.h"
 #include "packages/content_client.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

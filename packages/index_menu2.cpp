@@ -3,14 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "shell/screen_header.h"
-#include "shell/screen_list.h"
-#include "shell/sound_img.h"
 #include "packages/app_content_client.h"
 #include "packages/catalogue_refresh.h"
 #include "packages/package_rows.h"
-#include "shell/shown_scene.h"
 #include "packages/sync_backdrop.h"
+#include "shell/screen_header.h"
+#include "shell/screen_list.h"
+#include "shell/sound_img.h"
 #include "store/builtin_package.h"
 #include "store/db_load.h"
 #include "store/install_marks.h"
@@ -26,7 +25,7 @@ constexpr px::Vec2 kInfoButtonCentre{px::kContentWidth - 150, 40};
 // after the reader has left finds the screen gone and leaves it alone.
 struct PackagesScreen {
   App& app;
-  ShownScene shown;
+  px::ShownScene shown;
   std::weak_ptr<px::Group> backdrop_layer;
   std::weak_ptr<px::Text> title;
   std::weak_ptr<px::Group> sound_toggle;
@@ -35,9 +34,9 @@ struct PackagesScreen {
 };
 
 // The screen owns the indicator only while it refreshes; one that is left takes it down.
-void leave(App& app, const char* next, px::Slide slide) {
+void leave(App& app, px::SceneScope& scene, const char* next, px::Slide slide) {
   app.platform.native().set_activity_indicator(false);
-  app.platform.scenes().go_to(next, slide);
+  scene.leave(next, slide);
 }
 
 void add_background(App& app, px::SceneScope& scene) {
@@ -72,17 +71,11 @@ PackagesScreen build_chrome(App& app, px::SceneScope& scene) {
   const ScreenHeader header =
       add_screen_header(app, scene.view(), "my packages", app.state.rem_sou == 0);
   header.title->isVisible = false;
-  header.back->on_release = [&app] { leave(app, "flair", px::Slide::from_left); };
+  header.back->on_release = [&app, &scene] { leave(app, scene, "flair", px::Slide::from_left); };
   add_button(scene, info_white(app), kInfoButtonCentre,
-             [&app] { leave(app, "info_page", px::Slide::from_right); });
+             [&app, &scene] { leave(app, scene, "info_page", px::Slide::from_right); });
   auto list = add_screen_list(app, scene.view(), kListTop, px::kContentHeight, kSpaceBelowLastRow);
-  return {app,
-          ShownScene(app.platform.scenes(), scene),
-          backdrop_layer,
-          header.title,
-          header.toggle,
-          list,
-          {}};
+  return {app, scene.shown(), backdrop_layer, header.title, header.toggle, list, {}};
 }
 
 void show_title(const PackagesScreen& screen) {
@@ -105,38 +98,41 @@ void put_backdrop(PackagesScreen& screen) {
   screen.backdrop = backdrop;
 }
 
-void open_package(App& app, const std::string& name) {
+void open_package(App& app, px::SceneScope& scene, const std::string& name) {
   AppState& state = app.state;
   state.blk_nm = name;
   state.block_name_send = name;
   // The built-in package's content ships with the app: there is nothing to install.
   if (name == kBuiltinPackageName) {
-    leave(app, "main_index", px::Slide::from_right);
+    leave(app, scene, "main_index", px::Slide::from_right);
     return;
   }
   const auto mark = package_install_mark(app.platform.files(), name);
   state.down = mark ? Value(static_cast<double>(*mark)) : Value();
   if (mark == 0) {
-    state.go_from = 2;
+    state.go_from = GoFrom::install_package;
     // The download scene turns the indicator off when it is done.
     app.platform.native().set_activity_indicator(true);
-    app.platform.scenes().go_to("new_index", px::Slide::from_right);
+    scene.leave("new_index", px::Slide::from_right);
     return;
   }
-  state.go_from = 4;
-  leave(app, "main_index", px::Slide::from_right);
+  state.go_from = GoFrom::on_device;
+  leave(app, scene, "main_index", px::Slide::from_right);
 }
 
-// Writes the package pictures afresh and lays out one row per picture.
+// Writes the package pictures afresh and lays out one row per picture. The rows' taps
+// come only while the screen is shown, so they may hold on to its scope.
 void list_packages(const PackagesScreen& screen) {
   App& app = screen.app;
   auto list = screen.list.lock();
-  if (!screen.shown.still_shown() || !list) return;
+  px::SceneScope* scene = screen.shown.scope();
+  if (!scene || !list) return;
   db_load store(app.platform.files(), app.state);
   store.read_blk_count();
-  add_package_rows(app, *list, store,
-                   {[&app](const std::string& name) { open_package(app, name); },
-                    [&app] { leave(app, "pdx_contest_form", px::Slide::from_right); }});
+  add_package_rows(
+      app, *list, store,
+      {[&app, scene](const std::string& name) { open_package(app, *scene, name); },
+       [&app, scene] { leave(app, *scene, "pdx_contest_form", px::Slide::from_right); }});
   remove_backdrop(screen);
   show_title(screen);
 }

@@ -6,21 +6,21 @@
 
 #include "packages/app_content_client.h"
 #include "packages/package_install.h"
-#include "shell/shown_scene.h"
 #include "packages/sync_backdrop.h"
+#include "shell/question_hand_over.h"
 
 namespace pondrix {
 namespace {
 
-constexpr int kInstallPackage = 2;
-constexpr int kFetchQuestion = 3;
-constexpr int kOnDevice = 4;
-// The pondrix pager reads this for a downloaded question: its six pondrixes.
-constexpr int kDownloadedQueCount = 8;
-
-void switch_to(App& app, const char* next) {
+// The download scene owns the indicator while it waits; leaving takes it down.
+void switch_to(App& app, px::SceneScope& scene, const char* next) {
   app.platform.native().set_activity_indicator(false);
-  app.platform.scenes().go_to(next, px::Slide::from_right);
+  scene.leave(next, px::Slide::from_right);
+}
+
+// A reply switches only a screen that is still shown.
+void switch_if_shown(App& app, const px::ShownScene& shown, const char* next) {
+  if (px::SceneScope* scene = shown.scope()) switch_to(app, *scene, next);
 }
 
 // What the reader is told when the device itself could not take the archive: not the
@@ -40,16 +40,14 @@ std::optional<std::string> storage_message(InstallOutcome outcome) {
 
 // Every failure ends on the packages screen. A network failure and a failure of the
 // device say why first; an archive that is refused or answered with an error does not.
-void return_to_packages(App& app, const ShownScene& shown, InstallOutcome outcome) {
+void return_to_packages(App& app, const px::ShownScene& shown, InstallOutcome outcome) {
   const auto message = storage_message(outcome);
   if (outcome != InstallOutcome::offline && !message) {
-    switch_to(app, "index_menu2");
+    switch_if_shown(app, shown, "index_menu2");
     return;
   }
   app.platform.native().set_activity_indicator(false);
-  auto leave = [&app, shown] {
-    if (shown.still_shown()) switch_to(app, "index_menu2");
-  };
+  auto leave = [&app, shown] { switch_if_shown(app, shown, "index_menu2"); };
   if (!message) {
     app_content_client(app).show_offline_alert(std::move(leave));
     return;
@@ -58,7 +56,7 @@ void return_to_packages(App& app, const ShownScene& shown, InstallOutcome outcom
                                    [leave = std::move(leave)](int) { leave(); });
 }
 
-void install_package(App& app, const ShownScene& shown) {
+void install_package(App& app, const px::ShownScene& shown) {
   install_package_index(app.platform, app_content_client(app), app.state.block_name_send,
                         [&app, shown](InstallOutcome outcome) {
                           if (!shown.still_shown()) return;
@@ -66,18 +64,11 @@ void install_package(App& app, const ShownScene& shown) {
                             return_to_packages(app, shown, outcome);
                             return;
                           }
-                          switch_to(app, "main_index");
+                          switch_if_shown(app, shown, "main_index");
                         });
 }
 
-void open_question_page(App& app, int question) {
-  app.state.go_from = kOnDevice;
-  app.state.question_index = question;
-  app.state.que_count = kDownloadedQueCount;
-  switch_to(app, "page1st");
-}
-
-void fetch_question(App& app, const ShownScene& shown) {
+void fetch_question(App& app, const px::ShownScene& shown) {
   const int question = app.state.zip_index;
   install_question_archive(
       app.platform, app_content_client(app), app.state.block_name_send, question,
@@ -87,7 +78,8 @@ void fetch_question(App& app, const ShownScene& shown) {
           return_to_packages(app, shown, outcome);
           return;
         }
-        open_question_page(app, question);
+        hand_over_downloaded_question(app.state, question);
+        switch_if_shown(app, shown, "page1st");
       },
       [&app, shown] {
         if (shown.still_shown()) app.platform.native().set_activity_indicator(true);
@@ -98,17 +90,17 @@ void fetch_question(App& app, const ShownScene& shown) {
 
 void new_index(App& app, px::SceneScope& scene) {
   if (auto backdrop = sync_backdrop(app)) scene.view().insert(backdrop);
-  const ShownScene shown(app.platform.scenes(), scene);
+  const px::ShownScene shown = scene.shown();
   switch (app.state.go_from) {
-    case kInstallPackage:
+    case GoFrom::install_package:
       install_package(app, shown);
       break;
-    case kFetchQuestion:
+    case GoFrom::fetch_question:
       fetch_question(app, shown);
       break;
     default:
       // Nothing was asked for: there is nothing to wait for here.
-      switch_to(app, "index_menu2");
+      switch_to(app, scene, "index_menu2");
       break;
   }
 }

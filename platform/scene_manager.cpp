@@ -6,12 +6,37 @@
 
 namespace px {
 
-SceneScope::SceneScope(std::string name, const int64_t& now_ms)
-    : name_(std::move(name)), view_(Group::create(name_)), timers_(now_ms), transitions_(now_ms) {}
+ShownScene::ShownScene(SceneManager& scenes, const SceneScope& scene)
+    : scenes_(&scenes), view_(scene.view_ptr()) {}
+
+SceneScope* ShownScene::scope() const {
+  const auto view = view_.lock();
+  SceneScope* current = scenes_->current();
+  if (!view || !current || current->view_ptr() != view || current->left()) return nullptr;
+  return current;
+}
+
+SceneScope::SceneScope(std::string name, const int64_t& now_ms, SceneManager& scenes)
+    : name_(std::move(name)),
+      view_(Group::create(name_)),
+      timers_(now_ms),
+      transitions_(now_ms),
+      scenes_(scenes) {}
 
 SceneScope::~SceneScope() {
   transitions_.cancel_all();
   timers_.cancel_all();
+}
+
+void SceneScope::leave(const std::string& next, Slide slide) {
+  timers_.cancel_all();
+  transitions_.cancel_all();
+  left_ = true;
+  scenes_.go_to(next, slide);
+}
+
+ShownScene SceneScope::shown() const {
+  return ShownScene(scenes_, *this);
 }
 
 SceneManager::SceneManager(const int64_t& now_ms)
@@ -98,7 +123,7 @@ void SceneManager::apply_pending() {
 
   // One console line per switch: whoever watches a running app sees where it is.
   std::cerr << "scene: " << request.name << '\n';
-  current_ = std::make_unique<SceneScope>(request.name, now_);
+  current_ = std::make_unique<SceneScope>(request.name, now_, *this);
   if (auto it = builders_.find(request.name); it != builders_.end()) {
     auto build = it->second;  // a builder may register scenes
     build(*current_);

@@ -19,10 +19,30 @@ namespace px {
 
 enum class Slide { none, from_left, from_right, from_top, from_bottom };
 
+class SceneManager;
+class SceneScope;
+
+// A handle on a screen that outlives it. Replies and extractions may arrive after the
+// reader has left the screen that asked for them; they still update the tables, but
+// they leave the screen's nodes, the activity indicator and the scene switches alone
+// unless the screen is still the one shown: its view is alive, it is the current
+// screen's view, and the screen has not asked to leave.
+class ShownScene {
+ public:
+  ShownScene(SceneManager& scenes, const SceneScope& scene);
+  bool still_shown() const { return scope() != nullptr; }
+  // The screen's scope while it is still shown, else null.
+  SceneScope* scope() const;
+
+ private:
+  SceneManager* scenes_;
+  std::weak_ptr<Group> view_;
+};
+
 // What lives and dies with one shown screen.
 class SceneScope {
  public:
-  SceneScope(std::string name, const int64_t& now_ms);
+  SceneScope(std::string name, const int64_t& now_ms, SceneManager& scenes);
   ~SceneScope();
   const std::string& name() const { return name_; }
   Group& view() { return *view_; }
@@ -30,11 +50,20 @@ class SceneScope {
   Timers& timers() { return timers_; }
   Transitions& transitions() { return transitions_; }
 
+  // The one way a screen switches away: it first stops every timer and transition it
+  // still has running, so nothing of it acts once the next screen is asked for, and
+  // from then on it no longer counts as shown.
+  void leave(const std::string& next, Slide slide = Slide::none);
+  bool left() const { return left_; }
+  ShownScene shown() const;
+
  private:
   std::string name_;
   std::shared_ptr<Group> view_;
   Timers timers_;
   Transitions transitions_;
+  SceneManager& scenes_;
+  bool left_ = false;
 };
 
 using SceneBuilder = std::function<void(SceneScope&)>;

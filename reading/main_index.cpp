@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "reading/chapter_questions.h"
+#include "reading/chapter_row_layout.h"
 #include "shell/boxed_text_style.h"
+#include "shell/question_hand_over.h"
 #include "shell/row_background_cycle.h"
 #include "shell/screen_header.h"
 #include "shell/screen_list.h"
-#include "reading/chapter_questions.h"
-#include "reading/chapter_row_layout.h"
-#include "shell/scene_exit.h"
 #include "store/builtin_package.h"
 #include "store/install_marks.h"
 
@@ -20,8 +20,6 @@ constexpr float kListTop = 83;  // just under the header bar
 constexpr float kSpaceBelowLastRow = 50;
 // The tapped row shows its touch for a moment before the question page slides in.
 constexpr int64_t kOpenDelayMs = 100;
-// The pondrix pager reads this for a downloaded question: its six pondrixes.
-constexpr int kDownloadedQueCount = 8;
 
 void add_background(App& app, px::SceneScope& scene) {
   auto background =
@@ -35,9 +33,7 @@ void add_background(App& app, px::SceneScope& scene) {
 
 void add_header(App& app, px::SceneScope& scene) {
   const ScreenHeader header = add_screen_header(app, scene.view(), "Index", true);
-  header.back->on_release = [&app, &scene] {
-    leave_scene(app, scene, "index_menu2", px::Slide::from_left);
-  };
+  header.back->on_release = [&scene] { scene.leave("index_menu2", px::Slide::from_left); };
 }
 
 void open_builtin_question(App& app, px::SceneScope& scene, int number) {
@@ -54,16 +50,15 @@ void open_downloaded_question(App& app, px::SceneScope& scene, int number) {
   state.down = static_cast<int>(mark);
   if (mark != 1) {
     // The download scene fetches the question archive and goes on to the page itself.
-    state.go_from = 3;
+    state.go_from = GoFrom::fetch_question;
     app.platform.native().set_activity_indicator(true);
-    leave_scene(app, scene, "new_index", px::Slide::from_right);
+    scene.leave("new_index", px::Slide::from_right);
     return;
   }
   if (!state.phase_open()) return;
-  state.go_from = 4;
+  state.go_from = GoFrom::on_device;
   scene.timers().after(kOpenDelayMs, [&app, number] {
-    app.state.question_index = number;
-    app.state.que_count = kDownloadedQueCount;
+    hand_over_downloaded_question(app.state, number);
     app.platform.native().set_activity_indicator(false);
     app.platform.scenes().go_to("page1st", px::Slide::from_right);
   });

@@ -1,16 +1,10 @@
 #include "reading/package_like.h"
 
-#include "packages/content_client.h"
+#include "packages/app_content_client.h"
 #include "store/db_load.h"
 
 namespace pondrix {
 namespace {
-
-// Made for each use: the client's callbacks hold nothing of it.
-ContentClient content_client(App& app) {
-  return ContentClient(app.platform.http(), app.platform.native(), app.state.webservice_url,
-                       app.settings.probe_url);
-}
 
 void thank_for_like(App& app) {
   app.platform.native().show_alert({"Pondrix", " Thanks for the like", {"OK"}});
@@ -25,9 +19,9 @@ void count_like(App& app, const std::string& package) {
 }
 
 void send_like_request(App& app, const std::string& package) {
-  content_client(app).update_likes(package, [&app, package](bool delivered) {
+  app_content_client(app).update_likes(package, [&app, package](bool delivered) {
     if (!delivered) {
-      content_client(app).show_offline_alert();
+      app_content_client(app).show_offline_alert();
       return;
     }
     thank_for_like(app);
@@ -38,10 +32,10 @@ void send_like_request(App& app, const std::string& package) {
 }  // namespace
 
 void send_package_like(App& app, std::string package, std::function<void()> on_sending) {
-  content_client(app).probe(
+  app_content_client(app).probe(
       [&app, package = std::move(package), on_sending = std::move(on_sending)](bool online) {
         if (!online) {
-          content_client(app).show_offline_alert();
+          app_content_client(app).show_offline_alert();
           return;
         }
         if (on_sending) on_sending();

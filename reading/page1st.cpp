@@ -2,7 +2,6 @@
 
 #include "reading/package_source.h"
 #include "reading/question_pictures.h"
-#include "shell/scene_exit.h"
 #include "reading/swipe_area.h"
 
 namespace pondrix {
@@ -45,8 +44,8 @@ void page1st(App& app, px::SceneScope& scene) {
 
   // A swipe stops the timer as it leaves, so the page switches once only.
   scene.view().insert(swipe_area(
-      app, [&app, &scene] { leave_scene(app, scene, "quespage", px::Slide::from_right); },
-      [&app, &scene] { leave_scene(app, scene, "main_index", px::Slide::from_left); }));
+      app, [&scene] { scene.leave("quespage", px::Slide::from_right); },
+      [&scene] { scene.leave("main_index", px::Slide::from_left); }));
   const QuestionPictures pictures(app.state);
   add_picture(app, scene, pictures.background(), kScreenCentre, "background");
   // Some built-in questions have no picture of their own: nothing is drawn then.

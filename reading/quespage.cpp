@@ -2,13 +2,12 @@
 
 #include <memory>
 
-#include "shell/sound_img.h"
 #include "reading/package_like.h"
 #include "reading/pondrix_range.h"
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
-#include "shell/scene_exit.h"
 #include "reading/swipe_area.h"
+#include "shell/sound_img.h"
 
 namespace pondrix {
 namespace {
@@ -168,13 +167,13 @@ void leave_forward(Pager& pager) {
   state.truth_toggle = 0;  // the interstitial plays its forward variant
   clear(pager.nodes.picture);
   clear(pager.nodes.clouds);
-  leave_scene(pager.app, pager.scene, "truth_disp", px::Slide::from_right);
+  pager.scene.leave("truth_disp", px::Slide::from_right);
 }
 
 void leave_backward(Pager& pager) {
   clear(pager.nodes.picture);
   clear(pager.nodes.clouds);
-  leave_scene(pager.app, pager.scene, "page1st", px::Slide::from_left);
+  pager.scene.leave("page1st", px::Slide::from_left);
 }
 
 // `clap`: the clap sounds as the next pondrix is shown; none sounds on the way to the truth.
@@ -279,7 +278,7 @@ std::shared_ptr<px::Group> footer(const PagerPtr& pager) {
   };
   footer.home->on_tap = [pager] {
     stop_clouds(*pager);
-    leave_scene(pager->app, pager->scene, "main_index", px::Slide::from_left);
+    pager->scene.leave("main_index", px::Slide::from_left);
     return true;
   };
   auto like = like_button(pager);

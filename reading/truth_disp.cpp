@@ -5,7 +5,6 @@
 
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
-#include "shell/scene_exit.h"
 #include "reading/swipe_area.h"
 
 namespace pondrix {
@@ -50,15 +49,14 @@ void start_step(Interstitial& screen, const Step& step, std::function<void()> sw
 }
 
 void step_forward(Interstitial& screen) {
-  start_step(screen, kForwardStep, [&app = screen.app, &scene = screen.scene] {
-    leave_scene(app, scene, "truthpage2", px::Slide::from_right);
-  });
+  start_step(screen, kForwardStep,
+             [&scene = screen.scene] { scene.leave("truthpage2", px::Slide::from_right); });
 }
 
 void step_backward(Interstitial& screen) {
   start_step(screen, kBackwardStep, [&app = screen.app, &scene = screen.scene] {
     app.state.scr_coun = app.state.prev_scr_truth.value_or(app.state.scr_coun);
-    leave_scene(app, scene, "quespage", px::Slide::from_left);
+    scene.leave("quespage", px::Slide::from_left);
   });
 }
 
@@ -90,7 +88,7 @@ void add_footer(const InterstitialPtr& screen) {
     go_backward(*screen);
   };
   footer.home->on_tap = [screen] {
-    leave_scene(screen->app, screen->scene, "main_index", px::Slide::from_left);
+    screen->scene.leave("main_index", px::Slide::from_left);
     return true;
   };
   screen->scene.view().insert(footer.group);

@@ -4,7 +4,6 @@
 
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
-#include "shell/scene_exit.h"
 
 namespace pondrix {
 namespace {
@@ -41,15 +40,15 @@ void add_footer(App& app, px::SceneScope& scene, const std::weak_ptr<px::ScrollV
   ReadingFooter footer = reading_footer(app, kTruthPagesFooter);
   footer.back->on_release = [&app, &scene] {
     app.state.truth_toggle = 1;  // the interstitial plays backwards, to the last pondrix
-    leave_scene(app, scene, "truth_disp", px::Slide::from_left);
+    scene.leave("truth_disp", px::Slide::from_left);
   };
   // The end of the question: the truth goes, and the chapter index comes in.
-  footer.forward->on_release = [&app, &scene, truth] {
+  footer.forward->on_release = [&scene, truth] {
     if (auto area = truth.lock()) area->remove_self();
-    leave_scene(app, scene, "main_index", px::Slide::from_right);
+    scene.leave("main_index", px::Slide::from_right);
   };
-  footer.home->on_tap = [&app, &scene] {
-    leave_scene(app, scene, "main_index", px::Slide::from_left);
+  footer.home->on_tap = [&scene] {
+    scene.leave("main_index", px::Slide::from_left);
     return true;
   };
   scene.view().insert(footer.group);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <map>
+#include <vector>
 
 namespace pondrix {
 
@@ -118,44 +118,69 @@ bool read_list(const nlohmann::json& j, TextList& out) {
   return true;
 }
 
-using Setter = std::function<bool(AppState&, const nlohmann::json&)>;
-
+// How a field is written out: handles and other optionals print as null when unset.
+nlohmann::json write(int v) {
+  return v;
+}
+nlohmann::json write(const std::string& v) {
+  return v;
+}
+nlohmann::json write(const TextList& v) {
+  return v;
+}
+nlohmann::json write(const Value& v) {
+  return v.to_json();
+}
 template <typename T>
-Setter field(T AppState::*member, bool (*read)(const nlohmann::json&, T&)) {
-  return [member, read](AppState& s, const nlohmann::json& j) { return read(j, s.*member); };
+nlohmann::json write(const std::optional<T>& v) {
+  return or_null(v);
 }
 
-const std::map<std::string, Setter>& setters() {
-  static const std::map<std::string, Setter> table = {
-      {"_W", field(&AppState::W, read_int)},
-      {"_H", field(&AppState::H, read_int)},
-      {"webservice_url", field(&AppState::webservice_url, read_text)},
-      {"sou", field(&AppState::sou, read_int)},
-      {"sd1", field(&AppState::sd1, read_handle<px::SoundId>)},
-      {"sd2", field(&AppState::sd2, read_handle<px::SoundId>)},
-      {"tmr_sound", field(&AppState::tmr_sound, read_handle<px::TimerId>)},
-      {"rem_sou", field(&AppState::rem_sou, read_int)},
-      {"phase", field(&AppState::phase, read_value)},
-      {"store_date", field(&AppState::store_date, read_text)},
-      {"block_name", field(&AppState::block_name, read_list)},
-      {"block_count", field(&AppState::block_count, read_optional_int)},
-      {"blk_nm", field(&AppState::blk_nm, read_optional_text)},
-      {"block_name_send", field(&AppState::block_name_send, read_text)},
-      {"down", field(&AppState::down, read_value)},
-      {"go_from", field(&AppState::go_from, read_int)},
-      {"zip_index", field(&AppState::zip_index, read_int)},
-      {"question_index", field(&AppState::question_index, read_value)},
-      {"sel_dr_nm", field(&AppState::sel_dr_nm, read_optional_text)},
-      {"que", field(&AppState::que, read_list)},
-      {"index_count", field(&AppState::index_count, read_int)},
-      {"que_count", field(&AppState::que_count, read_int)},
-      {"scr_coun", field(&AppState::scr_coun, read_int)},
-      {"prev_scr_truth", field(&AppState::prev_scr_truth, read_optional_int)},
-      {"truth_toggle", field(&AppState::truth_toggle, read_optional_int)},
-      {"img_height", field(&AppState::img_height, read_int)},
-      {"op_qu", field(&AppState::op_qu, read_list)},
-      {"status", field(&AppState::status, read_list)},
-      {"k_opn", field(&AppState::k_opn, read_int)},
+// One app-state field by its own name: how the driver sets it and how it is written out.
+struct Field {
+  const char* name;
+  std::function<bool(AppState&, const nlohmann::json&)> set;
+  std::function<nlohmann::json(const AppState&)> get;
+};
+
+template <typename T>
+Field field(const char* name, T AppState::*member, bool (*read)(const nlohmann::json&, T&)) {
+  return {name, [member, read](AppState& s, const nlohmann::json& j) { return read(j, s.*member); },
+          [member](const AppState& s) { return write(s.*member); }};
+}
+
+// Every field, once: a new field is added here and nowhere else.
+const std::vector<Field>& fields() {
+  static const std::vector<Field> table = {
+      field("_W", &AppState::W, read_int),
+      field("_H", &AppState::H, read_int),
+      field("webservice_url", &AppState::webservice_url, read_text),
+      field("sou", &AppState::sou, read_int),
+      field("sd1", &AppState::sd1, read_handle<px::SoundId>),
+      field("sd2", &AppState::sd2, read_handle<px::SoundId>),
+      field("tmr_sound", &AppState::tmr_sound, read_handle<px::TimerId>),
+      field("rem_sou", &AppState::rem_sou, read_int),
+      field("phase", &AppState::phase, read_value),
+      field("store_date", &AppState::store_date, read_text),
+      field("block_name", &AppState::block_name, read_list),
+      field("block_count", &AppState::block_count, read_optional_int),
+      field("blk_nm", &AppState::blk_nm, read_optional_text),
+      field("block_name_send", &AppState::block_name_send, read_text),
+      field("down", &AppState::down, read_value),
+      field("go_from", &AppState::go_from, read_int),
+      field("zip_index", &AppState::zip_index, read_int),
+      field("question_index", &AppState::question_index, read_value),
+      field("sel_dr_nm", &AppState::sel_dr_nm, read_optional_text),
+      field("que", &AppState::que, read_list),
+      field("index_count", &AppState::index_count, read_int),
+      field("que_count", &AppState::que_count, read_int),
+      field("scr_coun", &AppState::scr_coun, read_int),
+      field("prev_scr_truth", &AppState::prev_scr_truth, read_optional_int),
+      field("truth_toggle", &AppState::truth_toggle, read_optional_int),
+      field("img_height", &AppState::img_height, read_int),
+      field("op_qu", &AppState::op_qu, read_list),
+      field("status", &AppState::status, read_list),
+      field("k_opn", &AppState::k_opn, read_int),
   };
   return table;
 }
@@ -163,42 +188,15 @@ const std::map<std::string, Setter>& setters() {
 }  // namespace
 
 nlohmann::json AppState::to_json() const {
-  return {
-      {"_W", W},
-      {"_H", H},
-      {"webservice_url", webservice_url},
-      {"sou", sou},
-      {"sd1", or_null(sd1)},
-      {"sd2", or_null(sd2)},
-      {"tmr_sound", or_null(tmr_sound)},
-      {"rem_sou", rem_sou},
-      {"phase", phase.to_json()},
-      {"store_date", store_date},
-      {"block_name", block_name},
-      {"block_count", or_null(block_count)},
-      {"blk_nm", or_null(blk_nm)},
-      {"block_name_send", block_name_send},
-      {"down", down.to_json()},
-      {"go_from", go_from},
-      {"zip_index", zip_index},
-      {"question_index", question_index.to_json()},
-      {"sel_dr_nm", or_null(sel_dr_nm)},
-      {"que", que},
-      {"index_count", index_count},
-      {"que_count", que_count},
-      {"scr_coun", scr_coun},
-      {"prev_scr_truth", or_null(prev_scr_truth)},
-      {"truth_toggle", or_null(truth_toggle)},
-      {"img_height", img_height},
-      {"op_qu", op_qu},
-      {"status", status},
-      {"k_opn", k_opn},
-  };
+  nlohmann::json out = nlohmann::json::object();
+  for (const Field& f : fields()) out[f.name] = f.get(*this);
+  return out;
 }
 
-bool AppState::set(const std::string& field, const nlohmann::json& value) {
-  auto it = setters().find(field);
-  return it != setters().end() && it->second(*this, value);
+bool AppState::set(const std::string& name, const nlohmann::json& value) {
+  for (const Field& f : fields())
+    if (name == f.name) return f.set(*this, value);
+  return false;
 }
 
 }  // namespace pondrix

@@ -45,6 +45,15 @@ class Value {
 using TextList = std::vector<std::string>;
 void set_entry(TextList& list, size_t k, std::string value);  // k from 1
 
+// The values of `go_from`: what the packages screen or the chapter index asks of the
+// download scene `new_index`, or that the chosen archive is already on the device.
+struct GoFrom {
+  static constexpr int start = 1;            // nothing asked for yet
+  static constexpr int install_package = 2;  // the index archive of `block_name_send`
+  static constexpr int fetch_question = 3;   // its question archive `zip_index`
+  static constexpr int on_device = 4;        // installed: nothing to fetch
+};
+
 struct AppState {
   int W = 768;   // `_W`: a leading underscore and capital is reserved in C++
   int H = 1024;  // `_H`
@@ -61,7 +70,7 @@ struct AppState {
   std::optional<std::string> blk_nm;
   std::string block_name_send;
   Value down = 0;
-  int go_from = 1;
+  int go_from = GoFrom::start;
   int zip_index = 0;
   Value question_index = "";
   std::optional<std::string> sel_dr_nm;

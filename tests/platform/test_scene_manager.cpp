@@ -148,5 +148,56 @@ TEST_F(Scenes, ABuilderMayAskForTheNextSwitchAtOnce) {
   EXPECT_EQ(scenes.switch_count(), 2);
 }
 
+// A screen that leaves stops its own timers and transitions at once: a timer due in
+// the same frame, before the switch is carried out, does not fire.
+TEST_F(Scenes, LeavingStopsTheScreensTimersAndTransitionsBeforeTheSwitch) {
+  scenes.go_to("flair");
+  frame(0);
+  SceneScope& flair = *scenes.current();
+  auto faded = std::make_shared<RectNode>();
+  flair.view().insert(faded);
+  flair.transitions().to(faded, Props{.alpha = 0.0f}, 1000);
+  const TimerId late = flair.timers().after(50, [this] { log.push_back("late"); });
+
+  now = 66;
+  flair.leave("index_menu2", Slide::from_right);
+  EXPECT_FALSE(flair.timers().pending(late));
+  EXPECT_EQ(flair.transitions().count(), 0u);
+  EXPECT_EQ(scenes.pending_name(), "index_menu2");
+  const float alpha = faded->alpha;
+  frame(66);
+  EXPECT_EQ(scenes.current_name(), "index_menu2");
+  EXPECT_EQ(faded->alpha, alpha);
+  EXPECT_TRUE(log.empty()) << "nothing of the left screen ran";
+}
+
+// The handle outlives its screen: it says shown while the screen is the current one and
+// has not asked to leave, and gives its scope only then.
+TEST_F(Scenes, AShownHandleHoldsOnlyWhileItsScreenIsTheCurrentOne) {
+  scenes.go_to("flair");
+  frame(0);
+  const ShownScene flair = scenes.current()->shown();
+  EXPECT_TRUE(flair.still_shown());
+  EXPECT_EQ(flair.scope(), scenes.current());
+
+  // Another screen's switch request leaves the handle shown until the switch is made.
+  scenes.go_to("info_page");
+  EXPECT_TRUE(flair.still_shown());
+  frame(33);
+  EXPECT_FALSE(flair.still_shown());
+  EXPECT_EQ(flair.scope(), nullptr);
+
+  // The same name built afresh is another screen.
+  scenes.go_to("flair");
+  frame(66);
+  EXPECT_FALSE(flair.still_shown());
+
+  // A screen that has asked to leave is no longer shown, though still current.
+  const ShownScene again = scenes.current()->shown();
+  scenes.current()->leave("index_menu2");
+  EXPECT_EQ(scenes.current_name(), "flair");
+  EXPECT_FALSE(again.still_shown());
+}
+
 }  // namespace
 }  // namespace px
