@@ -6,16 +6,16 @@
 
 namespace px {
 
-SceneScope::SceneScope(std::string name, const int64_t& now_ms)
-    : name_(std::move(name)), view_(Group::create(name_)), timers_(now_ms), transitions_(now_ms) {}
+SceneScope::SceneScope(std::string name, const FrameClock& clock)
+    : name_(std::move(name)), view_(Group::create(name_)), timers_(clock), transitions_(clock) {}
 
 SceneScope::~SceneScope() {
   transitions_.cancel_all();
   timers_.cancel_all();
 }
 
-SceneManager::SceneManager(const int64_t& now_ms)
-    : now_(now_ms), root_(Group::create("scenes")), slide_transitions_(now_ms) {}
+SceneManager::SceneManager(const FrameClock& clock)
+    : clock_(clock), root_(Group::create("scenes")), slide_transitions_(clock) {}
 
 SceneManager::~SceneManager() = default;
 
@@ -98,7 +98,7 @@ void SceneManager::apply_pending() {
 
   // One console line per switch: whoever watches a running app sees where it is.
   std::cerr << "scene: " << request.name << '\n';
-  current_ = std::make_unique<SceneScope>(request.name, now_);
+  current_ = std::make_unique<SceneScope>(request.name, clock_);
   if (auto it = builders_.find(request.name); it != builders_.end()) {
     auto build = it->second;  // a builder may register scenes
     build(*current_);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame_clock.h"
 #include "platform/node.h"
 #include "platform/timers.h"
 #include "platform/transitions.h"
@@ -22,7 +23,7 @@ enum class Slide { none, from_left, from_right, from_top, from_bottom };
 // What lives and dies with one shown screen.
 class SceneScope {
  public:
-  SceneScope(std::string name, const int64_t& now_ms);
+  SceneScope(std::string name, const FrameClock& clock);
   ~SceneScope();
   const std::string& name() const { return name_; }
   Group& view() { return *view_; }
@@ -43,7 +44,7 @@ class SceneManager {
  public:
   static constexpr int64_t kSlideMs = 400;
 
-  explicit SceneManager(const int64_t& now_ms);
+  explicit SceneManager(const FrameClock& clock);
   ~SceneManager();
 
   void register_scene(const std::string& name, SceneBuilder builder);
@@ -80,7 +81,7 @@ class SceneManager {
     std::string name;
     Slide slide;
   };
-  const int64_t& now_;
+  const FrameClock& clock_;
   std::map<std::string, SceneBuilder> builders_;
   std::shared_ptr<Group> root_;
   std::unique_ptr<SceneScope> current_;
