@@ -60,7 +60,7 @@ Audio& HeadlessBackend::audio() {
 }
 
 void HeadlessBackend::attach(Platform& platform) {
-  impl_->audio.set_clock([&platform] { return platform.now_ms(); });
+  impl_->audio.set_clock(platform.clock());
   platform.native().open_url_handler = [this, &platform](const std::string& url) {
     impl_->urls.push_back({platform.now_ms(), url});
   };
