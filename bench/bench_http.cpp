@@ -28,7 +28,7 @@ void BM_GetRoundTrip(benchmark::State& state) {
   px::test::FaultServer server;
   server.on("/get_count_like_downloads.php",
             px::test::FaultReply(200, R"([{"id_name":"2013free","like":"3","download":"9"}])"));
-  const int64_t clock = 0;
+  const px::FrameClock clock;
   px::HttpClient client(fs::temp_directory_path().string(), clock);
   const std::string url = server.url("/get_count_like_downloads.php");
   for (auto _ : state) {
@@ -47,7 +47,7 @@ BENCHMARK(BM_GetRoundTrip)->UseRealTime();
 void BM_GetConcurrent(benchmark::State& state) {
   px::test::FaultServer server;
   server.on("/get_questions.php", px::test::FaultReply(200, "no data"));
-  const int64_t clock = 0;
+  const px::FrameClock clock;
   px::HttpClient client(fs::temp_directory_path().string(), clock);
   const std::string url = server.url("/get_questions.php?count=0");
   const auto parallel = static_cast<int>(state.range(0));
@@ -65,7 +65,7 @@ void BM_Download(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
   px::test::FaultServer server;
   server.on("/pkg/pkg_pdx1.zip", px::test::FaultReply(200, std::string(size, 'z')));
-  const int64_t clock = 0;
+  const px::FrameClock clock;
   const fs::path dir = fs::temp_directory_path();
   px::HttpClient client(dir.string(), clock);
   const std::string url = server.url("/pkg/pkg_pdx1.zip");

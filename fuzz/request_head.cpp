@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/request_head.h"
+#include "service/http/request_head.h"
 
 namespace {
 

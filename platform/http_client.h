@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_clock.h"
 #include "platform/storage_failure.h"
 
 namespace px {
@@ -60,8 +61,8 @@ struct RequestRecord {
 
 class HttpClient {
  public:
-  // `temp_dir`: where downloads land; `now_ms`: the frame clock, for the request log.
-  HttpClient(std::string temp_dir, const int64_t& now_ms, HttpLimits limits = {});
+  // `temp_dir`: where downloads land; `clock`: the frame clock, for the request log.
+  HttpClient(std::string temp_dir, const FrameClock& clock, HttpLimits limits = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;

@@ -10,16 +10,16 @@ Platform::Platform(PlatformConfig config, Metrics& metrics, Audio& audio)
       metrics_(metrics),
       audio_(audio),
       nodes_(*files_, metrics_),
-      app_timers_(now_),
-      scenes_(now_),
+      app_timers_(clock_),
+      scenes_(clock_),
       native_(nodes_),
-      http_(config.roots.temporary.string(), now_, config.http),
+      http_(config.roots.temporary.string(), clock_, config.http),
       zip_(config.zip) {}
 
 Platform::~Platform() = default;
 
 void Platform::frame(int64_t now_ms, Canvas* canvas) {
-  now_ = std::max(now_, now_ms);
+  clock_.advance_to(now_ms);
   deliver_touches();
   http_.pump();
   zip_.pump();
@@ -27,7 +27,7 @@ void Platform::frame(int64_t now_ms, Canvas* canvas) {
   if (SceneScope* scene = scenes_.current()) scene->timers().fire_due();
   if (SceneScope* scene = scenes_.current()) scene->transitions().step();
   scenes_.step();
-  native_.step(now_);
+  native_.step(clock_.now_ms());
   scenes_.apply_pending();
   if (canvas) render(*canvas);
 }

@@ -14,6 +14,7 @@
 #include "platform/canvas.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/frame_clock.h"
 #include "platform/http_client.h"
 #include "platform/input_dispatcher.h"
 #include "platform/lifecycle.h"
@@ -41,7 +42,8 @@ class Platform {
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
-  int64_t now_ms() const { return now_; }
+  int64_t now_ms() const { return clock_.now_ms(); }
+  const FrameClock& clock() const { return clock_; }
 
   Files& files() { return *files_; }
   NodeFactory& nodes() { return nodes_; }
@@ -70,7 +72,7 @@ class Platform {
  private:
   void deliver_touches();
 
-  int64_t now_ = 0;
+  FrameClock clock_;
   std::unique_ptr<Files> files_;
   Metrics& metrics_;
   Audio& audio_;

@@ -16,11 +16,11 @@ SceneScope* ShownScene::scope() const {
   return current;
 }
 
-SceneScope::SceneScope(std::string name, const int64_t& now_ms, SceneManager& scenes)
+SceneScope::SceneScope(std::string name, const FrameClock& clock, SceneManager& scenes)
     : name_(std::move(name)),
       view_(Group::create(name_)),
-      timers_(now_ms),
-      transitions_(now_ms),
+      timers_(clock),
+      transitions_(clock),
       scenes_(scenes) {}
 
 SceneScope::~SceneScope() {
@@ -39,8 +39,8 @@ ShownScene SceneScope::shown() const {
   return ShownScene(scenes_, *this);
 }
 
-SceneManager::SceneManager(const int64_t& now_ms)
-    : now_(now_ms), root_(Group::create("scenes")), slide_transitions_(now_ms) {}
+SceneManager::SceneManager(const FrameClock& clock)
+    : clock_(clock), root_(Group::create("scenes")), slide_transitions_(clock) {}
 
 SceneManager::~SceneManager() = default;
 
@@ -123,7 +123,7 @@ void SceneManager::apply_pending() {
 
   // One console line per switch: whoever watches a running app sees where it is.
   std::cerr << "scene: " << request.name << '\n';
-  current_ = std::make_unique<SceneScope>(request.name, now_, *this);
+  current_ = std::make_unique<SceneScope>(request.name, clock_, *this);
   if (auto it = builders_.find(request.name); it != builders_.end()) {
     auto build = it->second;  // a builder may register scenes
     build(*current_);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame_clock.h"
 #include "platform/node.h"
 #include "platform/timers.h"
 #include "platform/transitions.h"
@@ -42,7 +43,7 @@ class ShownScene {
 // What lives and dies with one shown screen.
 class SceneScope {
  public:
-  SceneScope(std::string name, const int64_t& now_ms, SceneManager& scenes);
+  SceneScope(std::string name, const FrameClock& clock, SceneManager& scenes);
   ~SceneScope();
   const std::string& name() const { return name_; }
   Group& view() { return *view_; }
@@ -72,7 +73,7 @@ class SceneManager {
  public:
   static constexpr int64_t kSlideMs = 400;
 
-  explicit SceneManager(const int64_t& now_ms);
+  explicit SceneManager(const FrameClock& clock);
   ~SceneManager();
 
   void register_scene(const std::string& name, SceneBuilder builder);
@@ -109,7 +110,7 @@ class SceneManager {
     std::string name;
     Slide slide;
   };
-  const int64_t& now_;
+  const FrameClock& clock_;
   std::map<std::string, SceneBuilder> builders_;
   std::shared_ptr<Group> root_;
   std::unique_ptr<SceneScope> current_;

@@ -6,7 +6,7 @@ namespace px {
 
 TimerId Timers::after(int64_t ms, std::function<void()> fn) {
   TimerId id = next_id_++;
-  entries_[id] = Entry{now_ + std::max<int64_t>(ms, 0), 0, -1, std::move(fn)};
+  entries_[id] = Entry{now() + std::max<int64_t>(ms, 0), 0, -1, std::move(fn)};
   return id;
 }
 
@@ -14,20 +14,20 @@ TimerId Timers::every(int64_t period_ms, std::function<void()> fn) {
   // A period below 1 ms would fire without end within one frame.
   int64_t period = std::max<int64_t>(period_ms, 1);
   TimerId id = next_id_++;
-  entries_[id] = Entry{now_ + period, period, -1, std::move(fn)};
+  entries_[id] = Entry{now() + period, period, -1, std::move(fn)};
   return id;
 }
 
 void Timers::pause(TimerId id) {
   auto it = entries_.find(id);
   if (it == entries_.end() || it->second.left_when_paused >= 0) return;
-  it->second.left_when_paused = std::max<int64_t>(it->second.due - now_, 0);
+  it->second.left_when_paused = std::max<int64_t>(it->second.due - now(), 0);
 }
 
 void Timers::resume(TimerId id) {
   auto it = entries_.find(id);
   if (it == entries_.end() || it->second.left_when_paused < 0) return;
-  it->second.due = now_ + it->second.left_when_paused;
+  it->second.due = now() + it->second.left_when_paused;
   it->second.left_when_paused = -1;
 }
 
@@ -54,7 +54,7 @@ int64_t Timers::remaining(TimerId id) const {
   auto it = entries_.find(id);
   if (it == entries_.end()) return -1;
   if (it->second.left_when_paused >= 0) return it->second.left_when_paused;
-  return std::max<int64_t>(it->second.due - now_, 0);
+  return std::max<int64_t>(it->second.due - now(), 0);
 }
 
 void Timers::fire_due() {
@@ -65,7 +65,7 @@ void Timers::fire_due() {
     auto next = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       const Entry& e = it->second;
-      if (it->first >= made_before || e.left_when_paused >= 0 || e.due > now_) continue;
+      if (it->first >= made_before || e.left_when_paused >= 0 || e.due > now()) continue;
       if (next == entries_.end() || e.due < next->second.due) next = it;
     }
     if (next == entries_.end()) return;

@@ -6,13 +6,15 @@
 #include <functional>
 #include <map>
 
+#include "platform/frame_clock.h"
+
 namespace px {
 
 using TimerId = uint64_t;
 
 class Timers {
  public:
-  explicit Timers(const int64_t& now_ms) : now_(now_ms) {}
+  explicit Timers(const FrameClock& clock) : clock_(clock) {}
   ~Timers() { cancel_all(); }
   Timers(const Timers&) = delete;
   Timers& operator=(const Timers&) = delete;
@@ -38,7 +40,9 @@ class Timers {
     int64_t left_when_paused = -1;  // >= 0 while paused
     std::function<void()> fn;
   };
-  const int64_t& now_;
+  int64_t now() const { return clock_.now_ms(); }
+
+  const FrameClock& clock_;
   TimerId next_id_ = 1;
   std::map<TimerId, Entry> entries_;
 };

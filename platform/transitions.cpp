@@ -30,7 +30,7 @@ TransitionId Transitions::to(const std::shared_ptr<Node>& node, Props target, in
   e.node = node;
   e.removals = node ? node->removals() : 0;
   e.target = target;
-  e.start = now_ + std::max<int64_t>(delay_ms, 0);
+  e.start = now() + std::max<int64_t>(delay_ms, 0);
   e.duration = std::max<int64_t>(ms, 0);
   e.on_complete = std::move(on_complete);
   entries_.emplace(id, std::move(e));
@@ -71,7 +71,7 @@ void Transitions::step() {
       it = entries_.erase(it);
       continue;
     }
-    if (now_ < e.start) {
+    if (now() < e.start) {
       ++it;
       continue;
     }
@@ -82,7 +82,7 @@ void Transitions::step() {
     }
     float t =
         e.duration > 0
-            ? std::min(1.0f, static_cast<float>(now_ - e.start) / static_cast<float>(e.duration))
+            ? std::min(1.0f, static_cast<float>(now() - e.start) / static_cast<float>(e.duration))
             : 1.0f;
     for (const auto& b : kBindings)
       if (e.target.*b.prop) {

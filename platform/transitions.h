@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/frame_clock.h"
 #include "platform/node.h"
 
 namespace px {
@@ -24,7 +25,7 @@ using TransitionId = uint64_t;
 
 class Transitions {
  public:
-  explicit Transitions(const int64_t& now_ms) : now_(now_ms) {}
+  explicit Transitions(const FrameClock& clock) : clock_(clock) {}
   Transitions(const Transitions&) = delete;
   Transitions& operator=(const Transitions&) = delete;
 
@@ -50,7 +51,9 @@ class Transitions {
     bool done = false;  // reached the target; its completion is about to run
     std::function<void()> on_complete;
   };
-  const int64_t& now_;
+  int64_t now() const { return clock_.now_ms(); }
+
+  const FrameClock& clock_;
   TransitionId next_id_ = 1;
   std::map<TransitionId, Entry> entries_;
 };

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "service/commands.h"
+#include "service/commands/commands.h"
 
 namespace {
 

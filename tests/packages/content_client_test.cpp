@@ -43,7 +43,7 @@ class ContentClientTest : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       http_.pump();
-      clock_ += 33;
+      clock_.advance_to(clock_.now_ms() + 33);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(done()) << "no answer arrived";
@@ -90,7 +90,7 @@ class ContentClientTest : public ::testing::Test {
 
   px::test::TempDir dir_;
   px::test::FaultServer server_;
-  int64_t clock_ = 0;
+  px::FrameClock clock_;
   px::Files files_;
   px::test::FileMetrics metrics_;
   px::NodeFactory nodes_;

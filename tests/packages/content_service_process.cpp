@@ -100,7 +100,7 @@ ContentServiceProcess::~ContentServiceProcess() {
 }
 
 std::string fetch_text(const std::string& url) {
-  int64_t clock = 0;
+  px::FrameClock clock;
   px::test::TempDir temp;
   px::HttpClient http(temp.str(), clock);
   std::optional<std::string> body;

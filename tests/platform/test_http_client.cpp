@@ -56,7 +56,7 @@ class HttpClientTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) return false;
       client_->pump();
       ++pumps_;
-      clock_ += 33;
+      clock_.advance_to(clock_.now_ms() + 33);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -84,7 +84,7 @@ class HttpClientTest : public ::testing::Test {
 
   FaultServer server_;
   fs::path temp_;
-  int64_t clock_ = 1000;
+  FrameClock clock_{1000};
   size_t pumps_ = 0;
   std::unique_ptr<HttpClient> client_;
 };
@@ -98,7 +98,7 @@ TEST_F(HttpClientTest, EveryHttpStatusIsAnAnswerWithItsBody) {
     SCOPED_TRACE(c.status);
     const std::string target = "/s" + std::to_string(c.status) + ".php?count=0";
     server_.on(target, {c.status, c.body});
-    const int64_t asked_at = clock_;
+    const int64_t asked_at = clock_.now_ms();
     const HttpReply reply = get(target);
     EXPECT_FALSE(reply.is_error) << reply.error;
     EXPECT_EQ(reply.status, c.status);

@@ -27,15 +27,15 @@ class Scenes : public ::testing::Test {
   }
   // One frame as the loop runs it: timers, transitions, slide, then the switch.
   void frame(int64_t t) {
-    now = t;
+    clock.advance_to(t);
     if (auto* s = scenes.current()) s->timers().fire_due();
     if (auto* s = scenes.current()) s->transitions().step();
     scenes.step();
     scenes.apply_pending();
   }
   void run_to(int64_t t, int64_t step = 33) {
-    while (now + step <= t) frame(now + step);
-    if (now < t) frame(t);
+    while (clock.now_ms() + step <= t) frame(clock.now_ms() + step);
+    if (clock.now_ms() < t) frame(t);
   }
   std::vector<std::string> shown() const {
     std::vector<std::string> names;
@@ -44,8 +44,8 @@ class Scenes : public ::testing::Test {
     return names;
   }
 
-  int64_t now = 0;
-  SceneManager scenes{now};
+  FrameClock clock;
+  SceneManager scenes{clock};
   std::map<std::string, int> builds;
   std::vector<std::string> log;
 };
@@ -159,7 +159,7 @@ TEST_F(Scenes, LeavingStopsTheScreensTimersAndTransitionsBeforeTheSwitch) {
   flair.transitions().to(faded, Props{.alpha = 0.0f}, 1000);
   const TimerId late = flair.timers().after(50, [this] { log.push_back("late"); });
 
-  now = 66;
+  clock.advance_to(66);
   flair.leave("index_menu2", Slide::from_right);
   EXPECT_FALSE(flair.timers().pending(late));
   EXPECT_EQ(flair.transitions().count(), 0u);

@@ -14,21 +14,21 @@ class Clocked : public ::testing::Test {
  protected:
   // Runs frames 1 ms apart up to `t`, so every firing time is observable.
   void run_to(int64_t t) {
-    while (now < t) {
-      now++;
+    while (clock.now_ms() < t) {
+      clock.advance_to(clock.now_ms() + 1);
       timers.fire_due();
       transitions.step();
     }
   }
-  int64_t now = 0;
-  Timers timers{now};
-  Transitions transitions{now};
+  FrameClock clock;
+  Timers timers{clock};
+  Transitions transitions{clock};
   std::vector<std::string> log;
 };
 
 TEST_F(Clocked, OneShotFiresOnceAtItsDueTime) {
   std::vector<int64_t> at;
-  TimerId id = timers.after(4000, [&] { at.push_back(now); });
+  TimerId id = timers.after(4000, [&] { at.push_back(clock.now_ms()); });
   run_to(3999);
   EXPECT_TRUE(at.empty());
   EXPECT_EQ(timers.remaining(id), 1);
@@ -40,10 +40,10 @@ TEST_F(Clocked, OneShotFiresOnceAtItsDueTime) {
 
 TEST_F(Clocked, RepeatingTimerKeepsItsCadenceWhenFramesComeLate) {
   std::vector<int64_t> at;
-  timers.every(100, [&] { at.push_back(now); });
-  now = 250;  // one late frame: both missed firings happen now
+  timers.every(100, [&] { at.push_back(clock.now_ms()); });
+  clock.advance_to(250);  // one late frame: both missed firings happen now
   timers.fire_due();
-  now = 310;
+  clock.advance_to(310);
   timers.fire_due();
   EXPECT_EQ(at, (std::vector<int64_t>{250, 250, 310}));
   run_to(400);
@@ -52,7 +52,7 @@ TEST_F(Clocked, RepeatingTimerKeepsItsCadenceWhenFramesComeLate) {
 
 TEST_F(Clocked, APausedTimerKeepsItsRemainingTimeHoweverLongThePause) {
   std::vector<int64_t> at;
-  TimerId music = timers.every(1000, [&] { at.push_back(now); });
+  TimerId music = timers.every(1000, [&] { at.push_back(clock.now_ms()); });
   run_to(400);
   timers.pause(music);
   EXPECT_TRUE(timers.paused(music));
@@ -90,7 +90,7 @@ TEST_F(Clocked, TimersFireInDueOrderAndCallbacksMayCancelOrMakeTimers) {
     log.push_back("self");
     timers.cancel(self);
   });
-  now = 40;
+  clock.advance_to(40);
   timers.fire_due();
   EXPECT_EQ(log, (std::vector<std::string>{"self", "10", "30"}));
   timers.fire_due();  // a timer made during a round waits for the next one

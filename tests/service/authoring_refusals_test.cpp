@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "service/package_publisher.h"
+#include "service/authoring/package_publisher.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/scratch_dir.h"
 

@@ -10,8 +10,8 @@
 #include "packages/index_csv.h"
 #include "platform/base64.h"
 #include "platform/zip_extractor.h"
-#include "service/package_publisher.h"
-#include "service/sqlite_content_store.h"
+#include "service/authoring/package_publisher.h"
+#include "service/store/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/scratch_dir.h"
 

@@ -1,7 +1,7 @@
 // The catalogue as get_block.php sends it: windows of the records after an id, bounded
 // in count and in bytes, that together hold every listed package once, in id order.
 
-#include "service/catalogue_pages.h"
+#include "service/http/catalogue_pages.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

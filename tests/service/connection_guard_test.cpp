@@ -2,7 +2,7 @@
 // full pool turns away, whose place a newcomer takes, and which connections its
 // deadline closes.
 
-#include "service/connection_guard.h"
+#include "service/http/connection_guard.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "service/package_publisher.h"
-#include "service/sqlite_connection_pool.h"
-#include "service/sqlite_content_store.h"
+#include "service/authoring/package_publisher.h"
+#include "service/store/sqlite_connection_pool.h"
+#include "service/store/sqlite_content_store.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 #include "tests/service/scratch_dir.h"

@@ -6,7 +6,7 @@
 
 #include "platform/base64.h"
 #include "platform/http_client.h"
-#include "service/package_publisher.h"
+#include "service/authoring/package_publisher.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 

@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "service/package_publisher.h"
+#include "service/authoring/package_publisher.h"
 #include "tests/faults/small_folder.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "service/request_head.h"
+#include "service/http/request_head.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 

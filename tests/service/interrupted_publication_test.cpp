@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "service/package_publisher.h"
-#include "service/publication_recovery.h"
-#include "service/staging_folder.h"
+#include "service/authoring/package_publisher.h"
+#include "service/authoring/publication_recovery.h"
+#include "service/authoring/staging_folder.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"

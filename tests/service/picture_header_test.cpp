@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/picture_header.h"
-#include "service/picture_rules.h"
+#include "service/authoring/picture_rules.h"
 #include "tests/service/author_folder_builder.h"
 
 namespace pondrix::content::test {

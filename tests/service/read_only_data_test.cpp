@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "service/package_publisher.h"
-#include "service/sqlite_content_store.h"
+#include "service/authoring/package_publisher.h"
+#include "service/store/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/scratch_dir.h"

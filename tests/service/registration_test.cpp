@@ -8,9 +8,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include "service/client_address.h"
-#include "service/package_publisher.h"
-#include "service/registration_limit.h"
+#include "service/authoring/package_publisher.h"
+#include "service/http/client_address.h"
+#include "service/http/registration_limit.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 

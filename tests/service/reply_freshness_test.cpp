@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "service/catalogue_pages.h"
-#include "service/package_publisher.h"
-#include "service/reply_cache.h"
+#include "service/authoring/package_publisher.h"
+#include "service/http/catalogue_pages.h"
+#include "service/http/reply_cache.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "service/archive_files.h"
-#include "service/package_publisher.h"
+#include "service/authoring/package_publisher.h"
+#include "service/store/archive_files.h"
 
 namespace pondrix::content::test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "service/content_routes.h"
-#include "service/content_server.h"
-#include "service/sqlite_content_store.h"
+#include "service/http/content_routes.h"
+#include "service/http/content_server.h"
+#include "service/store/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/scratch_dir.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "service/package_publisher.h"
+#include "service/authoring/package_publisher.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 

@@ -60,7 +60,7 @@ Audio& HeadlessBackend::audio() {
 }
 
 void HeadlessBackend::attach(Platform& platform) {
-  impl_->audio.set_clock([&platform] { return platform.now_ms(); });
+  impl_->audio.set_clock(platform.clock());
   platform.native().open_url_handler = [this, &platform](const std::string& url) {
     impl_->urls.push_back({platform.now_ms(), url});
   };
@@ -68,14 +68,14 @@ void HeadlessBackend::attach(Platform& platform) {
 
 void HeadlessBackend::run_frame(Platform& platform) {
   last_frame_ms_ = frame_time(frame_++);
-  now_ = std::max(now_, last_frame_ms_);
+  clock_.advance_to(last_frame_ms_);
   platform.frame(last_frame_ms_, nullptr);
 }
 
 void HeadlessBackend::advance(Platform& platform, int64_t ms) {
-  int64_t target = now_ + std::max<int64_t>(0, ms);
+  int64_t target = clock_.now_ms() + std::max<int64_t>(0, ms);
   while (frame_time(frame_) <= target) run_frame(platform);
-  now_ = target;
+  clock_.advance_to(target);
 }
 
 bool HeadlessBackend::settle(Platform& platform, int64_t real_ms) {

@@ -12,6 +12,7 @@
 #include "platform/audio.h"
 #include "platform/backends/headless/recording_audio.h"
 #include "platform/canvas.h"
+#include "platform/frame_clock.h"
 #include "platform/platform.h"
 
 namespace px {
@@ -38,7 +39,7 @@ class HeadlessBackend {
   void attach(Platform& platform);
 
   // The virtual clock: the time of the last frame, or later after advance().
-  int64_t now_ms() const { return now_; }
+  int64_t now_ms() const { return clock_.now_ms(); }
   // Runs the next frame; frame k of the virtual clock runs at k * 1000 / 30 ms.
   void run_frame(Platform& platform);
   // Moves the clock on by `ms`, running every frame that falls due on the way.
@@ -68,7 +69,7 @@ class HeadlessBackend {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  int64_t now_ = 0;
+  FrameClock clock_;
   int64_t frame_ = 0;  // the next frame to run
   int64_t last_frame_ms_ = 0;
 };

@@ -3,7 +3,7 @@
 namespace px {
 
 void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
-  events_.push_back({clock_ ? clock_() : 0, event, id, sound.label,
+  events_.push_back({clock_ != nullptr ? clock_->now_ms() : 0, event, id, sound.label,
                      sound.mode == SoundMode::stream ? "stream" : "whole"});
 }
 

@@ -3,12 +3,12 @@
 // frame clock, for tests and the driver's `audio` command.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/frame_clock.h"
 
 namespace px {
 
@@ -23,7 +23,7 @@ struct AudioEventRecord {
 class RecordingAudio : public Audio {
  public:
   // The clock stamps every event; until one is set, events are stamped 0.
-  void set_clock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+  void set_clock(const FrameClock& clock) { clock_ = &clock; }
 
   SoundId load(const std::string& file, const std::string& label, SoundMode mode) override;
   void play(SoundId id) override;
@@ -45,7 +45,7 @@ class RecordingAudio : public Audio {
   };
   void record(const char* event, SoundId id, const Sound& sound);
 
-  std::function<int64_t()> clock_;
+  const FrameClock* clock_ = nullptr;
   SoundId next_id_ = 1;
   std::map<SoundId, Sound> sounds_;
   std::vector<AudioEventRecord> events_;

@@ -1,0 +1,98 @@
+#include "service/authoring/publication_recovery.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "service/authoring/package_publisher.h"
+#include "service/authoring/staging_folder.h"
+#include "service/package_name_rules.h"
+#include "service/service_log.h"
+
+namespace pondrix::content {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> published_names(SQLite::Database& db) {
+  std::set<std::string> names;
+  SQLite::Statement query(db, "SELECT name FROM package");
+  while (query.executeStep()) names.insert(query.getColumn(0).getString());
+  return names;
+}
+
+// Package folders without a catalogue row. Only names a package could have are
+// looked at: anything else in DATA/files is not the publisher's to remove.
+std::vector<std::string> orphan_folders(const fs::path& files,
+                                        const std::set<std::string>& published) {
+  std::vector<std::string> orphans;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(files, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!is_valid_package_name(name) || published.contains(name)) continue;
+    if (entry.is_symlink(error) || !entry.is_directory(error)) continue;
+    orphans.push_back(name);
+  }
+  return orphans;
+}
+
+// Under the database's write lock no publication is between moving its folder into
+// place and committing its row (it does both inside that lock), so a folder without
+// a row now is one whose publication died. It is moved aside inside the lock, which
+// is quick, and removed after it.
+void remove_orphans(const fs::path& data_dir, int busy_timeout_ms, RecoveryReport& report) {
+  const fs::path files = files_folder(data_dir);
+  std::optional<StagingFolder> trash;  // declared first: removed after the lock is let go
+  SQLite::Database db(content_database(data_dir), SQLite::OPEN_READWRITE, busy_timeout_ms);
+  SQLite::Transaction lock(db, SQLite::TransactionBehavior::IMMEDIATE);
+  const std::vector<std::string> orphans = orphan_folders(files, published_names(db));
+  if (orphans.empty()) return;
+  trash.emplace(files);
+  for (const std::string& name : orphans) {
+    std::error_code error;
+    fs::rename(files / name, trash->path() / name, error);
+    const std::string folder = (files / name).generic_string();
+    if (error) {
+      report.failed.push_back("cannot remove " + folder + ": " + error.message());
+    } else {
+      report.removed.push_back("removed " + folder +
+                               ": its publication was interrupted before the catalogue row "
+                               "was written");
+    }
+  }
+}
+
+}  // namespace
+
+RecoveryReport recover_interrupted_publication(const fs::path& data_dir, int busy_timeout_ms) {
+  RecoveryReport report;
+  const fs::path files = files_folder(data_dir);
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(files, error))) return report;
+  if (!fs::exists(content_database(data_dir), error)) return report;
+  const int staging = remove_abandoned_staging(files);
+  if (staging > 0) {
+    report.removed.push_back("removed " + std::to_string(staging) +
+                             " staging folder(s) of interrupted publications in " +
+                             files.generic_string());
+  }
+  try {
+    remove_orphans(data_dir, busy_timeout_ms, report);
+  } catch (const std::exception& e) {
+    report.failed.push_back("cannot check " + files.generic_string() +
+                            " for interrupted publications: " + e.what());
+  }
+  return report;
+}
+
+void recover_and_log(const fs::path& data_dir, int busy_timeout_ms) {
+  const RecoveryReport report = recover_interrupted_publication(data_dir, busy_timeout_ms);
+  for (const std::string& line : report.removed) log_line(line);
+  for (const std::string& line : report.failed) log_line(line);
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,25 @@
+#include "service/commands/command_runner.h"
+
+#include <iostream>
+
+namespace pondrix::content {
+
+int run_command(const Arguments& args, const std::set<std::string>& value_options,
+                const std::string& usage, const std::function<int(const CommandLine&)>& body) {
+  try {
+    const CommandLine line = parse_command_line(args, value_options);
+    if (line.help) {
+      std::cout << usage;
+      return 0;
+    }
+    return body(line);
+  } catch (const UsageError& e) {
+    std::cerr << "pondrix-content: " << e.what() << "\n\n" << usage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "pondrix-content: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,142 @@
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "service/authoring/package_publisher.h"
+#include "service/authoring/publication_recovery.h"
+#include "service/commands/command_runner.h"
+#include "service/http/content_routes.h"
+#include "service/http/content_server.h"
+#include "service/service_log.h"
+#include "service/store/archive_files.h"
+#include "service/store/sqlite_content_store.h"
+
+namespace pondrix::content {
+namespace {
+
+constexpr const char* kUsage = R"(Usage: pondrix-content serve --data DIR [options]
+
+Serves the app's endpoints, the package archives and the push registration call
+from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready;
+stops on SIGINT or SIGTERM.
+
+  --bind ADDRESS          numeric address to listen on (default 127.0.0.1)
+  --port N                port, 0 for any free one (default 8765)
+  --base-path PATH        serve below this path (default /)
+  --threads N             request threads (default 4)
+  --max-connections N     open connections in all (default 512)
+  --max-per-ip N          open connections from one address (default 64)
+  --timeout S             seconds before an idle or stalled connection is closed (default 15)
+  --request-timeout S     seconds a client has to send the whole of a request, head and
+                          body, before its connection is closed (default 30)
+  --busy-timeout-ms MS    how long a write waits for the database lock before the
+                          request is answered 503 (default 5000)
+  --registrations-per-ip N
+                          push registrations one address may make a minute (default 20)
+  --registration-reserve-mb MB
+                          free disk space kept for the counters: registrations are
+                          refused with 503 below it (default 64)
+)";
+
+ServerConfig server_config(const CommandLine& line) {
+  ServerConfig config;
+  config.bind_address = line.option("bind").value_or("127.0.0.1");
+  config.port = static_cast<uint16_t>(line.number("port", 8765, 0, 65535));
+  config.base_path = line.option("base-path").value_or("/");
+  config.threads = static_cast<unsigned>(line.number("threads", 4, 1, 256));
+  config.max_connections = static_cast<unsigned>(line.number("max-connections", 512, 1, 65536));
+  config.max_connections_per_ip = static_cast<unsigned>(line.number("max-per-ip", 64, 1, 65536));
+  config.connection_timeout_s = static_cast<unsigned>(line.number("timeout", 15, 1, 3600));
+  config.request_timeout_s = static_cast<unsigned>(line.number("request-timeout", 30, 1, 3600));
+  return config;
+}
+
+// The stop signals are taken by sigwait in the main thread only. They are blocked
+// before any thread is started (the store's writer, the request threads), since a
+// thread inherits the mask it is started with.
+sigset_t block_stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+// DATA/files must be the folder itself: archives are opened without following links,
+// so through a link every archive would be missing while the catalogue lists it.
+void refuse_linked_files_folder(const std::filesystem::path& data) {
+  std::error_code error;
+  const std::filesystem::path files = files_folder(data);
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(files, error))) {
+    throw std::runtime_error(files.generic_string() +
+                             " is a link; archives are served only from a real folder: "
+                             "put the folder itself in its place");
+  }
+}
+
+// A data folder that cannot be written is still served: the catalogue, the open
+// questions and the archives need only reads. What needs a write is named once.
+bool is_read_only(const std::filesystem::path& data) {
+  const std::filesystem::path database = content_database(data);
+  std::error_code error;
+  const bool database_writable =
+      !std::filesystem::exists(database, error) || ::access(database.c_str(), W_OK) == 0;
+  if (::access(data.c_str(), W_OK) == 0 && database_writable) return false;
+  log_line((database_writable ? data : database).generic_string() +
+           " cannot be written: serving it read-only; likes and push registrations will be "
+           "answered 500, downloads will be served uncounted, and interrupted publications "
+           "will not be cleared");
+  return true;
+}
+
+}  // namespace
+
+int run_serve(const Arguments& args) {
+  const std::set<std::string> options = {"data",
+                                         "bind",
+                                         "port",
+                                         "base-path",
+                                         "threads",
+                                         "max-connections",
+                                         "max-per-ip",
+                                         "timeout",
+                                         "request-timeout",
+                                         "busy-timeout-ms",
+                                         "registrations-per-ip",
+                                         "registration-reserve-mb"};
+  return run_command(args, options, kUsage, [](const CommandLine& line) {
+    if (!line.positional.empty()) throw UsageError("serve takes no arguments");
+    const std::filesystem::path data = line.required("data");
+    const ServerConfig config = server_config(line);
+    SqliteStoreOptions store_options;
+    store_options.busy_timeout_ms =
+        static_cast<int>(line.number("busy-timeout-ms", 5000, 0, 600000));
+    store_options.registration_reserve_bytes =
+        static_cast<uint64_t>(line.number("registration-reserve-mb", 64, 0, 1 << 20)) << 20;
+    RegistrationLimitConfig registration_limit;
+    registration_limit.per_window =
+        static_cast<unsigned>(line.number("registrations-per-ip", 20, 1, 1000000));
+
+    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stop_signals = block_stop_signals();
+    refuse_linked_files_folder(data);
+    std::filesystem::create_directories(data);
+    store_options.read_only = is_read_only(data);
+    SqliteContentStore store(content_database(data), store_options);
+    if (!store_options.read_only) recover_and_log(data, store_options.busy_timeout_ms);
+    ContentRoutes routes(store, canonical_files_root(data), registration_limit);
+    ContentServer server(config, routes);
+    std::cout << "listening on " << server.url() << std::endl;
+
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    std::cerr << "pondrix-content: stopping\n";
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,21 @@
+#pragma once
+// The bodies of the app's JSON endpoints. Every value goes out as a JSON string, as
+// the app reads all of them as text; "no data" stands for an empty answer where the
+// app expects it.
+
+#include <string>
+#include <vector>
+
+#include "service/store/content_store.h"
+
+namespace pondrix::content {
+
+inline constexpr const char* kNoData = "no data";
+
+// One package record, "{...}"; the catalogue replies are arrays of these.
+std::string package_record_json(PackageRecord package);
+std::string counter_records_json(const std::vector<CounterRecord>& counters);
+std::string open_question_records_json(const std::vector<OpenQuestion>& questions);
+std::string like_record_json(const std::string& name);
+
+}  // namespace pondrix::content

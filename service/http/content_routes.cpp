@@ -1,0 +1,180 @@
+#include "service/http/content_routes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "service/http/catalogue_replies.h"
+#include "service/http/device_registration.h"
+#include "service/package_name_rules.h"
+#include "service/service_log.h"
+#include "service/store/archive_files.h"
+
+namespace pondrix::content {
+namespace {
+
+constexpr std::string_view kRegisterDevice = "json/1.3/registerDevice";
+
+std::string_view query_value(const Request& request, const std::string& key) {
+  const auto it = request.query.find(key);
+  return it == request.query.end() ? std::string_view() : std::string_view(it->second);
+}
+
+// The id after which get_block.php lists packages: the last listed id the app holds,
+// empty when it holds none. Text that is not a plain decimal number matches nothing.
+struct AfterId {
+  bool matches_nothing = false;
+  std::optional<int64_t> id;
+};
+
+AfterId parse_after_id(std::string_view text) {
+  if (text.empty()) return {};
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return {true, std::nullopt};
+  return {false, value};
+}
+
+Reply registration_error(int status, const std::string& reason) {
+  nlohmann::json body = {
+      {"status_code", status}, {"status_message", reason}, {"response", nullptr}};
+  return json_reply(status, body.dump());
+}
+
+Reply registration_refused(const std::string& reason) {
+  return registration_error(400, reason);
+}
+
+Reply busy_reply() {
+  return text_reply(503, "busy, try again\n");
+}
+
+Reply failure_reply() {
+  return text_reply(500, "internal error\n");
+}
+
+Reply not_found() {
+  return text_reply(404, "not found\n");
+}
+
+Reply method_not_allowed() {
+  return text_reply(405, "method not allowed\n");
+}
+
+Reply count_failed(CountResult result) {
+  return result == CountResult::kBusy ? busy_reply() : failure_reply();
+}
+
+Reply registration_accepted() {
+  return json_reply(200, R"({"status_code":200,"status_message":"OK","response":null})");
+}
+
+}  // namespace
+
+ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+                             RegistrationLimitConfig registration_limit)
+    : store_(store), files_root_(std::move(files_root)), registration_limit_(registration_limit) {}
+
+void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
+  try {
+    route(request, done);
+  } catch (const StoreBusy& e) {
+    log_line(std::string("store busy: ") + e.what());
+    done(busy_reply());
+  } catch (const std::exception& e) {
+    log_line(std::string("request failed: ") + e.what());
+    done(failure_reply());
+  }
+}
+
+void ContentRoutes::route(const Request& request, const ReplyDone& done) {
+  const std::string_view path = request.path;
+  if (path == kRegisterDevice) {
+    done(request.method == "POST" ? register_device(request) : method_not_allowed());
+    return;
+  }
+  if (request.method != "GET") return done(method_not_allowed());
+  if (path == "get_block.php") return done(get_block(request));
+  if (path == "get_count_like_downloads.php") return done(get_counters());
+  if (path == "update_likes.php") return update_likes(request, done);
+  if (path == "get_questions.php") return done(get_questions());
+  archive(path, done);
+}
+
+// Every read reply is built from the store once per store version and kept; the
+// catalogue once for every id, each reply a page of it.
+Reply ContentRoutes::get_block(const Request& request) {
+  const AfterId after = parse_after_id(query_value(request, "id"));
+  if (after.matches_nothing) return json_reply(200, kNoData);
+  const SharedCatalogue catalogue = cache_.catalogue(
+      store_.version(), [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); });
+  return shared_json_reply(200, catalogue->page_after(after.id));
+}
+
+Reply ContentRoutes::get_counters() {
+  return shared_json_reply(200, cache_.body(CachedReply::kCounters, store_.version(), [&] {
+    return counter_records_json(store_.counters());
+  }));
+}
+
+void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) {
+  const std::string name(query_value(request, "block_nm"));
+  if (!is_valid_package_name(name)) return done(json_reply(200, kNoData));
+  store_.count(Counter::kLikes, name, [done, name](CountResult result) {
+    if (result == CountResult::kCounted) return done(json_reply(200, like_record_json(name)));
+    done(result == CountResult::kNoSuchPackage ? json_reply(200, kNoData) : count_failed(result));
+  });
+}
+
+Reply ContentRoutes::get_questions() {
+  return shared_json_reply(200, cache_.body(CachedReply::kOpenQuestions, store_.version(), [&] {
+    const std::vector<OpenQuestion> questions = store_.open_questions();
+    if (questions.empty()) return std::string(kNoData);
+    return open_question_records_json(questions);
+  }));
+}
+
+Reply ContentRoutes::register_device(const Request& request) {
+  auto parsed = parse_registration(request.body);
+  if (auto* refused = std::get_if<RegistrationRefused>(&parsed)) {
+    return registration_refused(refused->reason);
+  }
+  if (!registration_limit_.admit(std::string(request.client))) {
+    return registration_error(429, "too many registrations from this address, try again later");
+  }
+  if (!store_.save_registration(std::get<DeviceRegistration>(parsed))) {
+    log_line("registration refused: the data folder's disk is nearly full");
+    return registration_error(503, "no room for registrations, try again later");
+  }
+  return registration_accepted();
+}
+
+void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {
+  const std::optional<ArchiveName> name = parse_archive_path(path);
+  if (!name) return done(not_found());
+  std::optional<OpenedArchive> opened = open_archive(files_root_, *name);
+  if (!opened) return done(not_found());
+  // Only a published package's archives go out: a folder without its catalogue row
+  // is what an interrupted publication left, and it is removed at the next start.
+  if (!name->is_index) {
+    if (store_.name_taken_by(name->package) != name->package) return done(not_found());
+    return done(file_reply(std::move(opened->fd), opened->size));
+  }
+  // A fetch of the index archive is one install of the package; the file goes out
+  // once that is counted. A count that cannot be written (a full disk) does not keep
+  // the reader from the package: the file goes out and the lost count is logged.
+  auto file = std::make_shared<OpenedArchive>(std::move(*opened));
+  const std::string package = name->package;
+  store_.count(Counter::kDownloads, package, [done, file, package](CountResult result) {
+    if (result == CountResult::kNoSuchPackage) return done(not_found());
+    if (result == CountResult::kBusy) return done(count_failed(result));
+    if (result == CountResult::kFailed) log_line("download of " + package + " not counted");
+    done(file_reply(std::move(file->fd), file->size));
+  });
+}
+
+}  // namespace pondrix::content

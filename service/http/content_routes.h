@@ -1,0 +1,56 @@
+#pragma once
+// The service's endpoints, below the base path: what each request path answers. The
+// HTTP layer hands every complete request here and sends back exactly the reply given
+// to its callback, which is called once: at once, or, for a request that changes a
+// counter, from the store's writer once the change is on disk.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "service/http/registration_limit.h"
+#include "service/http/reply.h"
+#include "service/http/reply_cache.h"
+#include "service/store/content_store.h"
+
+namespace pondrix::content {
+
+struct Request {
+  std::string_view method;
+  std::string_view path;  // decoded, relative to the base path, without a leading '/'
+  const std::map<std::string, std::string>& query;  // decoded; the first of a repeated key
+  std::string_view body;
+  std::string_view client;  // the client's key for per-client limits (see client_key)
+};
+
+using ReplyDone = std::function<void(Reply)>;
+
+class ContentRoutes {
+ public:
+  ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+                RegistrationLimitConfig registration_limit = {});
+
+  // Nothing of request is used after handle returns.
+  void handle(const Request& request, const ReplyDone& done);
+
+  // The bytes the kept replies hold now, for watching that they stay bounded.
+  size_t cached_bytes() const { return cache_.bytes(); }
+
+ private:
+  void route(const Request& request, const ReplyDone& done);
+  Reply get_block(const Request& request);
+  Reply get_counters();
+  void update_likes(const Request& request, const ReplyDone& done);
+  Reply get_questions();
+  Reply register_device(const Request& request);
+  void archive(std::string_view path, const ReplyDone& done);
+
+  ContentStore& store_;
+  std::filesystem::path files_root_;
+  ReplyCache cache_;
+  RegistrationLimit registration_limit_;
+};
+
+}  // namespace pondrix::content

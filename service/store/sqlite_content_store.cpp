@@ -1,0 +1,294 @@
+#include "service/store/sqlite_content_store.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "service/service_log.h"
+#include "service/store/sqlite_connection_pool.h"
+#include "service/store/sqlite_errors.h"
+#include "service/store/store_schema.h"
+
+namespace pondrix::content {
+namespace {
+
+// Ids 1 and 2 are the app's own seed rows, so published packages start above them.
+constexpr int64_t kLastSeedId = 2;
+
+constexpr const char* kPackageColumns =
+    "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
+    "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+
+// One more like or download; a package without its counter row yet gets one. Nothing
+// is written for a name that no package has.
+constexpr const char* kCountLike =
+    "INSERT INTO package_count (package_id, likes) SELECT id, 1 FROM package WHERE name = ? "
+    "ON CONFLICT (package_id) DO UPDATE SET likes = likes + 1";
+constexpr const char* kCountDownload =
+    "INSERT INTO package_count (package_id, downloads) SELECT id, 1 FROM package WHERE name = ? "
+    "ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + 1";
+
+// Names hold ASCII letters only, for which NOCASE is exactly a comparison without
+// regard to case. The exact name comes first, should a file published before names
+// were compared this way hold two that differ only in case.
+constexpr const char* kNameTakenBy =
+    "SELECT name FROM package WHERE name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1";
+
+PackageRecord read_package(SQLite::Statement& row) {
+  PackageRecord record;
+  record.id = row.getColumn(0).getInt64();
+  record.name = row.getColumn(1).getString();
+  record.img_base64 = row.getColumn(2).getString();
+  record.likes = row.getColumn(3).getInt64();
+  record.downloads = row.getColumn(4).getInt64();
+  record.active = row.getColumn(5).getInt() == 1;
+  record.questions = row.getColumn(6).getInt();
+  return record;
+}
+
+std::vector<PackageRecord> read_packages(SQLite::Statement& query) {
+  std::vector<PackageRecord> records;
+  while (query.executeStep()) records.push_back(read_package(query));
+  return records;
+}
+
+int64_t next_package_id(SQLite::Database& db) {
+  const int64_t last = db.execAndGet("SELECT COALESCE(MAX(id), 0) FROM package").getInt64();
+  return std::max(last, kLastSeedId) + 1;
+}
+
+int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The whole group is rolled back, and every request in it is told so.
+std::vector<CountResult> group_not_written(size_t size, bool busy, const char* why) {
+  log_line(std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
+           " counts not written: " + why);
+  return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
+}
+
+// Runs one store operation, turning SQLite's exceptions into the store's own.
+template <typename Operation>
+auto guarded(Operation&& operation) {
+  try {
+    return operation();
+  } catch (const SQLite::Exception& e) {
+    throw_store_failure(e);
+  }
+}
+
+}  // namespace
+
+SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
+                                       SqliteStoreOptions options)
+    : folder_(std::filesystem::absolute(file).parent_path()),
+      registration_reserve_bytes_(options.registration_reserve_bytes),
+      pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms,
+                                                   options.read_only)) {
+  {
+    auto lease = pool_->acquire();
+    try {
+      guarded([&] {
+        ensure_schema(lease.db());
+        return 0;
+      });
+    } catch (const StoreError& e) {
+      throw StoreError(file.generic_string() + ": " + e.what());
+    }
+  }
+  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms, options.read_only);
+  counter_writer_ = std::make_unique<CounterWriter>(
+      [this](const std::vector<PendingCount>& group) { return write_counts(group); });
+}
+
+SqliteContentStore::~SqliteContentStore() = default;
+
+uint64_t SqliteContentStore::version() {
+  return guarded([&] { return version_->current(); });
+}
+
+std::vector<PackageRecord> SqliteContentStore::active_packages_after(
+    std::optional<int64_t> after_id) {
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement(std::string(kPackageColumns) +
+                                               " WHERE p.active = 1 AND p.id > ? ORDER BY p.id");
+    query.bind(1, after_id.value_or(INT64_MIN));
+    return read_packages(query);
+  });
+}
+
+std::vector<PackageRecord> SqliteContentStore::all_packages() {
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement(std::string(kPackageColumns) + " ORDER BY p.id");
+    return read_packages(query);
+  });
+}
+
+std::vector<CounterRecord> SqliteContentStore::counters() {
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement(
+        "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
+        "LEFT JOIN package_count c ON c.package_id = p.id ORDER BY p.id");
+    std::vector<CounterRecord> records;
+    while (query.executeStep()) {
+      records.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64(),
+                         query.getColumn(2).getInt64()});
+    }
+    return records;
+  });
+}
+
+void SqliteContentStore::count(Counter counter, std::string name, CountDone done) {
+  counter_writer_->add(counter, std::move(name), std::move(done));
+}
+
+std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<PendingCount>& group) {
+  try {
+    std::lock_guard lock(write_mutex_);
+    auto lease = pool_->acquire();
+    SQLite::Database& db = lease.db();
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement& likes = lease.statement(kCountLike);
+    SQLite::Statement& downloads = lease.statement(kCountDownload);
+    std::vector<CountResult> results;
+    for (const PendingCount& pending : group) {
+      SQLite::Statement& update = pending.counter == Counter::kLikes ? likes : downloads;
+      update.bind(1, pending.name);
+      results.push_back(update.exec() == 1 ? CountResult::kCounted : CountResult::kNoSuchPackage);
+      update.reset();
+    }
+    transaction.commit();
+    return results;
+  } catch (const SQLite::Exception& e) {
+    const int code = e.getErrorCode();
+    return group_not_written(group.size(), code == SQLITE_BUSY || code == SQLITE_LOCKED, e.what());
+  } catch (const StoreBusy& e) {
+    return group_not_written(group.size(), true, e.what());
+  } catch (const std::exception& e) {
+    return group_not_written(group.size(), false, e.what());
+  }
+}
+
+bool SqliteContentStore::set_active(std::string_view name, bool active) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement update(lease.db(), "UPDATE package SET active = ? WHERE name = ?");
+    update.bind(1, active ? 1 : 0);
+    update.bind(2, std::string(name));
+    return update.exec() == 1;
+  });
+}
+
+int64_t SqliteContentStore::publish_package(const NewPackage& package,
+                                            const std::function<void()>& place_files) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  SQLite::Database& db = lease.db();
+  return guarded([&] {
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement taken(db, kNameTakenBy);
+    taken.bind(1, package.name);
+    if (taken.executeStep()) {
+      throw StoreError("a package named \"" + taken.getColumn(0).getString() +
+                       "\" is already published");
+    }
+    const int64_t id = next_package_id(db);
+    SQLite::Statement insert(
+        db, "INSERT INTO package (id, name, img, active, questions) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, id);
+    insert.bind(2, package.name);
+    insert.bind(3, package.img_base64);
+    insert.bind(4, package.active ? 1 : 0);
+    insert.bind(5, package.questions);
+    insert.exec();
+    SQLite::Statement counts(db, "INSERT INTO package_count (package_id) VALUES (?)");
+    counts.bind(1, id);
+    counts.exec();
+    place_files();
+    transaction.commit();
+    return id;
+  });
+}
+
+std::optional<std::string> SqliteContentStore::name_taken_by(std::string_view name) {
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement(kNameTakenBy);
+    query.bind(1, std::string(name));
+    return query.executeStep() ? std::optional(query.getColumn(0).getString()) : std::nullopt;
+  });
+}
+
+std::vector<OpenQuestion> SqliteContentStore::open_questions() {
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query =
+        lease.statement("SELECT id, question, status FROM open_question ORDER BY id");
+    std::vector<OpenQuestion> records;
+    while (query.executeStep()) {
+      records.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getString(),
+                         query.getColumn(2).getString()});
+    }
+    return records;
+  });
+}
+
+int64_t SqliteContentStore::add_open_question(std::string_view question, std::string_view status) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement insert(lease.db(),
+                             "INSERT INTO open_question (question, status) VALUES (?, ?)");
+    insert.bind(1, std::string(question));
+    insert.bind(2, std::string(status));
+    insert.exec();
+    return lease.db().getLastInsertRowid();
+  });
+}
+
+bool SqliteContentStore::room_for_registrations() const {
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0) return true;  // unknown: let SQLite tell
+  const uint64_t free_bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return free_bytes >= registration_reserve_bytes_;
+}
+
+bool SqliteContentStore::save_registration(const DeviceRegistration& registration) {
+  if (!room_for_registrations()) return false;
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement upsert(lease.db(), R"sql(
+      INSERT INTO device_registration
+        (hwid, application, push_token, language, timezone, device_type, updated_at)
+      VALUES (?, ?, ?, ?, ?, ?, ?)
+      ON CONFLICT (hwid) DO UPDATE SET
+        application = excluded.application, push_token = excluded.push_token,
+        language = excluded.language, timezone = excluded.timezone,
+        device_type = excluded.device_type, updated_at = excluded.updated_at)sql");
+    upsert.bind(1, registration.hwid);
+    upsert.bind(2, registration.application);
+    upsert.bind(3, registration.push_token);
+    upsert.bind(4, registration.language);
+    upsert.bind(5, registration.timezone);
+    upsert.bind(6, registration.device_type);
+    upsert.bind(7, unix_now());
+    upsert.exec();
+    return true;
+  });
+}
+
+}  // namespace pondrix::content
