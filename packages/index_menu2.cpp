@@ -12,7 +12,7 @@
 #include "shell/shown_scene.h"
 #include "packages/sync_backdrop.h"
 #include "store/builtin_package.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "store/install_marks.h"
 
 namespace pondrix {
