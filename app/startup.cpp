@@ -2,7 +2,7 @@
 
 #include "shell/background_music.h"
 #include "app/push_registration.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 
 namespace pondrix {
 

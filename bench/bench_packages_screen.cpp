@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/base64.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "store/package_catalogue.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/recording_canvas.h"

@@ -7,16 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pondrix {
+#include "store/index_record.h"
 
-struct IndexRecord {
-  std::string number;    // field 1: the question's position N
-  std::string package;   // field 2: the package name
-  std::string picture;   // field 3
-  std::string question;  // field 4: the caption
-  std::string type_que;  // field 5
-  std::string active;    // field 6
-};
+namespace pondrix {
 
 std::vector<IndexRecord> read_index_csv(std::string_view text);
 

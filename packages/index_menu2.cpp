@@ -11,7 +11,7 @@
 #include "shell/screen_list.h"
 #include "shell/sound_img.h"
 #include "store/builtin_package.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "store/install_marks.h"
 
 namespace pondrix {

@@ -9,7 +9,7 @@
 
 #include "shell/app.h"
 #include "platform/nodes.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 
 namespace pondrix {
 

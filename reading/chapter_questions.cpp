@@ -4,7 +4,7 @@
 
 #include "packages/package_layout.h"
 #include "store/builtin_package.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 
 namespace pondrix {
 

@@ -1,7 +1,7 @@
 #include "reading/package_like.h"
 
 #include "packages/app_content_client.h"
-#include "store/db_load.h"
+#include "store/package_store.h"
 
 namespace pondrix {
 namespace {
@@ -13,9 +13,7 @@ void thank_for_like(App& app) {
 // The count goes to the package the like was sent for, even when the reader has chosen
 // another package before the answer came.
 void count_like(App& app, const std::string& package) {
-  AppState liked;
-  liked.blk_nm = package;
-  db_load(app.platform.files(), liked).update_like_db();
+  add_package_like(app.platform.files(), package);
 }
 
 void send_like_request(App& app, const std::string& package) {

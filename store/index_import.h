@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "packages/index_csv.h"
 #include "platform/files.h"
+#include "store/index_record.h"
 
 namespace pondrix {
 

@@ -9,7 +9,7 @@
 #include "packages/index_csv.h"
 #include "platform/base64.h"
 #include "store/database.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"
 #include "store/package_catalogue.h"

@@ -13,7 +13,7 @@
 
 #include "shell/app_state.h"
 #include "store/database.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/faults/unprivileged_child.h"
 #include "tests/support/temp_dir.h"

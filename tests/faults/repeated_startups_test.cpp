@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/app_state.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/support/temp_dir.h"
 

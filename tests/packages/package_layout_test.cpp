@@ -7,7 +7,7 @@
 #include "packages/package_name.h"
 #include "platform/base64.h"
 #include "platform/files.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "store/package_catalogue.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "tests/reading/question_stage_fixture.h"
 #include "tests/support/fault_server.h"
 

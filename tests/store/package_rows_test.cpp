@@ -94,6 +94,46 @@ TEST_F(PackageRowsTest, NoListedPackageKeepsTheEarlierCount) {
   EXPECT_FALSE(std::filesystem::exists(documents() / "block1.png"));
 }
 
+// The store's own operations take the package and return what they read: the app
+// state is written by db_load alone.
+TEST_F(PackageRowsTest, StoreListsCountsAndLikesByValueAndLeavesTheAppStateAlone) {
+  add_package(3, "birds", px::encode_base64("birds picture"), 1, "41");
+  add_package(4, "no_picture", "", 1);
+  add_package(5, "fish", px::encode_base64("fish picture"), 1, "5");
+
+  const std::optional<std::vector<ListedPackage>> listed = list_package_pictures(files_);
+  add_package_like(files_, "fish");
+  const std::vector<PackageCounts> counts = read_package_counts(files_, {5, 99, 3});
+
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].id, 3);
+  EXPECT_EQ((*listed)[0].name, "birds");
+  EXPECT_EQ((*listed)[1].id, 5);
+  EXPECT_EQ((*listed)[1].name, "fish");
+  EXPECT_EQ(picture(2), "fish picture");
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[0].likes, "6");
+  EXPECT_EQ(counts[0].downloads, "7");
+  EXPECT_EQ(counts[1].likes, "0");
+  EXPECT_EQ(counts[1].downloads, "0");
+  EXPECT_EQ(counts[2].likes, "41");
+  EXPECT_TRUE(state_.block_name.empty());
+  EXPECT_FALSE(state_.block_count);
+}
+
+// Without the tables there are no packages to read: nothing is listed, and the screen's
+// earlier names and count stand.
+TEST_F(StoreTest, PackagesThatCannotBeReadLeaveTheEarlierListStanding) {
+  EXPECT_FALSE(list_package_pictures(files_));
+
+  state_.block_name = {"birds"};
+  state_.block_count = 1;
+  store_.read_blk_count();
+  EXPECT_EQ(state_.block_name, (TextList{"birds"}));
+  EXPECT_EQ(state_.block_count, 1);
+}
+
 TEST_F(PackageRowsTest, CountsAreReadByIdAndAnUnknownIdReadsZero) {
   add_package(3, "birds", "", 1, "41");
   EXPECT_EQ(store_.read_db_blk_likes(3), "41");

@@ -15,7 +15,7 @@
 #include "platform/base64.h"
 #include "platform/files.h"
 #include "store/database.h"
-#include "store/db_load.h"
+#include "shell/db_load.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::testing {

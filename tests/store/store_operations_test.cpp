@@ -5,6 +5,7 @@
 #include "store/install_marks.h"
 #include "store/package_catalogue.h"
 #include "store/package_counters.h"
+#include "store/package_store.h"
 #include "store_fixture.h"
 
 namespace pondrix::testing {
@@ -144,6 +145,29 @@ TEST_F(StoreOperationsTest, ChapterCaptionsComeInStoredOrderForTheSelectedPackag
   store_.read_db_index();
   EXPECT_EQ(state_.index_count, 1);
   EXPECT_EQ(state_.que, (TextList{"first", "second", "third"}));
+}
+
+TEST_F(StoreOperationsTest, CaptionsAreReadForTheNamedPackageAndNoneForNoPackage) {
+  import_index_records(files_, "birds",
+                       {record("1", "birds", "first"), record("2", "birds", "second")});
+
+  const QuestionCaptions birds = read_question_captions(files_, "birds");
+  const QuestionCaptions none = read_question_captions(files_, std::nullopt);
+
+  EXPECT_TRUE(birds.complete);
+  EXPECT_EQ(birds.captions, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(none.complete);
+  EXPECT_TRUE(none.captions.empty());
+}
+
+// A read that fails leaves the chapter count as it was rather than counting no questions.
+TEST_F(StoreTest, CaptionsThatCannotBeReadAreNotCountedAsNone) {
+  EXPECT_FALSE(read_question_captions(files_, "birds").complete);
+
+  state_.blk_nm = "birds";
+  state_.index_count = 3;
+  store_.read_db_index();
+  EXPECT_EQ(state_.index_count, 3);
 }
 
 }  // namespace

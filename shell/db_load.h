@@ -1,15 +1,15 @@
 #pragma once
-// The content database module: the store operations the screens share. Every
-// operation opens the database, runs its statements and closes it before it returns;
-// a statement that fails is logged and ignored, as nothing here is reported to the
-// reader.
+// The content database module as the screens call it: the store operations under
+// their screen-side names, reading the package they act on from the app state and
+// writing what they read back into its fields. The store itself knows no app state.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "shell/app_state.h"
 #include "platform/files.h"
+#include "shell/app_state.h"
+#include "store/package_store.h"
 
 namespace pondrix {
 
@@ -31,11 +31,8 @@ class db_load {
   // The stored counts of package `id`; an id with no row (or no count) reads as "0".
   std::string read_db_blk_likes(int64_t id);
   std::string read_db_blk_download(int64_t id);
-  struct Counts {
-    std::string likes, downloads;
-  };
-  // The counts of every package the last read_blk_count listed, entry for entry, read
-  // as the two above read them but in one open of the database for the whole list.
+  using Counts = PackageCounts;
+  // The counts of every package the last read_blk_count listed, entry for entry.
   std::vector<Counts> read_listed_counts();
   // Captions of the questions of `blk_nm` into `que`, `index_count` = rows + 1.
   void read_db_index();
@@ -43,8 +40,6 @@ class db_load {
   void update_like_db();
 
  private:
-  std::string read_count(const char* column_query, int64_t id);
-
   px::Files& files_;
   AppState& state_;
   std::vector<int64_t> listed_ids_;

@@ -1,4 +1,4 @@
-#include "store/db_load.h"
+#include "store/package_store.h"
 
 #include <charconv>
 #include <iostream>
@@ -28,11 +28,6 @@ void log_failure(const char* operation, const std::exception& e) {
   std::clog << "store: " << operation << " failed: " << e.what() << '\n';
 }
 
-void set_text_entry(TextList& list, size_t k, std::string value) {
-  if (list.size() < k) list.resize(k);
-  list[k - 1] = std::move(value);
-}
-
 // Counts are decimal text; a count that is empty or not a whole number counts as 0,
 // so one like on a damaged row still leaves a sensible count behind.
 int64_t count_value(const std::string& text) {
@@ -60,28 +55,24 @@ std::optional<std::string> decode_picture(const std::string& text) {
 
 }  // namespace
 
-std::string db_load::conn_db() const {
-  return database_path(files_).string();
-}
-
-void db_load::createtable() {
-  // The first open of a launch: whatever keeps the file from opening is set aside here.
-  auto db = open_database(files_, DatabaseRecovery::any_failure);
+void create_store_tables(const px::Files& files) {
+  auto db = open_database(files, DatabaseRecovery::any_failure);
   if (db) create_tables(*db);
 }
 
-void db_load::insert_block() {
-  createtable();
-  auto db = open_database(files_);
-  if (db) insert_seed_packages(*db, files_);
+void seed_store(const px::Files& files) {
+  create_store_tables(files);
+  auto db = open_database(files);
+  if (db) insert_seed_packages(*db, files);
 }
 
-void db_load::read_blk_count() {
+std::optional<std::vector<ListedPackage>> list_package_pictures(px::Files& files) {
+  std::optional<std::vector<ListedPackage>> listed;
   try {
-    auto db = open_database(files_);
-    if (!db) return;
+    auto db = open_database(files);
+    if (!db) return listed;
     SQLite::Statement rows(*db, "SELECT id, name, img FROM block WHERE active = 1 ORDER BY id");
-    listed_ids_.clear();
+    listed.emplace();
     int n = 1;
     while (rows.executeStep()) {
       const std::string img = rows.getColumn(2).getString();
@@ -90,20 +81,21 @@ void db_load::read_blk_count() {
       // and no entry, like an empty one, so the next package takes its number and
       // names and pictures stay paired.
       const auto png = decode_picture(img);
-      if (!png || !write_package_picture(files_, n, *png)) continue;
-      set_text_entry(state_.block_name, static_cast<size_t>(n), rows.getColumn(1).getString());
-      listed_ids_.push_back(rows.getColumn(0).getInt64());
-      state_.block_count = n;
+      if (!png || !write_package_picture(files, n, *png)) continue;
+      listed->push_back({rows.getColumn(0).getInt64(), rows.getColumn(1).getString()});
       ++n;
     }
   } catch (const SQLite::Exception& e) {
     log_failure("read_blk_count", e);
   }
+  return listed;
 }
 
-std::string db_load::read_count(const char* column_query, int64_t id) {
+namespace {
+
+std::string read_count(const px::Files& files, const char* column_query, int64_t id) {
   try {
-    auto db = open_database(files_);
+    auto db = open_database(files);
     if (!db) return "0";
     SQLite::Statement query(*db, column_query);
     query.bind(1, id);
@@ -114,23 +106,26 @@ std::string db_load::read_count(const char* column_query, int64_t id) {
   return "0";
 }
 
-std::string db_load::read_db_blk_likes(int64_t id) {
-  return read_count("SELECT likes FROM block WHERE id = ?", id);
+}  // namespace
+
+std::string read_package_likes(const px::Files& files, int64_t id) {
+  return read_count(files, "SELECT likes FROM block WHERE id = ?", id);
 }
 
-std::string db_load::read_db_blk_download(int64_t id) {
-  return read_count("SELECT downloads FROM block WHERE id = ?", id);
+std::string read_package_downloads(const px::Files& files, int64_t id) {
+  return read_count(files, "SELECT downloads FROM block WHERE id = ?", id);
 }
 
-std::vector<db_load::Counts> db_load::read_listed_counts() {
-  std::vector<Counts> counts(listed_ids_.size(), {"0", "0"});
+std::vector<PackageCounts> read_package_counts(const px::Files& files,
+                                               const std::vector<int64_t>& ids) {
+  std::vector<PackageCounts> counts(ids.size(), {"0", "0"});
   try {
-    auto db = open_database(files_);
+    auto db = open_database(files);
     if (!db) return counts;
     SQLite::Statement query(*db, "SELECT likes, downloads FROM block WHERE id = ?");
-    for (size_t k = 0; k < listed_ids_.size(); ++k) {
+    for (size_t k = 0; k < ids.size(); ++k) {
       query.reset();
-      query.bind(1, listed_ids_[k]);
+      query.bind(1, ids[k]);
       if (query.executeStep())
         counts[k] = {count_text(query.getColumn(0)), count_text(query.getColumn(1))};
     }
@@ -140,34 +135,35 @@ std::vector<db_load::Counts> db_load::read_listed_counts() {
   return counts;
 }
 
-void db_load::read_db_index() {
+QuestionCaptions read_question_captions(const px::Files& files,
+                                        const std::optional<std::string>& package) {
+  QuestionCaptions read;
   try {
-    auto db = open_database(files_);
-    if (!db) return;
+    auto db = open_database(files);
+    if (!db) return read;
     SQLite::Statement rows(*db, "SELECT que FROM index_que WHERE block_nm = ? ORDER BY id");
-    if (state_.blk_nm) rows.bind(1, *state_.blk_nm);
-    size_t k = 0;
-    while (rows.executeStep()) set_text_entry(state_.que, ++k, rows.getColumn(0).getString());
-    state_.index_count = static_cast<int>(k) + 1;
+    if (package) rows.bind(1, *package);
+    while (rows.executeStep()) read.captions.push_back(rows.getColumn(0).getString());
+    read.complete = true;
   } catch (const SQLite::Exception& e) {
     log_failure("read_db_index", e);
   }
+  return read;
 }
 
-void db_load::update_like_db() {
-  if (!state_.blk_nm) return;
+void add_package_like(const px::Files& files, const std::string& package) {
   try {
-    auto db = open_database(files_);
+    auto db = open_database(files);
     if (!db) return;
     SQLite::Transaction transaction(*db);
     SQLite::Statement read(*db, "SELECT likes FROM block WHERE name = ? ORDER BY id");
-    read.bind(1, *state_.blk_nm);
+    read.bind(1, package);
     int64_t likes = 0;  // with several rows of that name the last one read counts
     while (read.executeStep()) likes = count_value(read.getColumn(0).getString());
     if (likes < std::numeric_limits<int64_t>::max()) ++likes;
     SQLite::Statement write(*db, "UPDATE block SET likes = ? WHERE name = ?");
     write.bind(1, std::to_string(likes));
-    write.bind(2, *state_.blk_nm);
+    write.bind(2, package);
     write.exec();
     transaction.commit();
   } catch (const SQLite::Exception& e) {
