@@ -1,7 +1,7 @@
 # Installs the Debian packages the project needs, only when one is missing.
 # Sourced by scripts/run and scripts/test.
 PONDRIX_PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
   libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev
