@@ -9,7 +9,7 @@
 
 #include "packages/index_csv.h"
 #include "platform/base64.h"
-#include "platform/zip_extractor.h"
+#include "platform/zip_extraction.h"
 #include "service/package_publisher.h"
 #include "service/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
