@@ -17,7 +17,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "packages/index_csv.h"
-#include "platform/zip_extractor.h"
+#include "platform/zip_extraction.h"
 #include "store/database.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"

@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "platform/zip_extractor.h"
+#include "platform/zip_extraction.h"
 
 namespace {
 

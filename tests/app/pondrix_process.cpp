@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,17 +28,8 @@ std::string quoted(const std::string& arg) {
 }  // namespace
 
 PondrixProcess::PondrixProcess() {
-  static std::atomic<int> counter{0};
-  folder_ = std::filesystem::temp_directory_path() /
-            ("pondrix-process-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(folder_);
-  std::filesystem::create_directories(folder_ / "documents");
-  std::filesystem::create_directories(folder_ / "temp");
-}
-
-PondrixProcess::~PondrixProcess() {
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  std::filesystem::create_directories(folder() / "documents");
+  std::filesystem::create_directories(folder() / "temp");
 }
 
 ProcessResult PondrixProcess::run(const std::string& script,

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace pondrix::test {
 
 struct ProcessResult {
@@ -16,7 +18,6 @@ struct ProcessResult {
 class PondrixProcess {
  public:
   PondrixProcess();
-  ~PondrixProcess();
   PondrixProcess(const PondrixProcess&) = delete;
   PondrixProcess& operator=(const PondrixProcess&) = delete;
 
@@ -27,10 +28,10 @@ class PondrixProcess {
   ProcessResult run_args(const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {});
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
-  std::filesystem::path folder_;
+  px::test::TempDir folder_;  // documents and temp inside, removed with the process object
 };
 
 }  // namespace pondrix::test

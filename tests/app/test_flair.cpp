@@ -12,7 +12,6 @@ namespace pondrix::test {
 namespace {
 
 constexpr float kTolerance = 0.01f;
-constexpr float kContinueX = 389, kContinueY = 916;
 
 struct Bounds {
   float x, y, w, h;
@@ -89,7 +88,7 @@ TEST_F(Intro, ArtistsAndContinueStartInvisibleAndContinueFadesIn) {
   EXPECT_EQ(h.find_name("continue")->alpha, 0);
 
   // Not yet shown, so not yet tappable.
-  h.tap(kContinueX, kContinueY);
+  ASSERT_TRUE(h.tap_name("continue"));
   h.advance(300);
   EXPECT_EQ(h.scene(), "flair");
 

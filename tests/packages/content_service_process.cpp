@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/http_client.h"
+#include "tests/support/pump_until.h"
 
 #ifndef PONDRIX_CONTENT_TOOL
 #error "PONDRIX_CONTENT_TOOL must name the built pondrix-content"
@@ -105,11 +106,8 @@ std::string fetch_text(const std::string& url) {
   px::HttpClient http(temp.str(), clock);
   std::optional<std::string> body;
   http.get(url, [&body](const px::HttpReply& reply) { body = reply.is_error ? "" : reply.body; });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!body && std::chrono::steady_clock::now() < deadline) {
-    http.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  px::test::pump_until([&body] { return body.has_value(); }, [&http] { http.pump(); },
+                       std::chrono::seconds(10));
   return body.value_or("");
 }
 

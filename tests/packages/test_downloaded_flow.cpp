@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr px::Vec2 kPagerForward{686, 974};
-constexpr px::Vec2 kTruthForward{666, 974};
 constexpr px::Vec2 kFirstChapterRow{600, 153};
 constexpr int kPondrixPages = 6;
 constexpr int64_t kContinueShownMs = 1600;  // the intro's Continue button has faded in
@@ -129,14 +127,14 @@ TEST_F(HarnessFlowTest, APackageIsInstalledReadAndLikedThenItsQuestionOpensWitho
 
   // Through the pondrixes to the truth and back to the chapter index.
   for (int k = 0; k < kPondrixPages; ++k) {
-    tap_at(kPagerForward);
+    ASSERT_TRUE(h.tap_name("forward_button"));
     ASSERT_TRUE(h.settle());
   }
   settle_on("truth_disp");
   h.advance(3500);
   settle_on("truthpage2");
   EXPECT_TRUE(h.find_image("sea_pdx1/1truth.jpg"));
-  tap_at(kTruthForward);
+  ASSERT_TRUE(h.tap_name("forward_button"));
   settle_on("main_index");
 
   // The same question again: straight to its page, once the touched row has shown.

@@ -15,6 +15,7 @@
 #include "app/launch.h"
 #include "packages/catalogue_refresh.h"
 #include "tests/packages/packages_fixture.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::test {
@@ -94,14 +95,13 @@ class IndexMenu2Test : public PackagesTest {
 
   // Runs frames until the service has received a request for `path`.
   bool run_until_requested(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto requested = [&] {
       for (const auto& request : server.requests())
         if (request.path() == path) return true;
-      h.advance(33);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+      return false;
+    };
+    return px::test::pump_until(
+        requested, [this] { h.advance(33); }, std::chrono::seconds(10));
   }
 
   bool indicator() { return h.platform().native().activity_indicator(); }

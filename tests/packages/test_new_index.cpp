@@ -15,6 +15,7 @@
 #include "store/install_marks.h"
 #include "store/package_catalogue.h"
 #include "tests/packages/packages_fixture.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -343,12 +344,10 @@ TEST_P(NewIndexStageTest, NothingIsMarkedWhileTheArchiveIsUnpacked) {
   for (int attempt = 0; attempt < 5 && !looked; ++attempt) {
     not_installed();
     enter(stage());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (h.platform().zip().in_flight() == 0 && h.scene() == "new_index" &&
-           std::chrono::steady_clock::now() < deadline) {
-      h.backend().run_frame(h.platform());
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    px::test::pump_until(
+        [&] { return h.platform().zip().in_flight() != 0 || h.scene() != "new_index"; },
+        [&] { h.backend().run_frame(h.platform()); }, std::chrono::seconds(20),
+        std::chrono::milliseconds(1));
     if (h.platform().zip().in_flight() == 1) {
       looked = true;
       EXPECT_FALSE(marked());

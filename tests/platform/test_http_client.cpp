@@ -9,9 +9,9 @@
 #include <optional>
 #include <thread>
 
-#include <stdlib.h>
-
 #include "tests/support/fault_server.h"
+#include "tests/support/pump_until.h"
+#include "tests/support/temp_dir.h"
 
 namespace px {
 namespace {
@@ -33,16 +33,8 @@ std::string patterned_bytes(size_t n) {
 
 class HttpClientTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pondrix-http-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    temp_ = pattern;
-    make_client({});
-  }
-  void TearDown() override {
-    client_.reset();
-    fs::remove_all(temp_);
-  }
+  void SetUp() override { make_client({}); }
+  void TearDown() override { client_.reset(); }
 
   void make_client(HttpLimits limits) {
     client_ = std::make_unique<HttpClient>(temp_.string(), clock_, limits);
@@ -51,15 +43,11 @@ class HttpClientTest : public ::testing::Test {
   // Pumps like the frame loop until `done` holds or a generous real-time bound passes.
   template <typename Done>
   bool pump_until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+    return test::pump_until(done, [this] {
       client_->pump();
       ++pumps_;
       clock_.advance_to(clock_.now_ms() + 33);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    });
   }
 
   HttpReply get(const std::string& target) {
@@ -83,7 +71,8 @@ class HttpClientTest : public ::testing::Test {
   }
 
   FaultServer server_;
-  fs::path temp_;
+  test::TempDir dir_;
+  const fs::path& temp_ = dir_.path();
   FrameClock clock_{1000};
   size_t pumps_ = 0;
   std::unique_ptr<HttpClient> client_;

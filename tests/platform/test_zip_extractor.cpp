@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -381,12 +382,8 @@ TEST_F(ZipExtractorTest, RemovesFoldersItMadeWhenRefusingLate) {
 }
 
 bool pump_until(ZipExtractor& extractor, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    extractor.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done();
+  return px::test::pump_until(
+      done, [&] { extractor.pump(); }, std::chrono::seconds(30));
 }
 
 TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {

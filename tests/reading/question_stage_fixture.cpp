@@ -82,22 +82,6 @@ std::string QuestionStageTest::pondrix_shown() {
   return page ? page->image_label().value_or("") : "";
 }
 
-bool QuestionStageTest::run_to_switch(int64_t max_ms) {
-  const int64_t before = switches();
-  const int64_t end = now() + max_ms;
-  while (switches() == before && now() < end) app().backend().run_frame(app().platform());
-  return switches() != before;
-}
-
-std::string QuestionStageTest::entered_from() {
-  const float x = app().platform().scenes().current()->view().x;
-  return x < 0 ? "left" : x > 0 ? "right" : "none";
-}
-
-void QuestionStageTest::finish_slide() {
-  while (app().platform().scenes().sliding()) app().backend().run_frame(app().platform());
-}
-
 void QuestionStageTest::swipe(float dx) {
   app().drag(384, 500, 384 + dx, 500);
 }

@@ -49,11 +49,9 @@ class QuestionStageTest : public ::testing::Test {
   std::shared_ptr<px::Node> node(const std::string& name) { return app().find_name(name); }
   int64_t now() { return app().backend().now_ms(); }
   int64_t switches() { return app().platform().scenes().switch_count(); }
-  // Runs frames until the scene switches or `max_ms` pass; false when none came.
-  bool run_to_switch(int64_t max_ms);
-  // The side the shown scene slides in from: "left", "right" or "none".
-  std::string entered_from();
-  void finish_slide();
+  bool run_to_switch(int64_t max_ms) { return app().run_to_switch(max_ms); }
+  std::string entered_from() { return app().entered_from(); }
+  void finish_slide() { app().finish_slide(); }
   // A horizontal drag by `dx` across the middle of the screen.
   void swipe(float dx);
 

@@ -68,26 +68,12 @@ class ReadingTest : public ::testing::Test {
     h.go("main_index");
   }
 
-  // Where the shown scene came from: it starts a whole screen away on that side.
-  std::string entered_from() {
-    const float x = h.platform().scenes().current()->view().x;
-    return x < 0 ? "left" : x > 0 ? "right" : "none";
-  }
-
-  // Runs frames until the scene switches or `max_ms` have passed; the side the new
-  // scene came in from, "none" when there was no switch.
+  std::string entered_from() { return h.entered_from(); }
+  // The side the new scene came in from, "none" when there was no switch in `max_ms`.
   std::string advance_to_switch(int64_t max_ms) {
-    const int64_t switches = h.platform().scenes().switch_count();
-    const int64_t end = h.backend().now_ms() + max_ms;
-    while (h.platform().scenes().switch_count() == switches && h.backend().now_ms() < end)
-      h.backend().run_frame(h.platform());
-    return h.platform().scenes().switch_count() == switches ? "none" : entered_from();
+    return h.run_to_switch(max_ms) ? h.entered_from() : "none";
   }
-
-  // Lets a slide end, so that only the new scene is in the tree.
-  void finish_slide() {
-    while (h.platform().scenes().sliding()) h.backend().run_frame(h.platform());
-  }
+  void finish_slide() { h.finish_slide(); }
 
   // Bounds in whole content units, "x,y wxh", for readable comparisons.
   static std::string bounds(const std::shared_ptr<px::Node>& node) {

@@ -16,7 +16,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr px::Vec2 kBack{80, 974}, kHome{404, 974}, kLike{574, 974}, kForward{686, 974};
+constexpr px::Vec2 kBack{80, 974}, kLike{574, 974}, kForward{686, 974};
 constexpr px::Vec2 kRedCloud{121, 884}, kBlueCloud{579, 889};
 
 enum class Forward { left_swipe, forward_button, red_cloud };
@@ -37,6 +37,8 @@ const char* name_of(Forward control) {
 class Pager : public QuestionStageTest {
  protected:
   void tap(px::Vec2 at) { app().tap(at.x, at.y); }
+  // A control whose place the test is not about, by its node name.
+  void tap(const char* name) { ASSERT_TRUE(app().tap_name(name)) << name; }
 
   void forward_by(Forward control) {
     switch (control) {
@@ -44,7 +46,7 @@ class Pager : public QuestionStageTest {
         swipe(-200);
         break;
       case Forward::forward_button:
-        tap(kForward);
+        tap("forward_button");
         break;
       case Forward::red_cloud:
         app().advance(1000);  // the clouds arrive
@@ -57,7 +59,7 @@ class Pager : public QuestionStageTest {
     if (control == Back::right_swipe)
       swipe(200);
     else
-      tap(kBack);
+      tap("back_img23");
   }
 
   // The sounds loaded since the last call, by resource path.
@@ -122,7 +124,7 @@ TEST_F(Pager, BuiltinQuestionShowsItsPondrixesUpToTheFirstMissingAndAtMostSeven)
     open_builtin(c.folder, 1);
     for (int k = 1; k <= c.shown; ++k) {
       EXPECT_EQ(pondrix_shown(), std::string(c.folder) + "pdx" + std::to_string(k) + ".png");
-      tap(kForward);
+      tap("forward_button");
     }
     EXPECT_EQ(app().scene(), "truth_disp");
     EXPECT_EQ(app().state().prev_scr_truth, c.shown);
@@ -230,7 +232,7 @@ TEST_F(Pager, ThumbnailRisesOnlyWhenBothItsSmallAndLargePicturesExist) {
     EXPECT_FLOAT_EQ(thumbnail->y, 869);
     EXPECT_FLOAT_EQ(thumbnail->alpha, 1);
 
-    tap(kForward);  // pondrix 2 has no thumbnail of its own
+    tap("forward_button");  // pondrix 2 has no thumbnail of its own
     EXPECT_EQ(node("thumbnail"), nullptr);
   }
 }
@@ -335,8 +337,8 @@ TEST_F(PagerLikes, TwoLikesUnderWayAtOnceSendTwoRequestsThankTwiceAndCountTwo) {
   server.on("/update_likes.php", px::test::FaultReply(200, "whatever"));
   start_against(true, true);
 
-  tap(kLike);
-  tap(kLike);
+  tap("like_button");
+  tap("like_button");
   ASSERT_TRUE(app().settle());
   EXPECT_EQ(like_targets(), std::vector<std::string>(2, "/update_likes.php?block_nm=2013free"));
   EXPECT_EQ(like_look(), "images/like4_over.png");
@@ -345,7 +347,7 @@ TEST_F(PagerLikes, TwoLikesUnderWayAtOnceSendTwoRequestsThankTwiceAndCountTwo) {
   EXPECT_EQ(app().alert(), nullptr);
   EXPECT_EQ(stored_likes(), likes_before + 2);
 
-  tap(kForward);
+  tap("forward_button");
   EXPECT_EQ(like_look(), "images/like42.png");
 }
 
@@ -362,7 +364,7 @@ TEST_F(PagerLikes, FailedProbeOrRequestSaysThereIsNoConnectionAndCountsNothing) 
     server.on("/probe", px::test::FaultReply(200, "ok"));
     start_against(c.probe_answers, c.service_answers);
     app().take_requests();
-    tap(kLike);
+    tap("like_button");
     ASSERT_TRUE(app().settle());
     bool requested = false;
     for (const auto& request : app().take_requests())
@@ -380,8 +382,8 @@ TEST_F(PagerLikes, LikeAnsweredAfterThePagerWasLeftStillCounts) {
   server.on("/update_likes.php", px::test::FaultReply(200, "").delayed(milliseconds(100)));
   start_against(true, true);
 
-  tap(kLike);
-  tap(kHome);
+  tap("like_button");
+  tap("home_img");
   EXPECT_EQ(app().scene(), "main_index");
   EXPECT_EQ(entered_from(), "left");
   ASSERT_TRUE(app().settle());

@@ -10,14 +10,16 @@
 namespace pondrix::test {
 namespace {
 
-constexpr px::Vec2 kBack{80, 974}, kHome{474, 974}, kForward{666, 974};
+// Taps while the screen slides in land at the footer's fixed places, whatever lies there
+// then, rather than on the centre of a button still on its way.
+constexpr px::Vec2 kBack{80, 974}, kForward{666, 974};
 
 class TruthPages : public QuestionStageTest {
  protected:
   // Enters the interstitial from the pager's last pondrix, as the reader does.
   void leave_pager_forward() {
     open_builtin(kFivePondrixes, 5);
-    app().tap(686, 974);
+    ASSERT_TRUE(app().tap_name("forward_button"));
     ASSERT_EQ(app().scene(), "truth_disp");
   }
 
@@ -146,7 +148,7 @@ TEST_F(TruthPages, HomeOnTheInterstitialEndsItAtOnce) {
   start();
   leave_pager_forward();
   app().advance(1500);
-  app().tap(kHome.x, kHome.y);
+  ASSERT_TRUE(app().tap_name("home_img"));
   EXPECT_EQ(app().scene(), "main_index");
   EXPECT_EQ(entered_from(), "left");
   const int64_t after_home = switches();
@@ -198,20 +200,20 @@ TEST_F(TruthPages, TruthPageScrollsItsTallPictureAboveTheFooter) {
 TEST_F(TruthPages, TruthPageButtonsLeadOnEvenWithoutATruthPicture) {
   struct Case {
     const char* what;
-    px::Vec2 button;
+    const char* button;
     const char* next;
     const char* from;
   };
-  const Case cases[] = {{"forward", kForward, "main_index", "right"},
-                        {"home", kHome, "main_index", "left"},
-                        {"back", kBack, "truth_disp", "left"}};
+  const Case cases[] = {{"forward", "forward_button", "main_index", "right"},
+                        {"home", "home_img", "main_index", "left"},
+                        {"back", "back_img23", "truth_disp", "left"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start();
     app().state().prev_scr_truth = 1;
     open_truth_page(kWithoutTruth);
     EXPECT_EQ(node("truth_image"), nullptr);
-    app().tap(c.button.x, c.button.y);
+    ASSERT_TRUE(app().tap_name(c.button));
     EXPECT_EQ(app().scene(), c.next);
     EXPECT_EQ(entered_from(), c.from);
   }
@@ -225,7 +227,7 @@ TEST_F(TruthPages, BackFromTheTruthPlaysTheInterstitialBackwardsToThePagerAtItsL
   EXPECT_FALSE(app().state().truth_toggle.has_value());
   finish_slide();
 
-  app().tap(kBack.x, kBack.y);
+  ASSERT_TRUE(app().tap_name("back_img23"));
   ASSERT_EQ(app().scene(), "truth_disp");
   EXPECT_EQ(entered_from(), "left");
   EXPECT_EQ(app().state().truth_toggle, 1);

@@ -11,7 +11,7 @@
 #include "service/http/content_server.h"
 #include "service/store/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
-#include "tests/service/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 
@@ -39,8 +39,8 @@ class RunningService {
   int64_t downloads_of(const std::string& name);
 
  private:
-  ScratchDir data_;
-  ScratchDir sources_;
+  px::test::TempDir data_;
+  px::test::TempDir sources_;
   std::unique_ptr<SqliteContentStore> store_;
   std::unique_ptr<ContentRoutes> routes_;
   std::unique_ptr<ContentServer> server_;

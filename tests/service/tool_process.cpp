@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "tests/service/author_folder_builder.h"
-#include "tests/service/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -56,7 +56,7 @@ ToolRun run_tool(const std::vector<std::string>& args) {
 }
 
 ToolRun run_program(const std::vector<std::string>& argv) {
-  ScratchDir output;
+  px::test::TempDir output;
   const std::string out_file = (output / "out").string();
   const std::string err_file = (output / "err").string();
   const int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

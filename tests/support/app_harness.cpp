@@ -67,11 +67,28 @@ void AppHarness::drag(float x1, float y1, float x2, float y2, int64_t ms) {
 void AppHarness::go(const std::string& scene, px::Slide slide) {
   platform().scenes().go_to(scene, slide);
   backend().run_frame(platform());
-  while (platform().scenes().sliding()) backend().run_frame(platform());
+  finish_slide();
 }
 
 std::string AppHarness::scene() {
   return platform().scenes().current_name();
+}
+
+bool AppHarness::run_to_switch(int64_t max_ms) {
+  const int64_t before = platform().scenes().switch_count();
+  const int64_t end = backend().now_ms() + max_ms;
+  while (platform().scenes().switch_count() == before && backend().now_ms() < end)
+    backend().run_frame(platform());
+  return platform().scenes().switch_count() != before;
+}
+
+void AppHarness::finish_slide() {
+  while (platform().scenes().sliding()) backend().run_frame(platform());
+}
+
+std::string AppHarness::entered_from() {
+  const float x = platform().scenes().current()->view().x;
+  return x < 0 ? "left" : x > 0 ? "right" : "none";
 }
 
 std::vector<TreeEntry> AppHarness::tree() {

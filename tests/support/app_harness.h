@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
 #include "app/driver/display_tree.h"
 #include "app/headless_app.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "shell/app.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::test {
@@ -66,6 +66,14 @@ class AppHarness {
   // Switches (as the driver's go) and runs frames until the new screen is in place.
   void go(const std::string& scene, px::Slide slide = px::Slide::none);
   std::string scene();
+  // Runs frames on the virtual clock until the scene switches or `max_ms` pass; false
+  // when no switch came.
+  bool run_to_switch(int64_t max_ms);
+  // Runs frames until the slide has ended, so that only the new scene is in the tree.
+  void finish_slide();
+  // The side the shown scene slides in from (it starts a whole screen away on that
+  // side): "left", "right" or "none".
+  std::string entered_from();
 
   // The display tree, one entry a node, in drawing order.
   std::vector<TreeEntry> tree();

@@ -9,8 +9,8 @@
 
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
-#include "tests/service/scratch_dir.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -26,8 +26,8 @@ class ToolCommandsTest : public ::testing::Test {
     return run_tool(args);
   }
 
-  ScratchDir data;
-  ScratchDir source;
+  px::test::TempDir data;
+  px::test::TempDir source;
 };
 
 TEST_F(ToolCommandsTest, PublishListHideAndAddQuestions) {

@@ -14,8 +14,8 @@
 #include "service/store/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
-#include "tests/service/scratch_dir.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -64,8 +64,8 @@ class ReadOnlyDataTest : public ::testing::TestWithParam<bool> {
   uid_t user() const { return geteuid() == 0 ? kNobody : geteuid(); }
   gid_t group() const { return geteuid() == 0 ? kNobody : getegid(); }
 
-  ScratchDir data;
-  ScratchDir sources;
+  px::test::TempDir data;
+  px::test::TempDir sources;
 };
 
 TEST_P(ReadOnlyDataTest, ServesEveryReadAndFailsOnlyTheWrites) {

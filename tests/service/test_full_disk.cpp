@@ -16,8 +16,8 @@
 #include "tests/faults/small_folder.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
-#include "tests/service/scratch_dir.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -61,8 +61,8 @@ std::string registration() {
 }
 
 TEST(FullDiskTest, RegistrationsGiveWayToCountsAndDownloadsOutliveThem) {
-  ScratchDir dir;
-  ScratchDir sources;
+  px::test::TempDir dir;
+  px::test::TempDir sources;
   const fs::path data = dir / "data";
   fs::create_directory(data);
   const faults::SmallFolder disk(data, kDiskBytes);

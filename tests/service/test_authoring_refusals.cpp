@@ -9,7 +9,7 @@
 
 #include "service/authoring/package_publisher.h"
 #include "tests/service/author_folder_builder.h"
-#include "tests/service/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -50,9 +50,9 @@ class AuthoringRefusalsTest : public ::testing::TestWithParam<RefusedCase> {
     write_author_folder(source.path(), folder_recipe("sea", {"Why is it wet?", "Why?"}));
   }
 
-  ScratchDir data;
-  ScratchDir source;
-  ScratchDir elsewhere;
+  px::test::TempDir data;
+  px::test::TempDir source;
+  px::test::TempDir elsewhere;
 };
 
 TEST_P(AuthoringRefusalsTest, IsRefusedNamingTheFileAndLeavesTheDataFolderAsItWas) {
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& case_info) { return case_info.param.label; });
 
 TEST(AuthoringProblemsTest, EveryProblemIsOneMessageNamingItsFile) {
-  ScratchDir data, source;
+  px::test::TempDir data, source;
   write_author_folder(source.path(), folder_recipe("sea", {"One", "Two"}));
   write_file(source / "list.png", jpeg_picture(569, 627));
   write_file(source / "q2/bg.jpg", jpeg_picture(1024, 768));

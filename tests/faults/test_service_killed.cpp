@@ -27,6 +27,7 @@
 #include "store/install_marks.h"
 #include "tests/faults/service_process.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -142,14 +143,15 @@ class ServiceKilledTest : public ::testing::Test {
   // download ended first or nothing arrived in time.
   bool wait_for_partial_archive() {
     const fs::path part = temp_file(kIndexStem + ".zip.part");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && h.scene() == "new_index") {
+    const auto holds_bytes = [&] {
       std::error_code error;
-      if (fs::file_size(part, error) > 0 && !error) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      h.advance(16);
-    }
-    return false;
+      return fs::file_size(part, error) > 0 && !error;
+    };
+    const auto stopped = [&] { return h.scene() != "new_index" || holds_bytes(); };
+    return px::test::pump_until(
+               stopped, [this] { h.advance(16); }, std::chrono::seconds(30),
+               std::chrono::milliseconds(1)) &&
+           h.scene() == "new_index";
   }
 
   // Paths below the documents folder that come from the package's index archive.

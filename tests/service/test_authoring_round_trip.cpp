@@ -9,11 +9,11 @@
 
 #include "packages/index_csv.h"
 #include "platform/base64.h"
-#include "platform/zip_extractor.h"
+#include "platform/zip_extraction.h"
 #include "service/authoring/package_publisher.h"
 #include "service/store/sqlite_content_store.h"
 #include "tests/service/author_folder_builder.h"
-#include "tests/service/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -58,9 +58,9 @@ class AuthoringRoundTripTest : public ::testing::Test {
     return files_below(documents);
   }
 
-  ScratchDir data;
-  ScratchDir source;
-  ScratchDir device;
+  px::test::TempDir data;
+  px::test::TempDir source;
+  px::test::TempDir device;
 };
 
 TEST_F(AuthoringRoundTripTest, IndexArchiveReadsBackThroughTheAppsCsvReader) {
@@ -124,7 +124,7 @@ TEST_F(AuthoringRoundTripTest, CatalogueRowCarriesThePictureAndTheFilesSitInPlac
 }
 
 TEST_F(AuthoringRoundTripTest, NextPackageTakesTheNextIdAndMayLeaveOutTheLargePictures) {
-  ScratchDir second;
+  px::test::TempDir second;
   FolderRecipe plants = folder_recipe("plants");
   plants.with_enlargeable_pondrix = false;
   write_author_folder(second.path(), plants);

@@ -7,8 +7,8 @@
 
 #include "shell/background_music.h"
 #include "shell/sound_img.h"
-#include "tests/support/chrome_pictures.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/chrome_pictures.h"
 
 namespace pondrix::test {
 namespace {
@@ -43,7 +43,7 @@ class SoundToggle : public ::testing::Test {
     return out;
   }
 
-  void tap_toggle() { h.tap(kToggleX, kToggleY); }
+  void tap_toggle() { ASSERT_TRUE(h.tap_name("sound_img")); }
 };
 
 TEST_F(SoundToggle, MutingOnOneScreenKeepsTheMusicPausedOnTheNext) {

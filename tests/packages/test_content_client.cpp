@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/nodes.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,13 +41,11 @@ class ContentClientTest : public ::testing::Test {
   // client from hanging the suite.
   template <class Done>
   void pump_until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    const bool answered = px::test::pump_until(done, [this] {
       http_.pump();
       clock_.advance_to(clock_.now_ms() + 33);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(done()) << "no answer arrived";
+    });
+    ASSERT_TRUE(answered) << "no answer arrived";
   }
 
   template <class Record, class Call>

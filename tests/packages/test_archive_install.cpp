@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/zip_extractor.h"
+#include "platform/zip_extraction.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 

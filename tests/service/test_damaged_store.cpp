@@ -14,8 +14,8 @@
 #include "service/store/sqlite_content_store.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
-#include "tests/service/scratch_dir.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -28,7 +28,7 @@ void damage(const std::filesystem::path& database, const std::string& sql) {
 // A connection opened after the damage fails to prepare the statement at all; the
 // connection goes back to the pool and serves the next request.
 TEST(DamagedStoreTest, StatementThatFailsToPrepareLeavesTheConnectionUsable) {
-  ScratchDir data;
+  px::test::TempDir data;
   SqliteConnectionPool pool(data / "content.sqlite", 1000);
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto lease = pool.acquire();
@@ -66,7 +66,7 @@ struct DamageCase {
 class DamagedStoreStartTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedStoreStartTest, StartRefusesTheFileWithOneLine) {
-  ScratchDir data;
+  px::test::TempDir data;
   { SqliteContentStore created(content_database(data.path())); }
   damage(content_database(data.path()), GetParam().sql);
   try {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(DamagedStoreStartTest, NewerVersionIsLeftAsItWas) {
-  ScratchDir data;
+  px::test::TempDir data;
   { SqliteContentStore created(content_database(data.path())); }
   damage(content_database(data.path()), "PRAGMA user_version=7");
   EXPECT_THROW(SqliteContentStore(content_database(data.path())), StoreError);
@@ -101,7 +101,7 @@ TEST(DamagedStoreStartTest, NewerVersionIsLeftAsItWas) {
 }
 
 TEST(DamagedStoreStartTest, ServeRefusesToStartOnADamagedFile) {
-  ScratchDir data;
+  px::test::TempDir data;
   { SqliteContentStore created(content_database(data.path())); }
   damage(content_database(data.path()), "DROP TABLE open_question");
   ServingTool serving({"serve", "--data", data.path().string(), "--port", "0"});
@@ -112,8 +112,8 @@ TEST(DamagedStoreStartTest, ServeRefusesToStartOnADamagedFile) {
 // Archives are opened without following links: through a linked files folder every
 // archive would be missing while the catalogue lists it, so serve does not start.
 TEST(DamagedStoreStartTest, ServeRefusesALinkedFilesFolder) {
-  ScratchDir data;
-  ScratchDir elsewhere;
+  px::test::TempDir data;
+  px::test::TempDir elsewhere;
   std::filesystem::create_directory_symlink(elsewhere.path(), files_folder(data.path()));
   ServingTool serving({"serve", "--data", data.path().string(), "--port", "0"});
   EXPECT_EQ(serving.first_line(), "") << "it must not announce an address";
@@ -123,7 +123,7 @@ TEST(DamagedStoreStartTest, ServeRefusesALinkedFilesFolder) {
 // A file read-only that would need its tables made first is refused saying so, not
 // with SQLite's bare "attempt to write a readonly database".
 TEST(DamagedStoreStartTest, ReadOnlyStoreThatNeedsItsTablesIsRefusedSayingWhy) {
-  ScratchDir data;
+  px::test::TempDir data;
   {
     SQLite::Database other(data / "content.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     other.exec("CREATE TABLE notes (text TEXT)");

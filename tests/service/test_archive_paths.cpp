@@ -29,7 +29,7 @@ class ArchivePathsTest : public ::testing::TestWithParam<const char*> {
   }
 
   RunningService service;
-  ScratchDir outside;
+  px::test::TempDir outside;
 };
 
 TEST_P(ArchivePathsTest, PathOutsideThePublishedArchivesIsRefused) {
@@ -66,7 +66,7 @@ TEST_F(ArchivePathsTest, LinksInTheDataFolderAreNeverFollowed) {
 }
 
 TEST(ArchiveFolderLinkTest, AFilesFolderThatIsALinkServesNothing) {
-  ScratchDir elsewhere;
+  px::test::TempDir elsewhere;
   RunningService service;
   write_file(elsewhere / "sea/sea_index.zip", kSecret);
   fs::create_directory_symlink(elsewhere.path(), service.data() / "files");

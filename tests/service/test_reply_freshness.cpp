@@ -78,7 +78,7 @@ TEST(ReplyFreshnessTest, ChangesByAnotherWriterOfTheFileShowInTheNextReplies) {
 }
 
 TEST(StoreUpgradeTest, CountersOfAFirstVersionFileAreKeptAndStillCount) {
-  ScratchDir data;
+  px::test::TempDir data;
   const std::filesystem::path file = content_database(data.path());
   {
     SQLite::Database old(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -14,8 +14,8 @@
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
-#include "tests/service/scratch_dir.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -45,8 +45,8 @@ class InterruptedPublicationTest : public ::testing::Test {
     return staging;
   }
 
-  ScratchDir data;
-  ScratchDir sources;
+  px::test::TempDir data;
+  px::test::TempDir sources;
 };
 
 TEST_F(InterruptedPublicationTest, RetryPublishesOverTheOrphanFolder) {

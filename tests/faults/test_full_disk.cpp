@@ -16,7 +16,7 @@
 
 #include "packages/content_client.h"
 #include "packages/package_install.h"
-#include "platform/zip_extractor.h"
+#include "platform/zip_extraction.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/faults/small_folder.h"
 #include "tests/support/app_harness.h"
