@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -205,15 +206,26 @@ class Extraction {
   Extraction(const std::string& archive, const std::string& dest_dir, const ZipLimits& limits)
       : archive_path_(archive), dest_dir_(dest_dir), limits_(limits) {}
 
-  ExtractResult run() {
-    archive_ = open_archive(archive_path_);
-    plan();
-    make_folders();
-    for (Planned& e : entries_)
-      if (e.kind == ZipEntryKind::file) stage(e);
+  // One piece of the work: the checks and folders first, then one file entry per
+  // step, then the move into place. False once nothing is left.
+  bool step() {
+    if (!planned_) {
+      archive_ = open_archive(archive_path_);
+      plan();
+      make_folders();
+      planned_ = true;
+      return true;
+    }
+    while (next_ < entries_.size() && entries_[next_].kind != ZipEntryKind::file) ++next_;
+    if (next_ < entries_.size()) {
+      stage(entries_[next_++]);
+      return true;
+    }
     commit();
-    return {true, "", files_, bytes_};
+    return false;
   }
+
+  ExtractResult result() const { return {true, "", files_, bytes_}; }
 
   void roll_back() {
     std::error_code ec;
@@ -314,20 +326,55 @@ class Extraction {
   std::vector<fs::path> made_folders_, committed_new_;
   std::string token_ = run_token();
   uint64_t files_ = 0, bytes_ = 0;
+  bool planned_ = false;
+  size_t next_ = 0;  // the entry the next step looks at
 };
 
 }  // namespace
 
+struct SteppedExtraction::Impl {
+  Impl(const std::string& archive, const std::string& dest_dir, const ZipLimits& limits)
+      : extraction(archive, dest_dir, limits) {}
+  Extraction extraction;
+  std::optional<ExtractResult> result;
+};
+
+SteppedExtraction::SteppedExtraction(const std::string& archive, const std::string& dest_dir,
+                                     const ZipLimits& limits)
+    : impl_(std::make_unique<Impl>(archive, dest_dir, limits)) {}
+
+SteppedExtraction::~SteppedExtraction() {
+  if (!impl_->result) impl_->extraction.roll_back();
+}
+
+bool SteppedExtraction::step() {
+  if (impl_->result) return false;
+  try {
+    if (impl_->extraction.step()) return true;
+    impl_->result = impl_->extraction.result();
+  } catch (const std::exception& e) {
+    impl_->extraction.roll_back();
+    impl_->result = ExtractResult{false, e.what(), 0, 0};
+  }
+  return false;
+}
+
+const ExtractResult& SteppedExtraction::result() const {
+  static const ExtractResult unfinished{false, "the extraction has not finished", 0, 0};
+  return impl_->result ? *impl_->result : unfinished;
+}
+
 ExtractResult extract_zip(const std::string& archive, const std::string& dest_dir,
                           const ZipLimits& limits) {
-  Extraction extraction(archive, dest_dir, limits);
-  try {
-    return extraction.run();
-  } catch (const std::exception& e) {
-    extraction.roll_back();
-    return {false, e.what(), 0, 0};
+  SteppedExtraction extraction(archive, dest_dir, limits);
+  while (extraction.step()) {
   }
+  return extraction.result();
 }
+
+// The browser has no worker thread for this: its ZipExtractor steps the extraction
+// from pump() (backends/web).
+#if !defined(__EMSCRIPTEN__)
 
 struct ZipExtractor::Impl {
   struct Job {
@@ -399,5 +446,7 @@ void ZipExtractor::pump() {
 size_t ZipExtractor::in_flight() const {
   return impl_->undelivered;
 }
+
+#endif
 
 }  // namespace px

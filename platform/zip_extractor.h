@@ -7,7 +7,8 @@
 // Files are written under temporary names and moved into place only once every entry
 // has been read and checked, so a refused or failed extraction leaves the destination
 // as it was. Existing files of the same name are replaced. Completions are delivered
-// on the main thread by pump().
+// on the main thread by pump(). (In the browser, which has no worker thread, pump()
+// itself runs the extraction in steps within a time budget per frame.)
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,27 @@ struct ExtractResult {
 // with ok false and a message naming the entry and the problem.
 ExtractResult extract_zip(const std::string& archive, const std::string& dest_dir,
                           const ZipLimits& limits = {});
+
+// One extraction a piece at a time, for a loop that must not wait for all of it (the
+// browser, which has no worker thread): each step() does the checks, or writes one
+// entry, or moves the files into place, and is false when nothing is left. Same
+// checks and same outcome as extract_zip, which runs it to the end. Destroyed before
+// the end, it rolls back what it wrote.
+class SteppedExtraction {
+ public:
+  SteppedExtraction(const std::string& archive, const std::string& dest_dir,
+                    const ZipLimits& limits = {});
+  ~SteppedExtraction();
+  SteppedExtraction(const SteppedExtraction&) = delete;
+  SteppedExtraction& operator=(const SteppedExtraction&) = delete;
+
+  bool step();
+  const ExtractResult& result() const;  // once step() has returned false
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 class ZipExtractor {
  public:
