@@ -29,6 +29,8 @@ stops on SIGINT or SIGTERM.
   --timeout S             seconds before an idle or stalled connection is closed (default 15)
   --busy-timeout-ms MS    how long a write waits for the database lock before the
                           request is answered 503 (default 5000)
+  --app DIR               serve the browser app built into DIR (scripts/web/build)
+                          at BASE/app/
 )";
 
 ServerConfig server_config(const CommandLine& line) {
@@ -60,7 +62,8 @@ sigset_t block_stop_signals() {
 int run_serve(const Arguments& args) {
   const std::set<std::string> options = {"data",       "bind",    "port",
                                          "base-path",  "threads", "max-connections",
-                                         "max-per-ip", "timeout", "busy-timeout-ms"};
+                                         "max-per-ip", "timeout", "busy-timeout-ms",
+                                         "app"};
   return run_command(args, options, kUsage, [](const CommandLine& line) {
     if (!line.positional.empty()) throw UsageError("serve takes no arguments");
     const std::filesystem::path data = line.required("data");
@@ -73,7 +76,13 @@ int run_serve(const Arguments& args) {
     const sigset_t stop_signals = block_stop_signals();
     std::filesystem::create_directories(data);
     SqliteContentStore store(content_database(data), store_options);
-    ContentRoutes routes(store, canonical_files_root(data));
+    std::filesystem::path app;
+    if (auto dir = line.option("app")) {
+      app = std::filesystem::absolute(*dir);
+      if (!std::filesystem::is_regular_file(app / "index.html"))
+        throw UsageError("--app: no index.html in " + app.string());
+    }
+    ContentRoutes routes(store, canonical_files_root(data), app);
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <variant>
 
+#include "service/app_files.h"
 #include "service/archive_files.h"
 #include "service/catalogue_replies.h"
 #include "service/device_registration.h"
@@ -70,8 +71,9 @@ Reply registration_accepted() {
 
 }  // namespace
 
-ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root)
-    : store_(store), files_root_(std::move(files_root)) {}
+ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+                             std::filesystem::path app_root)
+    : store_(store), files_root_(std::move(files_root)), app_root_(std::move(app_root)) {}
 
 void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
   try {
@@ -92,6 +94,11 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
     return;
   }
   if (request.method != "GET") return done(method_not_allowed());
+  if (!app_root_.empty()) {
+    // Relative to "app", so that it works below any base path.
+    if (path == "app") return done(redirect_reply("app/"));
+    if (path.starts_with("app/")) return done(app_file(path.substr(4), request.accepts_gzip));
+  }
   if (path == "get_block.php") return done(get_block(request));
   if (path == "get_count_like_downloads.php") return done(get_counters());
   if (path == "update_likes.php") return update_likes(request, done);
@@ -142,6 +149,19 @@ Reply ContentRoutes::register_device(const Request& request) {
   }
   store_.save_registration(std::get<DeviceRegistration>(parsed));
   return registration_accepted();
+}
+
+// The page is asked for again on every visit, so a new build is seen at once; the
+// files it names carry a hash of their contents and are kept by the browser.
+Reply ContentRoutes::app_file(std::string_view name, bool accepts_gzip) {
+  std::optional<AppFile> opened = open_app_file(app_root_, name, accepts_gzip);
+  if (!opened) return not_found();
+  Reply reply = file_reply(std::move(opened->fd), opened->size);
+  reply.type = opened->type;
+  reply.content_encoding = opened->gzip ? "gzip" : nullptr;
+  reply.vary = "Accept-Encoding";
+  reply.cache_control = opened->immutable ? "public, max-age=31536000, immutable" : "no-cache";
+  return reply;
 }
 
 void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {
