@@ -1,0 +1,94 @@
+"""The browser app in Debian's Chromium, by touch events alone: the built-in question
+read end to end, a demo package installed from the content service and read, and a
+reload that keeps the installed package. The service and the built site are given by
+tests/web/run_browser_tests.sh (PONDRIX_APP_URL)."""
+
+import json
+import os
+import time
+import unittest
+
+from browser import Browser
+
+APP_URL = os.environ.get("PONDRIX_APP_URL", "")
+
+
+def scene(b):
+    return (b.driver("scene") or "").strip()
+
+
+def state(b):
+    return json.loads(b.driver("state"))
+
+
+def requests(b):
+    return [json.loads(line) for line in (b.driver("requests") or "").splitlines()]
+
+
+def wait_for_intro(b):
+    b.wait_until(lambda: scene(b) == "flair", 60, "the intro")
+    # Continue takes touches once it has faded in.
+    time.sleep(2.5)
+
+
+class BrowserAppTest(unittest.TestCase):
+    def setUp(self):
+        if not APP_URL:
+            self.skipTest("PONDRIX_APP_URL is not set: run tests/web/run_browser_tests.sh")
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.browser.open(APP_URL)
+
+    def go(self, x, y, expected, timeout=30):
+        """Taps, waits for the scene and for its slide (and any loading) to end."""
+        self.browser.tap(x, y)
+        self.browser.wait_for_scene(expected, timeout)
+        self.browser.settle(timeout)
+
+    def test_reads_the_builtin_question_by_touch(self):
+        b = self.browser
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        self.go(384, 400, "main_index")
+        self.go(384, 183, "page1st")
+        # Four seconds later the question page moves on by itself.
+        b.wait_for_scene("quespage", 15)
+        for _ in range(6):
+            time.sleep(1.5)  # the clouds fly in before they take taps
+            b.tap(121, 884)
+        b.wait_for_scene("truth_disp", 15)
+        b.wait_for_scene("truthpage2", 15)
+        time.sleep(1)
+        self.go(666, 974, "main_index")
+        self.assertEqual(state(b)["blk_nm"], "2013free")
+
+    def test_installs_a_demo_package_and_keeps_it_after_a_reload(self):
+        b = self.browser
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        b.settle()
+        b.drag(384, 900, 384, 200)
+        b.drag(384, 900, 384, 200)
+        self.go(384, 450, "main_index", 60)
+        self.assertEqual(state(b)["blk_nm"], "sea")
+        self.go(384, 153, "page1st", 60)
+        fetched = [r["url"] for r in requests(b)]
+        self.assertTrue(any(u.endswith("sea/sea_index.zip") for u in fetched), fetched)
+        self.assertTrue(any(u.endswith("sea/sea_pdx1.zip") for u in fetched), fetched)
+        b.settle()
+
+        b.reload()
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        b.settle()
+        b.drag(384, 900, 384, 200)
+        b.drag(384, 900, 384, 200)
+        self.go(384, 450, "main_index", 30)
+        self.go(384, 153, "page1st", 30)
+        fetched = [r["url"] for r in requests(b)]
+        self.assertFalse(any(u.endswith(".zip") for u in fetched),
+                         f"installed archives fetched again after the reload: {fetched}")
+
+
+if __name__ == "__main__":
+    unittest.main()
