@@ -70,6 +70,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pondrix_driver(const char* line) {
   return the_app->answer.c_str();
 }
 
+// The page's window.pondrixFrameMs(): the mean cost of the recent frames, for the
+// benchmarks.
+extern "C" EMSCRIPTEN_KEEPALIVE double pondrix_frame_ms() {
+  return the_app ? the_app->backend.mean_frame_ms() : 0;
+}
+
 int main() {
   auto* web = new WebApp();
   the_app = web;

@@ -3,7 +3,8 @@
 # serves them with the built browser app at /app/ on 127.0.0.1, and drives Debian's
 # Chromium against it (tests/web/test_browser.py).
 #
-#   run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [unittest args]
+#   run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [TEST...]
+# TEST: unittest names (default all of test_browser), e.g. test_browser.BrowserAppTest.test_x
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "Usage: run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [unittest args]" >&2
@@ -24,5 +25,5 @@ service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
 cd "$here"
-NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" \
-  /usr/bin/python3 -m unittest -v test_browser "$@"
+NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" PONDRIX_DATA="$work/data" \
+  /usr/bin/python3 -m unittest -v "${@:-test_browser}"

@@ -3,14 +3,18 @@ read end to end, a demo package installed from the content service and read, and
 reload that keeps the installed package. The service and the built site are given by
 tests/web/run_browser_tests.sh (PONDRIX_APP_URL)."""
 
+import io
 import json
 import os
+import shutil
 import time
 import unittest
+import zipfile
 
 from browser import Browser
 
 APP_URL = os.environ.get("PONDRIX_APP_URL", "")
+DATA = os.environ.get("PONDRIX_DATA", "")
 
 
 def scene(b):
@@ -23,6 +27,28 @@ def state(b):
 
 def requests(b):
     return [json.loads(line) for line in (b.driver("requests") or "").splitlines()]
+
+
+def documents(b):
+    return sorted(b.evaluate("Module.FS.readdir('/documents')"))
+
+
+def zip_of(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return out.getvalue()
+
+
+def hostile_archives():
+    good = zip_of([("sea_index/sea_index.csv", "1|sea|a.png|Why?|1|1\n")])
+    return {
+        "an entry that climbs out of the folder": zip_of([("../escape.txt", "x")]),
+        "an absolute entry": zip_of([("/escape.txt", "x")]),
+        "an archive cut off halfway": good[: len(good) // 2],
+        "not an archive": b"<html>404</html>",
+    }
 
 
 def wait_for_intro(b):
@@ -88,6 +114,37 @@ class BrowserAppTest(unittest.TestCase):
         fetched = [r["url"] for r in requests(b)]
         self.assertFalse(any(u.endswith(".zip") for u in fetched),
                          f"installed archives fetched again after the reload: {fetched}")
+
+
+    def test_refuses_hostile_archives_and_installs_nothing(self):
+        if not DATA:
+            self.skipTest("PONDRIX_DATA is not set")
+        archive = os.path.join(DATA, "files", "sea", "sea_index.zip")
+        kept = archive + ".kept"
+        shutil.copyfile(archive, kept)
+        self.addCleanup(os.replace, kept, archive)
+        b = self.browser
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        before = documents(b)
+        for what, data in hostile_archives().items():
+            with self.subTest(what):
+                with open(archive, "wb") as f:
+                    f.write(data)
+                b.drag(384, 900, 384, 200)
+                b.drag(384, 900, 384, 200)
+                b.tap(384, 450)
+                # The download scene is left as soon as the archive is refused: the
+                # fetch is seen in the request log, the scene only when slow enough.
+                fetched = []
+                b.wait_until(lambda: fetched.extend(r["url"] for r in requests(b)) or any(
+                    u.endswith("sea/sea_index.zip") for u in fetched), 30, "the archive fetch")
+                b.settle()
+                b.wait_for_scene("index_menu2", 30)
+                b.settle()
+                self.assertEqual(documents(b), before)
+                # A refusal returns to the packages screen without an alert.
+                self.assertEqual(b.driver("alert").strip(), "none")
 
 
 if __name__ == "__main__":

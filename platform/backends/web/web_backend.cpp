@@ -17,6 +17,8 @@
 EM_JS(void, open_in_new_tab, (const char* url), { Module.pxWeb.openInNewTab(UTF8ToString(url)); });
 EM_JS(char*, language_of_browser, (), { return stringToNewUTF8(Module.pxWeb.language()); });
 EM_JS(void, resume_audio_on_first_gesture, (), { Module.pxWeb.resumeAudioOnFirstGesture(); });
+// For the start-up benchmark: the time from navigation to the first frame drawn.
+EM_JS(void, mark_first_frame, (), { performance.mark('pondrix-first-frame'); });
 
 namespace px {
 
@@ -130,6 +132,7 @@ void WebBackend::Impl::tick(void* self) {
   const double began = emscripten_get_now();
   impl.draw_frame(*impl.platform, now);
   sync_persistent_folder();
+  if (impl.frames == 0) mark_first_frame();
   impl.frame_ms[impl.frames++ % kRecentFrames] = emscripten_get_now() - began;
   // A late frame is not caught up: the next one is the next due after now.
   while (frame_time(impl.next_frame) <= now) impl.next_frame++;
