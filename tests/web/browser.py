@@ -32,6 +32,8 @@ class Browser:
              "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
              "--disable-background-networking", "--disable-component-update",
              "--autoplay-policy=no-user-gesture-required",
+             # Loopback only: any other host name resolves to nothing.
+             "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
              "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
              f"--user-data-dir={self.profile}", f"--window-size={width},{height}", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -168,6 +170,22 @@ class Browser:
             self.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[self._point(x, y)])
             time.sleep(0.02)
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def node(self, name):
+        """The bounds (x, y, w, h) of the first node of the display tree with this name."""
+        for line in (self.driver("tree") or "").splitlines():
+            entry = json.loads(line)
+            if entry.get("name") == name:
+                return entry["x"], entry["y"], entry["w"], entry["h"]
+        raise BrowserError(f"no node {name} on screen")
+
+    def tap_node(self, name):
+        x, y, w, h = self.node(name)
+        self.tap(x + w / 2, y + h / 2)
+
+    def page_urls(self):
+        return [t["url"] for t in self.send("Target.getTargets")["targetInfos"]
+                if t["type"] == "page"]
 
     def screenshot(self):
         data = self.send("Page.captureScreenshot", format="png")["data"]

@@ -116,6 +116,19 @@ class BrowserAppTest(unittest.TestCase):
                          f"installed archives fetched again after the reload: {fetched}")
 
 
+    def test_information_page_opens_the_site_in_a_new_tab(self):
+        b = self.browser
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        self.go(617, 40, "info_page")
+        pages = len(b.page_urls())
+        b.tap_node("site_zone")
+        opened = b.wait_until(
+            lambda: [r for r in requests(b) if r["method"] == "OPEN"], 10, "the site opening")
+        b.wait_until(lambda: len(b.page_urls()) > pages, 10, "a new tab")
+        self.assertEqual(scene(b), "info_page")  # the app's own tab stays where it was
+        self.assertTrue(opened[0]["url"].startswith("http"), opened)
+
     def test_refuses_hostile_archives_and_installs_nothing(self):
         if not DATA:
             self.skipTest("PONDRIX_DATA is not set")
