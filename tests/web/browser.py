@@ -31,7 +31,6 @@ class Browser:
             [binary, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
              "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
              "--disable-background-networking", "--disable-component-update",
-             "--autoplay-policy=no-user-gesture-required",
              # Loopback only: any other host name resolves to nothing.
              "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
              "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
@@ -46,6 +45,10 @@ class Browser:
         self.send("Runtime.enable")
         self.send("Page.enable")
         self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        self.resize(width, height)
+
+    def resize(self, width, height):
+        """The viewport of a device of this size (a rotation swaps the two)."""
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=1, mobile=True)
 

@@ -12,6 +12,7 @@ import unittest
 import zipfile
 
 from browser import Browser
+from cutting_proxy import CuttingProxy
 
 APP_URL = os.environ.get("PONDRIX_APP_URL", "")
 DATA = os.environ.get("PONDRIX_DATA", "")
@@ -128,6 +129,49 @@ class BrowserAppTest(unittest.TestCase):
         b.wait_until(lambda: len(b.page_urls()) > pages, 10, "a new tab")
         self.assertEqual(scene(b), "info_page")  # the app's own tab stays where it was
         self.assertTrue(opened[0]["url"].startswith("http"), opened)
+
+    def test_the_picture_follows_rotation_and_touches_follow_the_picture(self):
+        b = self.browser
+        wait_for_intro(b)
+        b.resize(1024, 600)
+        canvas = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
+        b.wait_until(lambda: b.evaluate(canvas) == [1024, 600], 10, "the canvas to fill the viewport")
+        # Continue, in content units, lands on the stretched button at the new size.
+        self.go(389, 916, "index_menu2")
+        b.resize(576, 768)
+        b.wait_until(lambda: b.evaluate(canvas) == [576, 768], 10, "the canvas to follow back")
+
+    def test_audio_starts_with_the_first_touch(self):
+        b = self.browser
+        wait_for_intro(b)
+        audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+        self.assertEqual(b.evaluate(audio), "suspended")  # the browser holds it until a gesture
+        b.tap(700, 40)  # a touch that leads nowhere
+        b.wait_until(lambda: b.evaluate(audio) == "running", 10, "the audio to start")
+
+    def test_a_download_cut_off_halfway_installs_nothing(self):
+        service = APP_URL[: -len("app/")]
+        proxy = CuttingProxy(service, ["sea/sea_index.zip"])
+        self.addCleanup(proxy.close)
+        b = self.browser
+        b.open(proxy.url + "app/")
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        before = documents(b)
+        b.drag(384, 900, 384, 200)
+        b.drag(384, 900, 384, 200)
+        b.tap(384, 450)
+        b.wait_until(lambda: proxy.cut, 30, "the cut-off download")
+        # A transfer cut off is a network failure: the offline alert, then the packages.
+        alert = b.wait_until(lambda: json.loads(b.driver("alert").replace("none", "null")),
+                             30, "the offline alert")
+        self.assertEqual(alert["message"], "No internet connection found")
+        b.driver("press 1")
+        b.wait_for_scene("index_menu2", 30)
+        b.settle()
+        self.assertEqual(documents(b), before)
+        self.assertEqual([f for f in b.evaluate("Module.FS.readdir('/tmp/pondrix')")
+                          if f not in (".", "..")], [])  # neither the archive nor its .part
 
     def test_refuses_hostile_archives_and_installs_nothing(self):
         if not DATA:

@@ -120,7 +120,8 @@ Module.pxWeb = (function () {
   }
 
   // Browsers hold audio until a gesture: the first touch, click or key resumes SDL's
-  // audio context.
+  // audio context. SDL's own resume listens for touchstart, which browsers do not count
+  // as a gesture; the end of a touch they do.
   function resumeAudioOnFirstGesture() {
     const resume = () => {
       const sdl = Module['SDL2'];
