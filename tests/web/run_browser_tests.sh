@@ -25,5 +25,8 @@ service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
 cd "$here"
+# Screenshots stay in PONDRIX_WORK when it is given (the scratch folder otherwise).
+shots="${PONDRIX_WORK:-$work/shots}"
 NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" PONDRIX_DATA="$work/data" \
+  PONDRIX_RESOURCES="$here/../../resources" PONDRIX_WORK="$shots" \
   /usr/bin/python3 -m unittest -v "${@:-test_browser}"

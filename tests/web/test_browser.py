@@ -3,6 +3,7 @@ read end to end, a demo package installed from the content service and read, and
 reload that keeps the installed package. The service and the built site are given by
 tests/web/run_browser_tests.sh (PONDRIX_APP_URL)."""
 
+import base64
 import io
 import json
 import os
@@ -13,9 +14,13 @@ import zipfile
 
 from browser import Browser
 from cutting_proxy import CuttingProxy
+from pictures import Pictures
 
 APP_URL = os.environ.get("PONDRIX_APP_URL", "")
 DATA = os.environ.get("PONDRIX_DATA", "")
+RESOURCES = os.environ.get("PONDRIX_RESOURCES", "")
+WORK = os.environ.get("PONDRIX_WORK", "")
+ZEBRA = "Free Ch Img/Zebra/"
 
 
 def scene(b):
@@ -73,18 +78,48 @@ class BrowserAppTest(unittest.TestCase):
         self.browser.settle(timeout)
 
     def test_reads_the_builtin_question_by_touch(self):
+        """Every screen of the road is photographed and must show its own pictures
+        stretched to the viewport, at the spots the window tests check."""
+        if not RESOURCES or not WORK:
+            self.skipTest("PONDRIX_RESOURCES and PONDRIX_WORK are not set")
         b = self.browser
+        shots = Pictures(b, RESOURCES, os.path.join(WORK, "builtin"))
         wait_for_intro(b)
+        # The Continue button's picture, left of its label, once it has faded in.
+        shots.expect("01_flair", [("conti_but.png", "310x85", "+234+874")], (248, 884, 50, 66), 0.03)
         self.go(389, 916, "index_menu2")
+        # The built-in package's picture (from the seed rows), row 1, above its counts.
+        seed = os.path.join(shots.work, "2013free.png")
+        with open(os.path.join(RESOURCES, "seed", "2013free.b64"), "rb") as f:
+            with open(seed, "wb") as out:
+                out.write(base64.b64decode(f.read()))
+        shots.expect("02_index_menu2", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
+                                        (seed, "569x627", "+100+150")], (110, 160, 550, 540))
         self.go(384, 400, "main_index")
+        shots.expect("03_main_index", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
+                                       ("index_option2/10.jpg", "768x200", "+0+83"),
+                                       ("Free Ch Img/Index Img/ch1.png", "140x140", "+20+113")],
+                     (0, 86, 168, 196))
         self.go(384, 183, "page1st")
+        shots.expect("04_page1st", [(ZEBRA + "background.png", "768x1024", "+0+0"),
+                                    (ZEBRA + "home.png", "768x874", "+0+25")], (0, 0, 768, 1024))
         # Four seconds later the question page moves on by itself.
         b.wait_for_scene("quespage", 15)
-        for _ in range(6):
-            time.sleep(1.5)  # the clouds fly in before they take taps
+        for k in range(1, 7):
+            shots.expect(f"05_quespage_{k}", [(ZEBRA + "background.png", "768x1024", "+0+0"),
+                                              (ZEBRA + f"pdx{k}.png", "718x824", "+25+0")],
+                         (0, 0, 768, 820))
+            # The red cloud takes taps once it has flown in.
+            shots.expect(f"05_quespage_{k}_cloud",
+                         [(ZEBRA + "background.png", "768x1024", "+0+0"),
+                          ("cloud_red2.png", "500x200", "-66+844")], (20, 850, 280, 70))
+            time.sleep(0.2)
             b.tap(121, 884)
         b.wait_for_scene("truth_disp", 15)
         b.wait_for_scene("truthpage2", 15)
+        shots.expect("07_truthpage2", [(ZEBRA + "background.png", "768x1024", "+0+0"),
+                                       (ZEBRA + "truth1.png", "768x3000", "+0+0")],
+                     (0, 0, 768, 900))
         time.sleep(1)
         self.go(666, 974, "main_index")
         self.assertEqual(state(b)["blk_nm"], "2013free")
