@@ -129,6 +129,12 @@ class BrowserAppTest(unittest.TestCase):
         wait_for_intro(b)
         self.go(389, 916, "index_menu2")
         b.settle()
+        # The counts of every listed package, refreshed from the service on this visit.
+        texts = {e["name"]: e["text"] for e in map(json.loads, b.driver("tree").splitlines())
+                 if e["name"] and e["name"].startswith(("likes", "downloads"))}
+        self.assertIn("likes3", texts)
+        for name, text in texts.items():
+            self.assertRegex(text, r"^\d+ (Likes|Downloads) $", name)
         b.drag(384, 900, 384, 200)
         b.drag(384, 900, 384, 200)
         self.go(384, 450, "main_index", 60)
