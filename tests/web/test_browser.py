@@ -124,6 +124,34 @@ class BrowserAppTest(unittest.TestCase):
         self.go(666, 974, "main_index")
         self.assertEqual(state(b)["blk_nm"], "2013free")
 
+    def test_every_other_scene_is_reached_by_touch(self):
+        """The information page, the contest's entry page and open questions (fetched
+        from the service), each photographed; back to the intro."""
+        if not RESOURCES or not WORK:
+            self.skipTest("PONDRIX_RESOURCES and PONDRIX_WORK are not set")
+        b = self.browser
+        shots = Pictures(b, RESOURCES, os.path.join(WORK, "scenes"))
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        self.go(617, 40, "info_page")
+        shots.expect("03_info_page", [("pdx-info.jpg", "768x1024", "+0+0")], (0, 120, 768, 904))
+        self.go(713, 48, "index_menu2")
+        contest = [("images/pdxcontest.jpg", "768x1024", "+0+0")]
+        self.go(384, 960, "pdx_contest_form")
+        shots.expect("05_pdx_contest_form", contest, (0, 0, 768, 1024))
+        self.go(384, 512, "web_view_load")
+        # The header's back button and the left end of the first question's row strip.
+        shots.expect("06_web_view_load", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
+                                          ("images/fott_back.png", "778x80", "+0+0"),
+                                          ("images/babk_ic6.png", "80x70", "+5+5"),
+                                          ("index_option2/10.jpg", "768x150", "+0+80")],
+                     (0, 0, 38, 228))
+        self.go(384, 150, "pdx_contest_form")
+        shots.expect("07_pdx_contest_form", contest, (0, 0, 768, 1024))
+        self.go(20, 1000, "web_view_load")
+        self.go(45, 40, "index_menu2")
+        self.go(45, 40, "flair")
+
     def test_installs_a_demo_package_and_keeps_it_after_a_reload(self):
         b = self.browser
         wait_for_intro(b)
