@@ -67,7 +67,7 @@ struct FetchTransfer {
   std::filesystem::path part_path, final_path;
   long status = 0;
   uint64_t bytes = 0, total = 0;
-  bool head_seen = false, began_sent = false, progress_due = false;
+  bool began_sent = false, progress_due = false;
   bool over_bound = false, write_failed = false, failed = false, done = false;
 
   bool is_download() const { return static_cast<bool>(on_download); }
@@ -147,7 +147,7 @@ struct HttpClient::Impl {
 
   void collect_download_events(std::vector<std::function<void()>>& events) {
     for (auto& t : transfers) {
-      if (!t->is_download() || !t->head_seen) continue;
+      if (!t->is_download()) continue;
       DownloadEvent ev;
       ev.total = t->total;
       if (!t->began_sent) {
@@ -216,12 +216,6 @@ struct HttpClient::Impl {
         ++it;
         continue;
       }
-      // A download that ended before a pump saw it still reports began first.
-      if (t.is_download() && !t.began_sent && t.head_seen) {
-        DownloadEvent began;
-        began.total = t.total;
-        events.push_back([fn = t.on_download, began] { fn(began); });
-      }
       events.push_back(t.is_download() ? finish_download(t) : finish_request(t));
       it = transfers.erase(it);
     }
@@ -265,7 +259,6 @@ std::vector<RequestRecord> HttpClient::take_log() {
 // The answer's status line and declared length: a declared length over the bound
 // ends the transfer before its body is read.
 int px_fetch_head(px::FetchTransfer* t, int status, double total) {
-  t->head_seen = true;
   t->status = status;
   t->total = total > 0 ? static_cast<uint64_t>(total) : 0;
   if (t->total > t->max_bytes) {
