@@ -76,6 +76,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE double pondrix_frame_ms() {
   return the_app ? the_app->backend.mean_frame_ms() : 0;
 }
 
+// The page's window.pondrixFramesShown(): pictures put on screen, for the tests that
+// act on what the screen shows.
+extern "C" EMSCRIPTEN_KEEPALIVE double pondrix_frames_shown() {
+  return the_app ? static_cast<double>(the_app->backend.frames_shown()) : 0;
+}
+
 int main() {
   auto* web = new WebApp();
   the_app = web;

@@ -93,6 +93,8 @@ class Browser:
         self.close()
 
     def _note(self, message):
+        if message.get("method", "").startswith("Page."):
+            self._events.append(message["method"])  # what open() and reload() wait for
         if message.get("method") == "Runtime.consoleAPICalled":
             args = message["params"].get("args", [])
             self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
@@ -123,11 +125,25 @@ class Browser:
             raise BrowserError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
+    def _wait_event(self, method, timeout=60):
+        deadline = time.monotonic() + timeout
+        while method not in self._events:
+            if time.monotonic() > deadline:
+                raise BrowserError(f"no {method} in {timeout} s")
+            self.ws.settimeout(max(0.1, deadline - time.monotonic()))
+            self._note(json.loads(self.ws.recv()))
+        self._events.remove(method)
+
     def open(self, url):
+        """Navigates and returns once the page has loaded."""
+        self._events.clear()
         self.send("Page.navigate", url=url)
+        self._wait_event("Page.loadEventFired")
 
     def reload(self):
+        self._events.clear()
         self.send("Page.reload", ignoreCache=False)
+        self._wait_event("Page.loadEventFired")
 
     def driver(self, line):
         """The page's answer to one driver line (None before the app has started)."""

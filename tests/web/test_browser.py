@@ -242,6 +242,29 @@ class BrowserAppTest(unittest.TestCase):
         self.assertEqual([f for f in b.evaluate("Module.FS.readdir('/tmp/pondrix')")
                           if f not in (".", "..")], [])  # neither the archive nor its .part
 
+    def test_a_like_acknowledged_on_screen_survives_an_immediate_reload(self):
+        b = self.browser
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2")
+        self.go(384, 400, "main_index")
+        self.go(384, 183, "page1st")
+        b.wait_for_scene("quespage", 15)
+        b.settle()
+        database = "Module.FS.stat('/documents/db_pdx.sqlite').mtime.getTime()"
+        before = b.evaluate(database)
+        b.tap_node("like_button")
+        alert = b.wait_until(lambda: json.loads(b.driver("alert").replace("none", "null")),
+                             30, "the thanks for the like")
+        self.assertEqual(alert["message"], " Thanks for the like")
+        # The tab goes the moment the thanks is on screen (a picture drawn after the one
+        # that first showed it): the like must have been kept.
+        shown = b.evaluate("window.pondrixFramesShown()")
+        b.wait_until(lambda: b.evaluate("window.pondrixFramesShown()") > shown, 10,
+                     "the thanks on screen")
+        b.reload()
+        wait_for_intro(b)
+        self.assertGreater(b.evaluate(database), before)
+
     def test_refuses_hostile_archives_and_installs_nothing(self):
         if not DATA:
             self.skipTest("PONDRIX_DATA is not set")

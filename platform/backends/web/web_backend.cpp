@@ -43,7 +43,7 @@ struct WebBackend::Impl {
   Impl();
   ~Impl();
   void pump_events(Platform& platform);
-  void draw_frame(Platform& platform, int64_t now_ms);
+  void draw(Platform& platform);
   static void tick(void* self);
 
   SdlLibraries libraries;
@@ -60,6 +60,8 @@ struct WebBackend::Impl {
   int64_t next_frame = 0;
   double frame_ms[kRecentFrames] = {};
   int frames = 0;
+  int64_t shown = 0;          // pictures put on screen
+  bool draw_pending = false;  // the last frame's picture waits for its writes to be kept
 };
 
 WebBackend::Impl::Impl() {
@@ -108,7 +110,7 @@ void WebBackend::Impl::pump_events(Platform& p) {
   }
 }
 
-void WebBackend::Impl::draw_frame(Platform& p, int64_t now_ms) {
+void WebBackend::Impl::draw(Platform& p) {
   // The content area fills the canvas in both directions: no bars, no kept aspect.
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
@@ -118,21 +120,36 @@ void WebBackend::Impl::draw_frame(Platform& p, int64_t now_ms) {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  p.frame(now_ms, canvas.get());
+  p.render(*canvas);
   SDL_RenderPresent(renderer);
   canvas->end_frame();
+  if (shown++ == 0) mark_first_frame();
 }
 
 // The browser calls this for every display refresh; a frame is run when one is due.
+// What a frame shows may acknowledge a write (a like thanked for, a package listed as
+// installed), so a frame that changed the documents folder is drawn only once the
+// browser's storage holds the change: closing the tab then loses nothing that was seen.
+// Meanwhile no further frame runs.
 void WebBackend::Impl::tick(void* self) {
   auto& impl = *static_cast<Impl*>(self);
-  impl.pump_events(*impl.platform);
+  Platform& p = *impl.platform;
+  impl.pump_events(p);
+  if (impl.draw_pending) {
+    if (persistent_folder_busy()) return sync_persistent_folder();
+    impl.draw_pending = false;
+    impl.draw(p);
+  }
   const auto now = static_cast<int64_t>(SDL_GetTicks64() - impl.start);
   if (now < frame_time(impl.next_frame)) return;
   const double began = emscripten_get_now();
-  impl.draw_frame(*impl.platform, now);
-  sync_persistent_folder();
-  if (impl.frames == 0) mark_first_frame();
+  p.frame(now, nullptr);
+  if (persistent_folder_busy()) {
+    sync_persistent_folder();
+    impl.draw_pending = true;
+  } else {
+    impl.draw(p);
+  }
   impl.frame_ms[impl.frames++ % kRecentFrames] = emscripten_get_now() - began;
   // A late frame is not caught up: the next one is the next due after now.
   while (frame_time(impl.next_frame) <= now) impl.next_frame++;
@@ -165,6 +182,10 @@ void WebBackend::run(Platform& platform) {
   impl_->platform = &platform;
   impl_->start = SDL_GetTicks64();
   emscripten_set_main_loop_arg(&Impl::tick, impl_.get(), 0, 0);
+}
+
+int64_t WebBackend::frames_shown() const {
+  return impl_->shown;
 }
 
 double WebBackend::mean_frame_ms() const {

@@ -39,6 +39,9 @@ class WebBackend {
 
   // The last frames' cost in ms, for the benchmarks: the mean of the recent ones.
   double mean_frame_ms() const;
+  // Pictures put on screen so far. A frame that changed the documents folder is put on
+  // screen only once the browser's storage holds the change.
+  int64_t frames_shown() const;
 
  private:
   struct Impl;
