@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
