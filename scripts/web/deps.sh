@@ -1,8 +1,10 @@
-# The Debian packages the browser build needs on top of scripts/deps.sh's list, only
-# for the web build: the compiler, tclsh to make SQLite's single-file source, and the
-# browser the web tests drive. Sourced by scripts/web/build-deps and scripts/run --web.
+# The Debian packages the browser build needs, only for the web build: the compiler,
+# tclsh to make SQLite's single-file source, the fonts the page packs (found with
+# fc-match), and the browser the web tests drive with its DevTools client. Sourced by
+# scripts/web/build-deps and scripts/run --web.
 PONDRIX_WEB_PACKAGES=(
-  emscripten dpkg-dev tcl chromium python3 python3-websocket
+  emscripten dpkg-dev tcl fontconfig fonts-cabinsketch fonts-liberation2 fonts-texgyre
+  fonts-dejavu-core chromium python3 python3-websocket imagemagick
 )
 
 # The Debian source packages the browser app is built from, in build order (each one
