@@ -55,6 +55,33 @@ def scene_frames(b):
     return figures
 
 
+def install_frames(b, lines, until):
+    """The longest gap between the browser's animation frames while an archive of the
+    "sea" package is downloaded, extracted (in steps) and imported, and how long that
+    took."""
+    b.evaluate("""(() => {
+        window.benchGaps = [];
+        let last = performance.now();
+        const step = (t) => { window.benchGaps.push(t - last); last = t;
+                              if (window.benchGaps.length < 100000) requestAnimationFrame(step); };
+        requestAnimationFrame(step);
+    })()""")
+    for line in lines:
+        b.driver(line)
+    began = time.monotonic()
+    b.wait_until(lambda: (b.driver("scene") or "").strip() == until, 60, until)
+    took = time.monotonic() - began
+    return b.evaluate("Math.max(...window.benchGaps.slice(1))"), took
+
+
+INSTALLS = [
+    ("the sea package's index archive",
+     ['set blk_nm "sea"', 'set block_name_send "sea"', "set go_from 2", "go new_index"],
+     "main_index"),
+    ("its first question archive", ["set zip_index 1", "set go_from 3", "go new_index"], "page1st"),
+]
+
+
 def main():
     with Browser() as b:
         start = first_frame(b)
@@ -63,6 +90,10 @@ def main():
         for name, ms in scene_frames(b).items():
             print(f"frame {name:18s} {ms:6.2f} ms = {100 * ms / BUDGET_MS:5.1f} % of the 30 fps budget"
                   " (target <= 50 %)")
+        for what, lines, until in INSTALLS:
+            gap, took = install_frames(b, lines, until)
+            print(f"installing {what} ({took:.1f} s): longest gap between the browser's "
+                  f"frames {gap:.0f} ms (a 30 fps frame is {BUDGET_MS:.0f} ms)")
     print(json.dumps({"first_frame": start}))
 
 
