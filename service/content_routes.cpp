@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -97,7 +98,11 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
   if (!app_root_.empty()) {
     // Relative to "app", so that it works below any base path.
     if (path == "app") return done(redirect_reply("app/"));
-    if (path.starts_with("app/")) return done(app_file(path.substr(4), request.accepts_gzip));
+    // Only the page and the names of the app's own types: a package may be named
+    // "app", and its archives stay where they are.
+    const std::string_view name = path.substr(std::min<size_t>(4, path.size()));
+    if (path.starts_with("app/") && (name.empty() || app_content_type(name)))
+      return done(app_file(name, request.accepts_gzip));
   }
   if (path == "get_block.php") return done(get_block(request));
   if (path == "get_count_like_downloads.php") return done(get_counters());

@@ -108,6 +108,14 @@ TEST_F(AppFilesTest, NothingElseIsServed) {
   }
 }
 
+TEST_F(AppFilesTest, PackageNamedAppKeepsItsArchives) {
+  service.publish(folder_recipe("app"));
+  const HttpReply reply = get(service.port(), "/app/app_index.zip");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(header(reply, "content-type"), "application/zip");
+  EXPECT_EQ(service.downloads_of("app"), 1);
+}
+
 TEST(AppFilesOff, WithoutAnAppFolderThereIsNoApp) {
   RunningService service;
   EXPECT_EQ(get(service.port(), "/app/").status, 404);
