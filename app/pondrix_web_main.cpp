@@ -1,7 +1,7 @@
-// pondrix in the browser: the same app on the web backend. The page serves it from the
-// content service, so the service, the probe and the push calls go to the page's own
-// origin. Resources are in the file system the page loaded; the documents folder is
-// kept in the browser's storage and read in before the app starts.
+// pondrix in the browser: the same app on the web backend. The content service serves
+// the page at <base>/app/, so the service, the probe and the push calls go to <base>/
+// of the page's own origin. Resources are in the file system the page loaded; the
+// documents folder is kept in the browser's storage and read in before the app starts.
 
 #include <emscripten.h>
 
@@ -22,10 +22,10 @@ constexpr const char* kResources = "/resources";
 constexpr const char* kDocuments = "/documents";
 constexpr const char* kTemporary = "/tmp/pondrix";
 
-EM_JS(char*, page_origin, (), { return stringToNewUTF8(Module.pxWeb.origin()); });
+EM_JS(char*, page_service_url, (), { return stringToNewUTF8(Module.pxWeb.serviceUrl()); });
 
-std::string origin() {
-  char* text = page_origin();
+std::string service_url() {
+  char* text = page_service_url();
   std::string url(text);
   free(text);
   return url;
@@ -91,7 +91,7 @@ int main() {
     return 1;
   }
   web->config.roots = {kResources, kDocuments, kTemporary};
-  const std::string here = origin();
+  const std::string here = service_url();
   web->config.settings.service_url = here;
   web->config.settings.probe_url = here;
   web->config.settings.push_url = here;

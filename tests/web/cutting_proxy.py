@@ -1,7 +1,8 @@
 """A proxy on 127.0.0.1 in front of the content service that passes every request
 through, except that it cuts the connection halfway through the body of the paths it
 is told to cut. The page is opened through it, so the app's requests (to the page's own
-origin) go through it too."""
+origin) go through it too. With a prefix, it serves the service below that path, as a
+service started with --base-path would be."""
 
 import http.server
 import threading
@@ -10,16 +11,21 @@ import urllib.request
 
 
 class CuttingProxy:
-    def __init__(self, upstream, cut_suffixes):
+    def __init__(self, upstream, cut_suffixes=(), prefix=""):
         self.upstream = upstream.rstrip("/")
+        self.prefix = prefix.rstrip("/")
         self.cut_suffixes = tuple(cut_suffixes)
         self.cut = []  # the paths that were cut off
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
+                if not self.path.startswith(proxy.prefix + "/"):
+                    self.send_error(404)
+                    return
+                path = self.path[len(proxy.prefix):]
                 try:
-                    with urllib.request.urlopen(proxy.upstream + self.path, timeout=30) as r:
+                    with urllib.request.urlopen(proxy.upstream + path, timeout=30) as r:
                         status, headers, body = r.status, r.getheaders(), r.read()
                 except urllib.error.HTTPError as e:
                     status, headers, body = e.code, e.headers.items(), e.read()

@@ -242,6 +242,19 @@ class BrowserAppTest(unittest.TestCase):
         self.assertEqual([f for f in b.evaluate("Module.FS.readdir('/tmp/pondrix')")
                           if f not in (".", "..")], [])  # neither the archive nor its .part
 
+    def test_below_a_base_path_the_app_talks_to_the_service_there(self):
+        proxy = CuttingProxy(APP_URL[: -len("app/")], prefix="/pondrix")
+        self.addCleanup(proxy.close)
+        b = self.browser
+        b.open(proxy.url + "pondrix/app/")
+        wait_for_intro(b)
+        self.assertEqual(state(b)["webservice_url"], proxy.url + "pondrix/")
+        self.go(389, 916, "index_menu2")
+        b.drag(384, 900, 384, 200)
+        b.drag(384, 900, 384, 200)
+        self.go(384, 450, "main_index", 60)
+        self.assertEqual(state(b)["blk_nm"], "sea")
+
     def test_a_like_acknowledged_on_screen_survives_an_immediate_reload(self):
         b = self.browser
         wait_for_intro(b)

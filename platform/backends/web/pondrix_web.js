@@ -140,6 +140,7 @@ Module.pxWeb = (function () {
     fetchStart, fetchCancel, storageMount, storageSync, storageBusy, resumeAudioOnFirstGesture,
     language,
     openInNewTab: (url) => window.open(url, '_blank', 'noopener'),
-    origin: () => location.origin + '/',
+    // The service's base: the folder above the page's app/ (any base path).
+    serviceUrl: () => new URL('../', location.href).href,
   };
 })();
