@@ -39,9 +39,13 @@ constexpr std::pair<const char*, ScreenBuilder> kScreens[] = {
 }  // namespace
 
 void register_scenes(App& app) {
-  for (const auto& [name, build] : kScreens)
+  // A plain copy of the builder: the browser build's compiler cannot capture a
+  // structured binding.
+  for (const auto& screen : kScreens) {
+    const ScreenBuilder build = screen.second;
     app.platform.scenes().register_scene(
-        name, [&app, build](px::SceneScope& scene) { build(app, scene); });
+        screen.first, [&app, build](px::SceneScope& scene) { build(app, scene); });
+  }
 }
 
 }  // namespace pondrix

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/http_request_rules.h"
+
 namespace px {
 
 namespace {
@@ -15,20 +17,6 @@ namespace {
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A download lands in the temporary directory under a name of its own, never a path.
-bool is_plain_file_name(std::string_view name) {
-  return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == name.npos &&
-         name.find("..") == name.npos;
-}
-
-bool is_clean_header(const HttpHeader& h) {
-  const auto clean = [](const std::string& s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) == s.npos;
-  };
-  return !h.name.empty() && clean(h.name) && clean(h.value) &&
-         h.name.find(':') == std::string::npos;
 }
 
 void reply_error(HttpClient::ReplyFn& fn, std::string message) {

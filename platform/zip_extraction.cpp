@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -251,15 +252,26 @@ class Extraction {
              const ZipFolders& folders)
       : archive_path_(archive), dest_dir_(dest_dir), limits_(limits), folders_(folders) {}
 
-  ExtractResult run() {
-    archive_ = open_archive(archive_path_);
-    plan();
-    make_folders();
-    for (Planned& e : entries_)
-      if (e.kind == ZipEntryKind::file) stage(e);
+  // One piece of the work: the checks and folders first, then one file entry per
+  // step, then the move into place. False once nothing is left.
+  bool step() {
+    if (!planned_) {
+      archive_ = open_archive(archive_path_);
+      plan();
+      make_folders();
+      planned_ = true;
+      return true;
+    }
+    while (next_ < entries_.size() && entries_[next_].kind != ZipEntryKind::file) ++next_;
+    if (next_ < entries_.size()) {
+      stage(entries_[next_++]);
+      return true;
+    }
     commit();
-    return {true, "", StorageFailure::none, files_, bytes_};
+    return false;
   }
+
+  ExtractResult result() const { return {true, "", StorageFailure::none, files_, bytes_}; }
 
   void roll_back() {
     std::error_code ec;
@@ -366,6 +378,8 @@ class Extraction {
   std::vector<fs::path> made_folders_, committed_new_;
   std::string token_ = run_token();
   uint64_t files_ = 0, bytes_ = 0;
+  bool planned_ = false;
+  size_t next_ = 0;  // the entry the next step looks at
 };
 
 bool is_staged_name(std::string_view name) {
@@ -381,18 +395,50 @@ bool is_staged_name(std::string_view name) {
 
 }  // namespace
 
+struct SteppedExtraction::Impl {
+  Impl(const std::string& archive, const std::string& dest_dir, const ZipLimits& limits,
+       ZipFolders allowed)
+      : folders(std::move(allowed)), extraction(archive, dest_dir, limits, folders) {}
+  ZipFolders folders;  // before the extraction, which keeps a reference to it
+  Extraction extraction;
+  std::optional<ExtractResult> result;
+};
+
+SteppedExtraction::SteppedExtraction(const std::string& archive, const std::string& dest_dir,
+                                     const ZipLimits& limits, ZipFolders folders)
+    : impl_(std::make_unique<Impl>(archive, dest_dir, limits, std::move(folders))) {}
+
+SteppedExtraction::~SteppedExtraction() {
+  if (!impl_->result) impl_->extraction.roll_back();
+}
+
+bool SteppedExtraction::step() {
+  if (impl_->result) return false;
+  try {
+    if (impl_->extraction.step()) return true;
+    impl_->result = impl_->extraction.result();
+  } catch (const Refusal& e) {
+    impl_->extraction.roll_back();
+    impl_->result = ExtractResult{false, e.what(), e.storage, 0, 0};
+  } catch (const std::exception& e) {
+    impl_->extraction.roll_back();
+    impl_->result = ExtractResult{false, e.what(), StorageFailure::none, 0, 0};
+  }
+  return false;
+}
+
+const ExtractResult& SteppedExtraction::result() const {
+  static const ExtractResult unfinished{false, "the extraction has not finished",
+                                        StorageFailure::none, 0, 0};
+  return impl_->result ? *impl_->result : unfinished;
+}
+
 ExtractResult extract_zip(const std::string& archive, const std::string& dest_dir,
                           const ZipLimits& limits, const ZipFolders& folders) {
-  Extraction extraction(archive, dest_dir, limits, folders);
-  try {
-    return extraction.run();
-  } catch (const Refusal& e) {
-    extraction.roll_back();
-    return {false, e.what(), e.storage, 0, 0};
-  } catch (const std::exception& e) {
-    extraction.roll_back();
-    return {false, e.what(), StorageFailure::none, 0, 0};
+  SteppedExtraction extraction(archive, dest_dir, limits, folders);
+  while (extraction.step()) {
   }
+  return extraction.result();
 }
 
 uint64_t remove_unfinished_extractions(const std::string& dest_dir) {

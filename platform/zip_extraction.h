@@ -10,6 +10,7 @@
 // destination as it was. Existing files of the same name are replaced.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,27 @@ using ZipFolders = std::vector<std::string>;
 // with ok false and a message naming the entry and the problem.
 ExtractResult extract_zip(const std::string& archive, const std::string& dest_dir,
                           const ZipLimits& limits = {}, const ZipFolders& folders = {});
+
+// One extraction a piece at a time, for a loop that must not wait for all of it (the
+// browser, which has no worker thread): each step() does the checks, or writes one
+// entry, or moves the files into place, and is false when nothing is left. Same checks
+// and same outcome as extract_zip, which runs it to the end. Destroyed before the end,
+// it rolls back what it wrote.
+class SteppedExtraction {
+ public:
+  SteppedExtraction(const std::string& archive, const std::string& dest_dir,
+                    const ZipLimits& limits = {}, ZipFolders folders = {});
+  ~SteppedExtraction();
+  SteppedExtraction(const SteppedExtraction&) = delete;
+  SteppedExtraction& operator=(const SteppedExtraction&) = delete;
+
+  bool step();
+  const ExtractResult& result() const;  // once step() has returned false
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Removes the files that an extraction stopped part-way (the app killed while it ran)
 // left below dest_dir under their temporary names; nothing else is touched and no link

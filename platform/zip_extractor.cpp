@@ -10,6 +10,9 @@ namespace px {
 
 // The jobs wait in one queue for the worker and come back in another for pump(); the
 // callbacks never leave the main thread.
+// The browser steps the extraction from pump() instead (backends/web).
+#if !defined(__EMSCRIPTEN__)
+
 struct ZipExtractor::Impl {
   struct Job {
     std::string archive, dest_dir;
@@ -81,5 +84,7 @@ void ZipExtractor::pump() {
 size_t ZipExtractor::in_flight() const {
   return impl_->undelivered;
 }
+
+#endif
 
 }  // namespace px

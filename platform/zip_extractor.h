@@ -1,6 +1,8 @@
 #pragma once
 // ZIP extraction off the main thread: extract_zip (platform/zip_extraction.h) runs on
 // one worker thread, and the completions are delivered on the main thread by pump().
+// (The browser has no worker thread: its ZipExtractor, in backends/web, runs the
+// extraction in steps from pump() within a time budget per frame.)
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,12 @@
 #include "app/driver/driver_script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/json.h"
@@ -49,12 +52,31 @@ std::optional<int64_t> whole_number(std::string_view s, int64_t lo, int64_t hi) 
   return v;
 }
 
-std::optional<float> coordinate(std::string_view s) {
+#if defined(__EMSCRIPTEN__)
+// The browser build's C++ library has no from_chars for floating point; strtof reads
+// the same forms once a leading '+' or space and the hexadecimal forms are refused.
+std::optional<float> read_float(std::string_view s) {
+  if (s.empty() || s.front() == '+' || s.find_first_of(" \t\n\r\f\vxX") != s.npos)
+    return std::nullopt;
+  const std::string text(s);
+  char* end = nullptr;
+  errno = 0;
+  const float v = std::strtof(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+#else
+std::optional<float> read_float(std::string_view s) {
   float v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) ||
-      std::abs(v) > kMaxCoordinate)
-    return std::nullopt;
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+#endif
+
+std::optional<float> coordinate(std::string_view s) {
+  const std::optional<float> v = read_float(s);
+  if (!v || !std::isfinite(*v) || std::abs(*v) > kMaxCoordinate) return std::nullopt;
   return v;
 }
 

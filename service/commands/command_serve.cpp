@@ -39,6 +39,8 @@ stops on SIGINT or SIGTERM.
   --registration-reserve-mb MB
                           free disk space kept for the counters: registrations are
                           refused with 503 below it (default 64)
+  --app DIR               serve the browser app built into DIR (scripts/web/build)
+                          at BASE/app/
 )";
 
 ServerConfig server_config(const CommandLine& line) {
@@ -107,7 +109,8 @@ int run_serve(const Arguments& args) {
                                          "request-timeout",
                                          "busy-timeout-ms",
                                          "registrations-per-ip",
-                                         "registration-reserve-mb"};
+                                         "registration-reserve-mb",
+                                         "app"};
   return run_command(args, options, kUsage, [](const CommandLine& line) {
     if (!line.positional.empty()) throw UsageError("serve takes no arguments");
     const std::filesystem::path data = line.required("data");
@@ -128,7 +131,13 @@ int run_serve(const Arguments& args) {
     store_options.read_only = is_read_only(data);
     SqliteContentStore store(content_database(data), store_options);
     if (!store_options.read_only) recover_and_log(data, store_options.busy_timeout_ms);
-    ContentRoutes routes(store, canonical_files_root(data), registration_limit);
+    std::filesystem::path app;
+    if (auto dir = line.option("app")) {
+      app = std::filesystem::absolute(*dir);
+      if (!std::filesystem::is_regular_file(app / "index.html"))
+        throw UsageError("--app: no index.html in " + app.string());
+    }
+    ContentRoutes routes(store, canonical_files_root(data), registration_limit, app);
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;
 

@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
 
+#include "service/http/app_files.h"
 #include "service/http/catalogue_replies.h"
 #include "service/http/device_registration.h"
 #include "service/package_name_rules.h"
@@ -76,8 +78,12 @@ Reply registration_accepted() {
 }  // namespace
 
 ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root,
-                             RegistrationLimitConfig registration_limit)
-    : store_(store), files_root_(std::move(files_root)), registration_limit_(registration_limit) {}
+                             RegistrationLimitConfig registration_limit,
+                             std::filesystem::path app_root)
+    : store_(store),
+      files_root_(std::move(files_root)),
+      app_root_(std::move(app_root)),
+      registration_limit_(registration_limit) {}
 
 void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
   try {
@@ -98,6 +104,15 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
     return;
   }
   if (request.method != "GET") return done(method_not_allowed());
+  if (!app_root_.empty()) {
+    // Relative to "app", so that it works below any base path.
+    if (path == "app") return done(redirect_reply("app/"));
+    // Only the page and the names of the app's own types: a package may be named
+    // "app", and its archives stay where they are.
+    const std::string_view name = path.substr(std::min<size_t>(4, path.size()));
+    if (path.starts_with("app/") && (name.empty() || app_content_type(name)))
+      return done(app_file(name, request.accepts_gzip));
+  }
   if (path == "get_block.php") return done(get_block(request));
   if (path == "get_count_like_downloads.php") return done(get_counters());
   if (path == "update_likes.php") return update_likes(request, done);
@@ -151,6 +166,19 @@ Reply ContentRoutes::register_device(const Request& request) {
     return registration_error(503, "no room for registrations, try again later");
   }
   return registration_accepted();
+}
+
+// The page is asked for again on every visit, so a new build is seen at once; the
+// files it names carry a hash of their contents and are kept by the browser.
+Reply ContentRoutes::app_file(std::string_view name, bool accepts_gzip) {
+  std::optional<AppFile> opened = open_app_file(app_root_, name, accepts_gzip);
+  if (!opened) return not_found();
+  Reply reply = file_reply(std::move(opened->fd), opened->size);
+  reply.type = opened->type;
+  reply.content_encoding = opened->gzip ? "gzip" : nullptr;
+  reply.vary = "Accept-Encoding";
+  reply.cache_control = opened->immutable ? "public, max-age=31536000, immutable" : "no-cache";
+  return reply;
 }
 
 void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {

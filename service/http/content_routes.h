@@ -22,15 +22,18 @@ struct Request {
   std::string_view path;  // decoded, relative to the base path, without a leading '/'
   const std::map<std::string, std::string>& query;  // decoded; the first of a repeated key
   std::string_view body;
-  std::string_view client;  // the client's key for per-client limits (see client_key)
+  std::string_view client;    // the client's key for per-client limits (see client_key)
+  bool accepts_gzip = false;  // Accept-Encoding names gzip
 };
 
 using ReplyDone = std::function<void(Reply)>;
 
 class ContentRoutes {
  public:
+  // `app_root`: the browser app's folder, served at app/ (nothing there when empty).
   ContentRoutes(ContentStore& store, std::filesystem::path files_root,
-                RegistrationLimitConfig registration_limit = {});
+                RegistrationLimitConfig registration_limit = {},
+                std::filesystem::path app_root = {});
 
   // Nothing of request is used after handle returns.
   void handle(const Request& request, const ReplyDone& done);
@@ -46,9 +49,11 @@ class ContentRoutes {
   Reply get_questions();
   Reply register_device(const Request& request);
   void archive(std::string_view path, const ReplyDone& done);
+  Reply app_file(std::string_view name, bool accepts_gzip);
 
   ContentStore& store_;
   std::filesystem::path files_root_;
+  std::filesystem::path app_root_;
   ReplyCache cache_;
   RegistrationLimit registration_limit_;
 };

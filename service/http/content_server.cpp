@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "service/http/app_files.h"
 #include "service/http/client_address.h"
 #include "service/http/connection_guard.h"
 #include "service/http/content_routes.h"
@@ -147,6 +148,13 @@ MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, content_type_value(reply.type));
   MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
   if (reply.status == 405) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, POST");
+  const std::pair<const char*, const char*> extra[] = {
+      {MHD_HTTP_HEADER_CONTENT_ENCODING, reply.content_encoding},
+      {MHD_HTTP_HEADER_CACHE_CONTROL, reply.cache_control},
+      {MHD_HTTP_HEADER_VARY, reply.vary},
+      {MHD_HTTP_HEADER_LOCATION, reply.location}};
+  for (const auto& [name, value] : extra)
+    if (value != nullptr) MHD_add_response_header(response, name, value);
   const MHD_Result queued =
       MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
   MHD_destroy_response(response);
@@ -349,7 +357,10 @@ MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* u
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
   const std::string client = client_key(info ? info->client_addr : nullptr);
-  const Request request{method, path.substr(config.base_path.size()), query, pending.body, client};
+  const char* encodings =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+  const Request request{method, path.substr(config.base_path.size()),    query, pending.body,
+                        client, accepts_gzip(encodings ? encodings : "")};
   return dispatch(connection, request, pending);
 }
 

@@ -30,8 +30,22 @@ Reply file_reply(UniqueFd file, uint64_t size) {
   return reply;
 }
 
+Reply redirect_reply(const char* location) {
+  Reply reply = text_reply(301, "moved\n");
+  reply.location = location;
+  return reply;
+}
+
 const char* content_type_value(ContentType type) {
   switch (type) {
+    case ContentType::kHtml:
+      return "text/html; charset=utf-8";
+    case ContentType::kJavaScript:
+      return "text/javascript; charset=utf-8";
+    case ContentType::kWasm:
+      return "application/wasm";
+    case ContentType::kOctetStream:
+      return "application/octet-stream";
     case ContentType::kJson:
       return "application/json";
     case ContentType::kZip:

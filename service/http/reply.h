@@ -10,7 +10,7 @@
 
 namespace pondrix::content {
 
-enum class ContentType { kText, kJson, kZip };
+enum class ContentType { kText, kJson, kZip, kHtml, kJavaScript, kWasm, kOctetStream };
 
 struct Reply {
   int status = 200;
@@ -19,12 +19,18 @@ struct Reply {
   std::shared_ptr<const std::string> shared_body;  // when set, sent instead of body
   UniqueFd file;                                   // when open, sent instead of body
   uint64_t file_size = 0;
+  // Extra headers, each one of the service's own constants or nullptr for none.
+  const char* content_encoding = nullptr;
+  const char* cache_control = nullptr;
+  const char* vary = nullptr;
+  const char* location = nullptr;
 };
 
 Reply text_reply(int status, std::string body);
 Reply json_reply(int status, std::string body);
 Reply shared_json_reply(int status, std::shared_ptr<const std::string> body);
 Reply file_reply(UniqueFd file, uint64_t size);
+Reply redirect_reply(const char* location);
 
 const char* content_type_value(ContentType type);
 

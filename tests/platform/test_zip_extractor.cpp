@@ -381,6 +381,38 @@ TEST_F(ZipExtractorTest, RemovesFoldersItMadeWhenRefusingLate) {
   EXPECT_TRUE(list_tree(dest()).empty());
 }
 
+TEST_F(ZipExtractorTest, StepsWriteOneEntryAtATimeAndMoveThemInPlaceLast) {
+  write_zip(archive(), {dir_entry("pkg_pdx2/"), file_entry("pkg_pdx2/1.jpg", noise(5000, 8)),
+                        file_entry("pkg_pdx2/2.jpg", noise(5000, 9)),
+                        file_entry("pkg_pdx2/3.jpg", noise(5000, 10))});
+  SteppedExtraction extraction(archive().string(), dest().string());
+
+  int steps = 0;
+  while (extraction.step()) {
+    ++steps;
+    // Until the last step only staged files exist: no entry under its own name.
+    EXPECT_FALSE(fs::exists(dest() / "pkg_pdx2" / "1.jpg"));
+  }
+
+  EXPECT_EQ(steps, 4);  // the checks, then one step per file entry
+  ASSERT_TRUE(extraction.result().ok) << extraction.result().error;
+  EXPECT_EQ(extraction.result().files, 3u);
+  EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg_pdx2/", "pkg_pdx2/1.jpg",
+                                                         "pkg_pdx2/2.jpg", "pkg_pdx2/3.jpg"}));
+}
+
+TEST_F(ZipExtractorTest, StepsAbandonedHalfwayLeaveDestinationAsItWas) {
+  write_zip(archive(), {file_entry("pkg_pdx2/1.jpg", noise(5000, 11)),
+                        file_entry("pkg_pdx2/2.jpg", noise(5000, 12))});
+  put(dest() / "kept.txt", "stays");
+  {
+    SteppedExtraction extraction(archive().string(), dest().string());
+    ASSERT_TRUE(extraction.step());  // checks, folders
+    ASSERT_TRUE(extraction.step());  // the first entry, staged
+  }
+  EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"kept.txt"}));
+}
+
 bool pump_until(ZipExtractor& extractor, const std::function<bool()>& done) {
   return px::test::pump_until(
       done, [&] { extractor.pump(); }, std::chrono::seconds(30));

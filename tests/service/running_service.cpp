@@ -15,11 +15,13 @@ ServerConfig test_server_config() {
   return config;
 }
 
-RunningService::RunningService(ServerConfig config, SqliteStoreOptions store_options) {
+RunningService::RunningService(ServerConfig config, SqliteStoreOptions store_options,
+                               std::filesystem::path app_root) {
   // A client that goes away while its reply is sent must not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
   store_ = std::make_unique<SqliteContentStore>(content_database(data()), store_options);
-  routes_ = std::make_unique<ContentRoutes>(*store_, canonical_files_root(data()));
+  routes_ = std::make_unique<ContentRoutes>(*store_, canonical_files_root(data()),
+                                            RegistrationLimitConfig{}, std::move(app_root));
   server_ = std::make_unique<ContentServer>(config, *routes_);
 }
 

@@ -21,8 +21,10 @@ ServerConfig test_server_config();
 
 class RunningService {
  public:
+  // `app_root`: a browser app folder to serve at /app/ (none when empty).
   explicit RunningService(ServerConfig config = test_server_config(),
-                          SqliteStoreOptions store_options = {});
+                          SqliteStoreOptions store_options = {},
+                          std::filesystem::path app_root = {});
   ~RunningService();
 
   uint16_t port() const { return server_->port(); }

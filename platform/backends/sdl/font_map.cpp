@@ -1,7 +1,11 @@
 #include "platform/backends/sdl/font_map.h"
 
-#include <fontconfig/fontconfig.h>
 #include <strings.h>
+#if defined(__EMSCRIPTEN__)
+#include <sys/stat.h>
+#else
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include <map>
 #include <memory>
@@ -21,6 +25,16 @@ bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser has no fontconfig: the build puts the mapped files into the page's
+// fonts folder as "<family>-<style>.ttf".
+std::optional<std::string> look_up(const FontMapping& m) {
+  std::string file = "/fonts/" + std::string(m.family) + "-" + std::string(m.style) + ".ttf";
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return file;
+}
+#else
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -49,6 +63,8 @@ std::optional<std::string> look_up(const FontMapping& m) {
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(file));
 }
+
+#endif
 
 }  // namespace
 

@@ -1,0 +1,37 @@
+#pragma once
+// The driver's language in the browser: the page hands one line in and gets its output
+// back, so browser tests speak the same commands as headless scripts. The page runs on
+// the browser's clock and takes real touches, so the commands that move the clock or
+// touch (wait, tap, drag) and shot are refused: tests send touch events and take the
+// browser's screenshots. `settle` answers at once, "busy" or "idle", for a test to poll.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+
+namespace pondrix::driver {
+
+class WebDriver {
+ public:
+  explicit WebDriver(App& app) : app_(app) {}
+
+  // The command's output lines, each ending in '\n'; a refused or malformed line
+  // answers one line starting "error: ".
+  std::string answer(std::string_view line);
+
+  // Browser openings, reported by `requests` as method "OPEN".
+  void record_opening(std::string url);
+
+  // True while a request, download, extraction or slide is under way, or the documents
+  // folder waits to be written to the browser's storage.
+  bool busy() const;
+
+ private:
+  App& app_;
+  std::vector<px::RequestRecord> openings_;
+};
+
+}  // namespace pondrix::driver

@@ -1,0 +1,46 @@
+# The browser app: pondrix.js, pondrix.wasm and pondrix.data (the resources and the
+# fonts, loaded before the first frame) beside the page, in <build>/web-app.
+set(PONDRIX_WEB_OUT "${CMAKE_BINARY_DIR}/web-app")
+
+add_executable(pondrix ${CMAKE_SOURCE_DIR}/app/pondrix_web_main.cpp
+  ${CMAKE_SOURCE_DIR}/app/driver/web_driver.cpp)
+target_link_libraries(pondrix PRIVATE pondrix_app_core PkgConfig::SDL2 pondrix_warnings)
+set_target_properties(pondrix PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${PONDRIX_WEB_OUT}")
+
+# The browser has no fontconfig: the files of the families the font table of
+# platform/backends/sdl/font_map.cpp names are looked up here, on the build machine,
+# and packed as /fonts/<family>-<style>.ttf.
+set(PONDRIX_WEB_FONTS "Liberation Sans:Regular" "Cabin Sketch:Regular" "TeX Gyre Heros Cn:Bold"
+  "DejaVu Sans:Bold")
+set(fonts_dir "${CMAKE_BINARY_DIR}/web-fonts")
+file(MAKE_DIRECTORY "${fonts_dir}")
+foreach(font ${PONDRIX_WEB_FONTS})
+  string(REPLACE ":" ";" parts "${font}")
+  list(GET parts 0 family)
+  list(GET parts 1 style)
+  execute_process(COMMAND fc-match -f "%{file}" "${family}:style=${style}"
+    OUTPUT_VARIABLE file RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS "${file}")
+    message(FATAL_ERROR "No font file for ${family} ${style}: install the font packages of scripts/deps.sh")
+  endif()
+  configure_file("${file}" "${fonts_dir}/${family}-${style}.ttf" COPYONLY)
+endforeach()
+
+set(resources "${CMAKE_SOURCE_DIR}/resources")
+# What SDL2's browser code and the backend's script call, which emscripten adds only
+# for its own SDL2 port.
+set(library_funcs "${CMAKE_BINARY_DIR}/web-library-funcs.json")
+file(WRITE "${library_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\", \"$stringToNewUTF8\"]\n")
+target_link_options(pondrix PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/backends/web/pondrix_web.js"
+  -lidbfs.js "-sEXPORTED_FUNCTIONS=_main,_malloc,_free" "-sEXPORTED_RUNTIME_METHODS=ccall,FS"
+  # From a file: the names start with "$", which the shell would take for its own.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
+  "SHELL:--preload-file ${resources}@/resources" "SHELL:--preload-file ${fonts_dir}@/fonts")
+set_property(TARGET pondrix APPEND PROPERTY LINK_DEPENDS "${resources}"
+  "${CMAKE_SOURCE_DIR}/platform/backends/web/pondrix_web.js")
+
+# The page is the project's own (emcc's HTML step needs a tool Debian lacks).
+configure_file("${CMAKE_SOURCE_DIR}/platform/backends/web/page/index.html"
+  "${PONDRIX_WEB_OUT}/index.html" COPYONLY)

@@ -1,0 +1,36 @@
+# The libraries of the browser build, made by scripts/web/build-deps from Debian's
+# source packages into one prefix. They get the names the native build's package
+# lookups give, so the folders' CMake files link them unchanged.
+set(PONDRIX_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
+  "Install prefix of the browser build's libraries (scripts/web/build-deps)")
+
+function(pondrix_web_library target)
+  set(files)
+  foreach(name ${ARGN})
+    set(file "${PONDRIX_WEB_DEPS}/lib/lib${name}.a")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "${file} is missing: run scripts/web/build-deps first")
+    endif()
+    list(APPEND files "${file}")
+  endforeach()
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  target_include_directories(${target} INTERFACE
+    "${PONDRIX_WEB_DEPS}/include/SDL2" "${PONDRIX_WEB_DEPS}/include")
+  target_link_libraries(${target} INTERFACE ${files})
+endfunction()
+
+# Static libraries are linked in this order: each one before those it uses.
+pondrix_web_library(PkgConfig::SDL2 SDL2_mixer SDL2_image SDL2_ttf freetype SDL2)
+pondrix_web_library(PkgConfig::LIBZIP zip z)
+pondrix_web_library(SQLiteCpp SQLiteCpp sqlite3)
+# Served by the browser (fetch, the page's fonts folder) or not needed there.
+foreach(target PkgConfig::CURL PkgConfig::FONTCONFIG Threads::Threads)
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${PONDRIX_WEB_DEPS}/include")
+
+# Failures inside the app and SQLiteCpp are reported by throwing; emscripten drops
+# catch blocks unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

@@ -1,0 +1,200 @@
+#include "platform/backends/web/web_backend.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/sdl_canvas.h"
+#include "platform/backends/sdl/sdl_libraries.h"
+#include "platform/backends/sdl/sdl_metrics.h"
+#include "platform/backends/web/web_storage.h"
+#include "platform/backends/window/mixer_audio.h"
+#include "platform/backends/window/sdl_touch_input.h"
+
+// The script's side is in pondrix_web.js.
+EM_JS(void, open_in_new_tab, (const char* url), { Module.pxWeb.openInNewTab(UTF8ToString(url)); });
+EM_JS(char*, language_of_browser, (), { return stringToNewUTF8(Module.pxWeb.language()); });
+EM_JS(void, resume_audio_on_first_gesture, (), { Module.pxWeb.resumeAudioOnFirstGesture(); });
+// For the start-up benchmark: the time from navigation to the first frame drawn.
+EM_JS(void, mark_first_frame, (), { performance.mark('pondrix-first-frame'); });
+
+namespace px {
+
+namespace {
+
+constexpr int kRecentFrames = 30;
+
+int64_t frame_time(int64_t k) {
+  return k * 1000 / kFramesPerSecond;
+}
+
+}  // namespace
+
+std::string browser_language() {
+  char* tag = language_of_browser();
+  std::string language(tag);
+  free(tag);
+  return language;
+}
+
+struct WebBackend::Impl {
+  Impl();
+  ~Impl();
+  void pump_events(Platform& platform);
+  void draw(Platform& platform);
+  static void tick(void* self);
+
+  SdlLibraries libraries;
+  FontLibrary fonts;
+  SdlMetrics metrics{fonts};
+  MixerAudio audio;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlCanvas> canvas;
+  SdlTouchInput touches;
+  std::string error;
+  Platform* platform = nullptr;
+  uint64_t start = 0;
+  int64_t next_frame = 0;
+  double frame_ms[kRecentFrames] = {};
+  int frames = 0;
+  int64_t shown = 0;          // pictures put on screen
+  bool draw_pending = false;  // the last frame's picture waits for its writes to be kept
+};
+
+WebBackend::Impl::Impl() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The page's own handlers see keys (browser shortcuts keep working).
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return;
+  }
+  // Resizable: SDL keeps the canvas at the size the page's style gives it (the
+  // viewport), in device pixels with ALLOW_HIGHDPI.
+  window =
+      SDL_CreateWindow("Pondrix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kContentWidth,
+                       kContentHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    error = SDL_GetError();
+    return;
+  }
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) {
+    error = SDL_GetError();
+    return;
+  }
+  canvas = std::make_unique<SdlCanvas>(renderer, fonts);
+  resume_audio_on_first_gesture();
+}
+
+WebBackend::Impl::~Impl() {
+  if (canvas) canvas->drop_textures();
+  canvas.reset();
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WebBackend::Impl::pump_events(Platform& p) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+      canvas->drop_textures();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (auto touch = touches.translate(e, w, h)) p.queue_touch(*touch);
+  }
+}
+
+void WebBackend::Impl::draw(Platform& p) {
+  // The content area fills the canvas in both directions: no bars, no kept aspect.
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  SDL_RenderSetScale(renderer, static_cast<float>(out_w) / kContentWidth,
+                     static_cast<float>(out_h) / kContentHeight);
+  canvas->begin_frame();
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  p.render(*canvas);
+  SDL_RenderPresent(renderer);
+  canvas->end_frame();
+  if (shown++ == 0) mark_first_frame();
+}
+
+// The browser calls this for every display refresh; a frame is run when one is due.
+// What a frame shows may acknowledge a write (a like thanked for, a package listed as
+// installed), so a frame that changed the documents folder is drawn only once the
+// browser's storage holds the change: closing the tab then loses nothing that was seen.
+// Meanwhile no further frame runs.
+void WebBackend::Impl::tick(void* self) {
+  auto& impl = *static_cast<Impl*>(self);
+  Platform& p = *impl.platform;
+  impl.pump_events(p);
+  if (impl.draw_pending) {
+    if (persistent_folder_busy()) return sync_persistent_folder();
+    impl.draw_pending = false;
+    impl.draw(p);
+  }
+  const auto now = static_cast<int64_t>(SDL_GetTicks64() - impl.start);
+  if (now < frame_time(impl.next_frame)) return;
+  const double began = emscripten_get_now();
+  p.frame(now, nullptr);
+  if (persistent_folder_busy()) {
+    sync_persistent_folder();
+    impl.draw_pending = true;
+  } else {
+    impl.draw(p);
+  }
+  impl.frame_ms[impl.frames++ % kRecentFrames] = emscripten_get_now() - began;
+  // A late frame is not caught up: the next one is the next due after now.
+  while (frame_time(impl.next_frame) <= now) impl.next_frame++;
+}
+
+WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
+
+WebBackend::~WebBackend() = default;
+
+bool WebBackend::ok() const {
+  return impl_->canvas != nullptr;
+}
+std::string WebBackend::error() const {
+  return impl_->error;
+}
+Metrics& WebBackend::metrics() {
+  return impl_->metrics;
+}
+Audio& WebBackend::audio() {
+  return impl_->audio;
+}
+
+void WebBackend::attach(Platform& platform) {
+  platform.native().open_url_handler = [](const std::string& url) { open_in_new_tab(url.c_str()); };
+  platform.device().platform_name = "Web";
+  platform.device().language = browser_language();
+}
+
+void WebBackend::run(Platform& platform) {
+  impl_->platform = &platform;
+  impl_->start = SDL_GetTicks64();
+  emscripten_set_main_loop_arg(&Impl::tick, impl_.get(), 0, 0);
+}
+
+int64_t WebBackend::frames_shown() const {
+  return impl_->shown;
+}
+
+double WebBackend::mean_frame_ms() const {
+  const int n = std::min(impl_->frames, kRecentFrames);
+  if (n == 0) return 0;
+  double sum = 0;
+  for (int i = 0; i < n; i++) sum += impl_->frame_ms[i];
+  return sum / n;
+}
+
+}  // namespace px

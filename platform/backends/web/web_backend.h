@@ -1,0 +1,54 @@
+#pragma once
+// The browser backend: the page's canvas through SDL2 (built for WebAssembly), whose
+// 768x1024 content area is stretched to the canvas in both directions as in the
+// window; the canvas fills the browser's viewport and follows rotation and resizing.
+// Touches and the mouse become touches as in the window; SDL2_mixer plays the sounds
+// once the first touch lets the browser start audio. Frames come from the browser's
+// animation callback at 30 a second; the documents folder is written back to the
+// browser's storage after every frame that changed it (web_storage.h).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/platform.h"
+
+namespace px {
+
+class WebBackend {
+ public:
+  WebBackend();
+  ~WebBackend();
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  // False when no canvas could be drawn on; error() says why.
+  bool ok() const;
+  std::string error() const;
+
+  Metrics& metrics();
+  Audio& audio();
+  // Opens addresses in a new tab and reports the browser's language.
+  void attach(Platform& platform);
+
+  // Hands the frames to the browser and returns; the backend and the platform must
+  // live as long as the page.
+  void run(Platform& platform);
+
+  // The last frames' cost in ms, for the benchmarks: the mean of the recent ones.
+  double mean_frame_ms() const;
+  // Pictures put on screen so far. A frame that changed the documents folder is put on
+  // screen only once the browser's storage holds the change.
+  int64_t frames_shown() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The browser's user-interface language as a two-letter code ("en").
+std::string browser_language();
+
+}  // namespace px

@@ -1,0 +1,110 @@
+#include "service/http/app_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace pondrix::content {
+
+namespace {
+
+constexpr size_t kHashDigits = 16;
+
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+  });
+}
+
+UniqueFd open_regular(int folder, const std::string& name, uint64_t& size) {
+  UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.is_open() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return UniqueFd();
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool same_token(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == y;
+         });
+}
+
+// "q=0", "q=0.0", "q=0.000": the coding is refused.
+bool is_zero_weight(std::string_view params) {
+  for (size_t at = 0; at < params.size();) {
+    const size_t end = std::min(params.find(';', at), params.size());
+    const std::string_view p = trim(params.substr(at, end - at));
+    if (p.size() >= 3 && (p[0] == 'q' || p[0] == 'Q') && p[1] == '=')
+      return p.substr(2).find_first_not_of("0.") == std::string_view::npos;
+    at = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool accepts_gzip(std::string_view accept_encoding) {
+  for (size_t at = 0; at <= accept_encoding.size();) {
+    const size_t end = std::min(accept_encoding.find(',', at), accept_encoding.size());
+    const std::string_view item = accept_encoding.substr(at, end - at);
+    const size_t semicolon = std::min(item.find(';'), item.size());
+    const std::string_view coding = trim(item.substr(0, semicolon));
+    if (same_token(coding, "gzip") || coding == "*")
+      return !is_zero_weight(item.substr(std::min(semicolon + 1, item.size())));
+    at = end + 1;
+  }
+  return false;
+}
+
+std::optional<ContentType> app_content_type(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view ext = name.substr(dot + 1);
+  if (ext == "html") return ContentType::kHtml;
+  if (ext == "js") return ContentType::kJavaScript;
+  if (ext == "wasm") return ContentType::kWasm;
+  if (ext == "data") return ContentType::kOctetStream;
+  return std::nullopt;
+}
+
+bool is_content_hashed(std::string_view name) {
+  // stem "." hash "." extension
+  const auto last = name.rfind('.');
+  if (last == std::string_view::npos || last < kHashDigits + 2) return false;
+  const std::string_view hash = name.substr(last - kHashDigits, kHashDigits);
+  return name[last - kHashDigits - 1] == '.' && std::all_of(hash.begin(), hash.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c));
+         });
+}
+
+std::optional<AppFile> open_app_file(const std::filesystem::path& app_root, std::string_view name,
+                                     bool accepts_gzip) {
+  const std::string file(name.empty() ? "index.html" : name);
+  if (!is_plain_name(file)) return std::nullopt;
+  const auto type = app_content_type(file);
+  if (!type) return std::nullopt;
+  UniqueFd root(::open(app_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.is_open()) return std::nullopt;
+  AppFile opened;
+  opened.type = *type;
+  opened.immutable = is_content_hashed(file);
+  if (accepts_gzip) {
+    opened.fd = open_regular(root.get(), file + ".gz", opened.size);
+    opened.gzip = opened.fd.is_open();
+  }
+  if (!opened.fd.is_open()) opened.fd = open_regular(root.get(), file, opened.size);
+  if (!opened.fd.is_open()) return std::nullopt;
+  return opened;
+}
+
+}  // namespace pondrix::content

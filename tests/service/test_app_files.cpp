@@ -1,0 +1,144 @@
+// The browser app at /app/: the page, its script, WebAssembly and data with their
+// types, the compressed copies for browsers that take them, cache headers that keep
+// hashed names and never the page, and nothing outside the app folder.
+
+#include "service/http/app_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/service/author_folder_builder.h"
+#include "tests/service/http_exchange.h"
+#include "tests/service/running_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace pondrix::content::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWasm = "pondrix.0123456789abcdef.wasm";
+constexpr const char* kSecret = "secret outside the app folder";
+
+HttpReply get(uint16_t port, const std::string& target, const std::string& accept_encoding = "") {
+  std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  if (!accept_encoding.empty()) request += "Accept-Encoding: " + accept_encoding + "\r\n";
+  const auto replies = parse_replies(test::exchange(port, request + "\r\n").received);
+  return replies.empty() ? HttpReply{} : replies.front();
+}
+
+std::string header(const HttpReply& reply, const std::string& name) {
+  auto it = reply.headers.find(name);
+  return it == reply.headers.end() ? "" : it->second;
+}
+
+class AppFilesTest : public ::testing::Test {
+ protected:
+  AppFilesTest() {
+    write_file(app.path() / "index.html", "<!doctype html><title>Pondrix</title>");
+    write_file(app.path() / kWasm, "raw wasm");
+    write_file(app.path() / (std::string(kWasm) + ".gz"), "gzip wasm");
+    write_file(app.path() / "pondrix.js", "var Module;");
+    write_file(app.path() / "notes.txt", "not a file of the app");
+  }
+
+  px::test::TempDir app;
+  px::test::TempDir outside;
+  RunningService service{test_server_config(), {}, app.path()};
+};
+
+TEST_F(AppFilesTest, PageIsServedAsHtmlAndNeverKept) {
+  for (const char* target : {"/app/", "/app/index.html"}) {
+    const HttpReply reply = get(service.port(), target, "gzip");
+    EXPECT_EQ(reply.status, 200) << target;
+    EXPECT_EQ(header(reply, "content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(header(reply, "cache-control"), "no-cache");
+    EXPECT_EQ(reply.body, "<!doctype html><title>Pondrix</title>");
+  }
+}
+
+TEST_F(AppFilesTest, FolderWithoutSlashIsRedirectedToThePage) {
+  const HttpReply reply = get(service.port(), "/app");
+  EXPECT_EQ(reply.status, 301);
+  EXPECT_EQ(header(reply, "location"), "app/");
+}
+
+TEST_F(AppFilesTest, HashedWasmGoesCompressedWhenAcceptedAndIsKeptLong) {
+  const HttpReply gzip = get(service.port(), std::string("/app/") + kWasm, "br, gzip;q=0.8");
+  EXPECT_EQ(gzip.status, 200);
+  EXPECT_EQ(header(gzip, "content-type"), "application/wasm");
+  EXPECT_EQ(header(gzip, "content-encoding"), "gzip");
+  EXPECT_EQ(header(gzip, "vary"), "Accept-Encoding");
+  EXPECT_EQ(header(gzip, "cache-control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(gzip.body, "gzip wasm");
+
+  for (const char* encodings : {"", "identity", "gzip;q=0", "br"}) {
+    const HttpReply raw = get(service.port(), std::string("/app/") + kWasm, encodings);
+    EXPECT_EQ(raw.status, 200) << encodings;
+    EXPECT_EQ(header(raw, "content-encoding"), "") << encodings;
+    EXPECT_EQ(raw.body, "raw wasm") << encodings;
+  }
+}
+
+TEST_F(AppFilesTest, UnhashedScriptIsCheckedOnEveryVisit) {
+  const HttpReply reply = get(service.port(), "/app/pondrix.js", "gzip");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(header(reply, "content-type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(header(reply, "content-encoding"), "");  // no compressed copy
+  EXPECT_EQ(header(reply, "cache-control"), "no-cache");
+}
+
+TEST_F(AppFilesTest, NothingElseIsServed) {
+  write_file(outside.path() / "secret.js", kSecret);
+  fs::create_symlink(outside.path() / "secret.js", app.path() / "link.js");
+  fs::create_directories(app.path() / "sub");
+  write_file(app.path() / "sub" / "inner.js", kSecret);
+  write_file(app.path() / ".hidden.js", kSecret);
+  for (const char* target :
+       {"/app/link.js", "/app/sub/inner.js", "/app/.hidden.js", "/app/notes.txt",
+        "/app/../content.sqlite", "/app/%2e%2e/content.sqlite", "/app/..%2fcontent.sqlite",
+        "/app/pondrix.js%00.html", "/app//etc/passwd", "/app/pondrix.js/"}) {
+    const HttpReply reply = get(service.port(), target);
+    EXPECT_GE(reply.status, 400) << target;
+    EXPECT_LT(reply.status, 500) << target;
+    EXPECT_EQ(reply.body.find(kSecret), std::string::npos) << target;
+    EXPECT_EQ(reply.body.find("SQLite format 3"), std::string::npos) << target;
+  }
+}
+
+TEST_F(AppFilesTest, PackageNamedAppKeepsItsArchives) {
+  service.publish(folder_recipe("app"));
+  const HttpReply reply = get(service.port(), "/app/app_index.zip");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(header(reply, "content-type"), "application/zip");
+  EXPECT_EQ(service.downloads_of("app"), 1);
+}
+
+TEST(AppFilesOff, WithoutAnAppFolderThereIsNoApp) {
+  RunningService service;
+  EXPECT_EQ(get(service.port(), "/app/").status, 404);
+}
+
+TEST(AcceptEncoding, GzipOnlyWhenListedWithoutZeroWeight) {
+  struct Case {
+    const char* value;
+    bool gzip;
+  };
+  for (const Case& c : {Case{"gzip", true},
+                        {"gzip, deflate, br", true},
+                        {"br;q=1, GZIP", true},
+                        {" gzip ; q=0.5", true},
+                        {"*", true},
+                        {"", false},
+                        {"identity", false},
+                        {"gzip;q=0", false},
+                        {"gzip; q=0.000", false},
+                        {"x-gzip2", false},
+                        {"deflate, br", false}})
+    EXPECT_EQ(accepts_gzip(c.value), c.gzip) << '"' << c.value << '"';
+}
+
+}  // namespace
+}  // namespace pondrix::content::test

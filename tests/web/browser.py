@@ -1,0 +1,211 @@
+"""Debian's Chromium, headless, driven over its DevTools protocol: the browser tests'
+only way in. Touches go in as Input.dispatchTouchEvent, answers come out of the page's
+pondrix(line) driver function, pictures out of Page.captureScreenshot. Every wait is
+bounded in time."""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+
+CONTENT_W, CONTENT_H = 768, 1024
+
+
+class BrowserError(Exception):
+    pass
+
+
+class Browser:
+    def __init__(self, width=576, height=768, chromium=None):
+        self.profile = tempfile.mkdtemp(prefix="pondrix-chromium-")
+        binary = chromium or os.environ.get("PONDRIX_CHROMIUM") or shutil.which("chromium")
+        if not binary:
+            raise BrowserError("chromium is not installed")
+        self.process = subprocess.Popen(
+            [binary, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+             "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
+             "--disable-background-networking", "--disable-component-update",
+             # Loopback only: any other host name resolves to nothing.
+             "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+             f"--user-data-dir={self.profile}", f"--window-size={width},{height}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.port = self._debugging_port()
+        self.console = []
+        self._next_id = 0
+        self._events = []
+        self.ws = websocket.create_connection(self._page_socket(), timeout=30,
+                                              suppress_origin=True)
+        self.send("Runtime.enable")
+        self.send("Page.enable")
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        self.resize(width, height)
+
+    def resize(self, width, height):
+        """The viewport of a device of this size (a rotation swaps the two)."""
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=True)
+
+    def _debugging_port(self):
+        active = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(active):
+                with open(active) as f:
+                    first = f.readline().strip()
+                if first:
+                    return int(first)
+            if self.process.poll() is not None:
+                raise BrowserError("chromium exited at start")
+            time.sleep(0.05)
+        raise BrowserError("chromium did not open its debugging port")
+
+    def _page_socket(self):
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=10) as r:
+            targets = json.load(r)
+        for t in targets:
+            if t.get("type") == "page":
+                return t["webSocketDebuggerUrl"]
+        raise BrowserError("no page in chromium")
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _note(self, message):
+        if message.get("method", "").startswith("Page."):
+            self._events.append(message["method"])  # what open() and reload() wait for
+        if message.get("method") == "Runtime.consoleAPICalled":
+            args = message["params"].get("args", [])
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            self.console.append("exception: " + details.get("exception", {}).get(
+                "description", details.get("text", "")))
+
+    def send(self, method, timeout=60, **params):
+        self._next_id += 1
+        ident = self._next_id
+        self.ws.send(json.dumps({"id": ident, "method": method, "params": params}))
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.ws.settimeout(max(0.1, deadline - time.monotonic()))
+            message = json.loads(self.ws.recv())
+            if message.get("id") == ident:
+                if "error" in message:
+                    raise BrowserError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._note(message)
+        raise BrowserError(f"{method}: no answer in {timeout} s")
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise BrowserError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def _wait_event(self, method, timeout=60):
+        deadline = time.monotonic() + timeout
+        while method not in self._events:
+            if time.monotonic() > deadline:
+                raise BrowserError(f"no {method} in {timeout} s")
+            self.ws.settimeout(max(0.1, deadline - time.monotonic()))
+            self._note(json.loads(self.ws.recv()))
+        self._events.remove(method)
+
+    def open(self, url):
+        """Navigates and returns once the page has loaded."""
+        self._events.clear()
+        self.send("Page.navigate", url=url)
+        self._wait_event("Page.loadEventFired")
+
+    def reload(self):
+        self._events.clear()
+        self.send("Page.reload", ignoreCache=False)
+        self._wait_event("Page.loadEventFired")
+
+    def driver(self, line):
+        """The page's answer to one driver line (None before the app has started)."""
+        return self.evaluate(
+            f"typeof window.pondrix === 'function' ? window.pondrix({json.dumps(line)}) : null")
+
+    def wait_until(self, check, timeout=30, what="the condition"):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = check()
+            if value:
+                return value
+            time.sleep(0.1)
+        raise BrowserError(f"timed out after {timeout} s waiting for {what}; console: "
+                           + " | ".join(self.console[-10:]))
+
+    def wait_for_scene(self, name, timeout=30):
+        self.wait_until(lambda: (self.driver("scene") or "").strip() == name, timeout,
+                        f"scene {name}")
+
+    def settle(self, timeout=30):
+        self.wait_until(lambda: (self.driver("settle") or "").strip() == "idle", timeout,
+                        "the app to settle")
+
+    def _viewport(self):
+        return self.evaluate("[window.innerWidth, window.innerHeight]")
+
+    def _point(self, x, y):
+        w, h = self._viewport()
+        return {"x": x * w / CONTENT_W, "y": y * h / CONTENT_H, "id": 1}
+
+    def tap(self, x, y):
+        """A finger down and up at content point (x, y)."""
+        point = self._point(x, y)
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def drag(self, x1, y1, x2, y2, steps=8):
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[self._point(x1, y1)])
+        for i in range(1, steps + 1):
+            x = x1 + (x2 - x1) * i / steps
+            y = y1 + (y2 - y1) * i / steps
+            self.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[self._point(x, y)])
+            time.sleep(0.02)
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def node(self, name):
+        """The bounds (x, y, w, h) of the first node of the display tree with this name."""
+        for line in (self.driver("tree") or "").splitlines():
+            entry = json.loads(line)
+            if entry.get("name") == name:
+                return entry["x"], entry["y"], entry["w"], entry["h"]
+        raise BrowserError(f"no node {name} on screen")
+
+    def tap_node(self, name):
+        x, y, w, h = self.node(name)
+        self.tap(x + w / 2, y + h / 2)
+
+    def page_urls(self):
+        return [t["url"] for t in self.send("Target.getTargets")["targetInfos"]
+                if t["type"] == "page"]
+
+    def screenshot(self):
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        return base64.b64decode(data)

@@ -1,0 +1,60 @@
+"""A proxy on 127.0.0.1 in front of the content service that passes every request
+through, except that it cuts the connection halfway through the body of the paths it
+is told to cut. The page is opened through it, so the app's requests (to the page's own
+origin) go through it too. With a prefix, it serves the service below that path, as a
+service started with --base-path would be."""
+
+import http.server
+import threading
+import urllib.error
+import urllib.request
+
+
+class CuttingProxy:
+    def __init__(self, upstream, cut_suffixes=(), prefix=""):
+        self.upstream = upstream.rstrip("/")
+        self.prefix = prefix.rstrip("/")
+        self.cut_suffixes = tuple(cut_suffixes)
+        self.cut = []  # the paths that were cut off
+        proxy = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if not self.path.startswith(proxy.prefix + "/"):
+                    self.send_error(404)
+                    return
+                path = self.path[len(proxy.prefix):]
+                try:
+                    with urllib.request.urlopen(proxy.upstream + path, timeout=30) as r:
+                        status, headers, body = r.status, r.getheaders(), r.read()
+                except urllib.error.HTTPError as e:
+                    status, headers, body = e.code, e.headers.items(), e.read()
+                self.send_response(status)
+                for name, value in headers:
+                    if name.lower() not in ("connection", "transfer-encoding", "content-length"):
+                        self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                if self.path.endswith(proxy.cut_suffixes):
+                    proxy.cut.append(self.path)
+                    self.wfile.write(body[: len(body) // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    @property
+    def url(self):
+        return f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()

@@ -1,0 +1,60 @@
+"""Screenshots checked at known spots, as the window tests do: a reference picture is
+composed from the resources at their places in the 768x1024 content area, scaled to the
+viewport, and a region of the browser's screenshot must match it (ImageMagick, blurred
+RMSE). Pictures are kept in a work folder for a look when a check fails."""
+
+import os
+import subprocess
+import time
+
+CONTENT_W, CONTENT_H = 768, 1024
+
+
+class Pictures:
+    def __init__(self, browser, resources, work):
+        self.browser = browser
+        self.resources = resources
+        self.work = work
+        os.makedirs(work, exist_ok=True)
+
+    def reference(self, name, layers, width, height):
+        """layers: (resource path, "WxH", "+X+Y") in content units, over white."""
+        args = []
+        for path, size, place in layers:
+            full = os.path.join(self.resources, path)
+            if not os.path.exists(full):
+                raise FileNotFoundError(full)
+            args += ["(", full, "-resize", f"{size}!", ")", "-geometry", place, "-composite"]
+        out = os.path.join(self.work, f"ref_{name}.png")
+        subprocess.run(["convert", "-size", f"{CONTENT_W}x{CONTENT_H}", "xc:white", *args,
+                        "-alpha", "off", "-resize", f"{width}x{height}!", out], check=True)
+        return out
+
+    def distortion(self, shot, ref, region, width, height):
+        x, y, w, h = region
+        x0, y0 = int(x * width / CONTENT_W) + 1, int(y * height / CONTENT_H) + 1
+        x1, y1 = int((x + w) * width / CONTENT_W) - 1, int((y + h) * height / CONTENT_H) - 1
+        crop = f"{x1 - x0}x{y1 - y0}+{x0}+{y0}"
+        out = subprocess.run(
+            ["convert", shot, "-alpha", "off", "-crop", crop, "+repage", "-blur", "0x2",
+             "(", ref, "-crop", crop, "+repage", "-blur", "0x2", ")",
+             "-metric", "RMSE", "-compare", "-format", "%[distortion]", "info:"],
+            capture_output=True, text=True)
+        return float(out.stdout) if out.stdout.strip() else 1.0
+
+    def expect(self, name, layers, region, limit=0.06, timeout=8):
+        """Fails unless the screenshot shows the reference in the content region."""
+        width, height = self.browser.evaluate("[window.innerWidth, window.innerHeight]")
+        ref = self.reference(name, layers, width, height)
+        shot = os.path.join(self.work, f"shot_{name}.png")
+        deadline = time.monotonic() + timeout
+        while True:
+            with open(shot, "wb") as f:
+                f.write(self.browser.screenshot())
+            d = self.distortion(shot, ref, region, width, height)
+            if d < limit:
+                return d
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{shot} does not show {ref} in content region {region} "
+                                     f"(distortion {d:.3f}, limit {limit})")
+            time.sleep(0.2)
