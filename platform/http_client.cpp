@@ -28,18 +28,6 @@ void HttpClient::download(const std::string& url, const std::string& file_name,
   impl_->download(url, file_name, std::move(on_event));
 }
 
-void HttpClient::remove_unfinished_downloads(const std::string& temp_dir) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> unfinished;
-  for (std::filesystem::directory_iterator it(temp_dir, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename().string().ends_with(".zip.part") &&
-        std::filesystem::is_regular_file(it->symlink_status(ec)))
-      unfinished.push_back(it->path());
-  }
-  for (const auto& file : unfinished) remove_quietly(file);
-}
-
 void HttpClient::pump() {
   impl_->pump();
 }

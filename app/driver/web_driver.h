@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "shell/app.h"
 
 namespace pondrix::driver {
 

@@ -82,18 +82,18 @@ struct FetchTransfer {
 
 struct HttpClient::Impl {
   std::filesystem::path temp_dir;
-  const int64_t& now_ms;
+  const FrameClock& clock;
   HttpLimits limits;
   std::vector<std::unique_ptr<FetchTransfer>> transfers;  // in start order
   std::vector<std::function<void()>> deferred;            // outcomes known before any transfer
   std::vector<RequestRecord> log;
 
-  Impl(std::string dir, const int64_t& clock, HttpLimits l)
-      : temp_dir(std::move(dir)), now_ms(clock), limits(l) {}
+  Impl(std::string dir, const FrameClock& frame_clock, HttpLimits l)
+      : temp_dir(std::move(dir)), clock(frame_clock), limits(l) {}
 
   void start(std::unique_ptr<FetchTransfer> t, const char* method, const std::string& url,
              const std::vector<HttpHeader>& headers, const std::string* body) {
-    log.push_back({now_ms, method, url});
+    log.push_back({clock.now_ms(), method, url});
     fetch_start(t.get(), method, url.c_str(), headers_json(headers).c_str(),
                 body ? body->data() : nullptr, body ? static_cast<int>(body->size()) : 0,
                 body ? 1 : 0);
@@ -223,8 +223,8 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient(std::string temp_dir, const int64_t& now_ms, HttpLimits limits)
-    : impl_(std::make_unique<Impl>(std::move(temp_dir), now_ms, limits)) {}
+HttpClient::HttpClient(std::string temp_dir, const FrameClock& clock, HttpLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(temp_dir), clock, limits)) {}
 
 HttpClient::~HttpClient() = default;
 
