@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/backends/headless/fast_png.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
@@ -130,7 +131,7 @@ void HeadlessBackend::render(Platform& platform) {
 bool HeadlessBackend::shot(Platform& platform, const std::string& file) {
   if (!impl_->renderer) return false;
   render(platform);
-  return IMG_SavePNG(impl_->surface, file.c_str()) == 0;
+  return write_fast_png(impl_->surface, file);
 }
 
 Color HeadlessBackend::pixel(int x, int y) const {
