@@ -12,7 +12,7 @@
 
 #include "platform/base64.h"
 #include "store/database.h"
-#include "store/package_pictures.h"
+#include "store/package_listing.h"
 #include "store/schema.h"
 #include "store/seed_packages.h"
 
@@ -72,18 +72,13 @@ void db_load::read_blk_count() {
   try {
     auto db = open_database(files_);
     if (!db) return;
-    SQLite::Statement rows(*db, "SELECT id, name, img FROM block WHERE active = 1 ORDER BY id");
     listed_ids_.clear();
     int n = 1;
-    while (rows.executeStep()) {
-      const std::string img = rows.getColumn(2).getString();
-      if (img.empty()) continue;
-      // A picture that does not decode gets no file and no entry, like an empty one,
-      // so the next package takes its number and names and pictures stay paired.
-      const auto png = decode_picture(img);
-      if (!png || !write_package_picture(files_, n, *png)) continue;
-      set_text_entry(state_.block_name, static_cast<size_t>(n), rows.getColumn(1).getString());
-      listed_ids_.push_back(rows.getColumn(0).getInt64());
+    // A picture that does not decode gets no file and no entry, like an empty one,
+    // so the next package takes its number and names and pictures stay paired.
+    for (auto& package : list_package_pictures(*db, files_, decode_picture)) {
+      set_text_entry(state_.block_name, static_cast<size_t>(n), std::move(package.name));
+      listed_ids_.push_back(package.id);
       state_.block_count = n;
       ++n;
     }
