@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/backends/headless/fast_png.h"
+#include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
@@ -124,6 +125,7 @@ void HeadlessBackend::render(Platform& platform) {
   SDL_RenderClear(impl_->renderer);
   platform.render(impl_->canvas);
   SDL_RenderFlush(impl_->renderer);
+  stamp_first_frame();  // the surface now holds the frame, as a window would show it
   impl_->draw_calls = impl_->canvas.draw_calls();
   impl_->canvas.end_frame();
 }
