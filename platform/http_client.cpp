@@ -80,15 +80,19 @@ struct HttpClient::Impl {
   std::vector<RequestRecord> log;
 
   Impl(std::string dir, const int64_t& clock, HttpLimits l)
-      : temp_dir(std::move(dir)), now_ms(clock), limits(l) {
-    init_curl_once();
-    multi = curl_multi_init();
-  }
+      : temp_dir(std::move(dir)), now_ms(clock), limits(l) {}
 
   ~Impl() {
     for (auto& t : transfers) curl_multi_remove_handle(multi, t->easy);
     transfers.clear();
-    curl_multi_cleanup(multi);
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+
+  // libcurl is started by the first request, not before the first frame.
+  void start_curl() {
+    if (multi != nullptr) return;
+    init_curl_once();
+    multi = curl_multi_init();
   }
 
   static size_t on_write(char* data, size_t size, size_t count, void* user) {
@@ -118,6 +122,7 @@ struct HttpClient::Impl {
   std::unique_ptr<Transfer> make_transfer(const std::string& url,
                                           const std::vector<HttpHeader>& headers,
                                           uint64_t max_bytes) {
+    start_curl();
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
     t->max_bytes = max_bytes;
@@ -276,6 +281,7 @@ struct HttpClient::Impl {
   }
 
   void collect_done(std::vector<std::function<void()>>& events) {
+    if (multi == nullptr) return;
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
@@ -296,7 +302,7 @@ struct HttpClient::Impl {
 
   void pump() {
     int running = 0;
-    curl_multi_perform(multi, &running);
+    if (multi != nullptr) curl_multi_perform(multi, &running);
     std::vector<std::function<void()>> events;
     events.swap(deferred);
     collect_download_events(events);
