@@ -27,9 +27,9 @@ std::vector<ListedPackage> list_unstamped(SQLite::Database& db, px::Files& files
 
 enum class Outcome { written, undecodable, failed };
 
-Outcome write_from_database(SQLite::Database& db, px::Files& files, const DecodePicture& decode,
+Outcome write_from_database(PictureTexts& texts, px::Files& files, const DecodePicture& decode,
                             int n, int64_t id) {
-  const auto text = picture_text(db, id);
+  const auto text = texts.of(id);
   if (!text) return Outcome::failed;
   const auto png = decode(*text);
   if (!png) return Outcome::undecodable;
@@ -43,6 +43,7 @@ std::vector<ListedPackage> list_package_pictures(SQLite::Database& db, px::Files
   if (!ensure_picture_stamps(db)) return list_unstamped(db, files, decode);
   const WrittenPictures earlier = WrittenPictures::load(files);
   WrittenPictures now;
+  PictureTexts texts(db);
   std::vector<ListedPackage> listed;
   for (auto& package : stamped_packages(db)) {
     const int n = static_cast<int>(listed.size()) + 1;
@@ -53,7 +54,7 @@ std::vector<ListedPackage> list_package_pictures(SQLite::Database& db, px::Files
     if (earlier.is_current(files, n, package.id, package.stamp)) {
       now.keep(earlier, n);
     } else {
-      const Outcome outcome = write_from_database(db, files, decode, n, package.id);
+      const Outcome outcome = write_from_database(texts, files, decode, n, package.id);
       if (outcome == Outcome::undecodable) now.mark_undecodable(package.id, package.stamp);
       if (outcome != Outcome::written) continue;
       now.wrote(files, n, package.id, package.stamp);

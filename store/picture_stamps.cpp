@@ -70,11 +70,14 @@ std::vector<StampedPackage> stamped_packages(SQLite::Database& db) {
   return out;
 }
 
-std::optional<std::string> picture_text(SQLite::Database& db, int64_t id) {
-  SQLite::Statement query(db, "SELECT img FROM block WHERE id = ?");
-  query.bind(1, id);
-  if (!query.executeStep()) return std::nullopt;
-  return query.getColumn(0).getString();
+PictureTexts::PictureTexts(SQLite::Database& db)
+    : query_(db, "SELECT img FROM block WHERE id = ?") {}
+
+std::optional<std::string> PictureTexts::of(int64_t id) {
+  query_.reset();
+  query_.bind(1, id);
+  if (!query_.executeStep()) return std::nullopt;
+  return query_.getColumn(0).getString();
 }
 
 }  // namespace pondrix

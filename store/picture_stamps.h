@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace pondrix {
 
@@ -28,7 +29,15 @@ bool ensure_picture_stamps(SQLite::Database& db);
 // The active packages with a non-empty picture, in ascending `id`, with their stamps.
 std::vector<StampedPackage> stamped_packages(SQLite::Database& db);
 
-// The `img` text of one package; nothing when the row is gone.
-std::optional<std::string> picture_text(SQLite::Database& db, int64_t id);
+// The `img` texts of packages by id, through one prepared statement.
+class PictureTexts {
+ public:
+  explicit PictureTexts(SQLite::Database& db);
+  // Nothing when the row is gone.
+  std::optional<std::string> of(int64_t id);
+
+ private:
+  SQLite::Statement query_;
+};
 
 }  // namespace pondrix
