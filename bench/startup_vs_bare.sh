@@ -70,7 +70,7 @@ ours() {
     run_window_app "$1"
   else
     PONDRIX_FIRST_FRAME_STAMP="$1" "$PONDRIX" --headless --script "$work/first_frame.pxs" \
-      "${app_args[@]}" >/dev/null
+      "${app_args[@]}" >/dev/null 2>&1
   fi
 }
 floor() {

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/backends/headless/fast_png.h"
@@ -23,6 +25,16 @@ constexpr int64_t kTouchId = 1;
 
 int64_t frame_time(int64_t k) {
   return k * 1000 / kFramesPerSecond;
+}
+
+// SDL_image's encoder, slower by far, stays reachable for the benchmark that compares
+// the two on the same read: PONDRIX_SHOT_ENCODER=sdl_image.
+bool shots_by_sdl_image() {
+  static const bool chosen = [] {
+    const char* encoder = std::getenv("PONDRIX_SHOT_ENCODER");
+    return encoder != nullptr && std::string(encoder) == "sdl_image";
+  }();
+  return chosen;
 }
 
 }  // namespace
@@ -133,6 +145,7 @@ void HeadlessBackend::render(Platform& platform) {
 bool HeadlessBackend::shot(Platform& platform, const std::string& file) {
   if (!impl_->renderer) return false;
   render(platform);
+  if (shots_by_sdl_image()) return IMG_SavePNG(impl_->surface, file.c_str()) == 0;
   return write_fast_png(impl_->surface, file);
 }
 
