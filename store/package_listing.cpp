@@ -61,7 +61,8 @@ std::vector<ListedPackage> list_package_pictures(SQLite::Database& db, px::Files
     }
     listed.push_back({package.id, std::move(package.name)});
   }
-  now.save(files);
+  // An unchanged record is not written again: a repeat visit writes nothing at all.
+  if (!(now == earlier)) now.save(files);
   return listed;
 }
 

@@ -1,9 +1,10 @@
 #include "store/written_pictures.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <sstream>
-#include <system_error>
 
 #include "store/package_pictures.h"
 
@@ -19,14 +20,15 @@ struct FileState {
   int64_t time = 0;
 };
 
+// Size and modification time in nanoseconds, from one stat() of the picture.
 std::optional<FileState> file_state(const px::Files& files, int n) {
   const auto path = files.path(px::Root::documents, package_picture_name(n));
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
-  const auto time = std::filesystem::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  return FileState{size, static_cast<int64_t>(time.time_since_epoch().count())};
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  constexpr int64_t kNanosecondsPerSecond = 1000000000;
+  return FileState{static_cast<uint64_t>(info.st_size),
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * kNanosecondsPerSecond +
+                       static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ class WrittenPictures {
   // Picture N is not known to hold anything in particular any more.
   void forget(int n) { pictures_.erase(n); }
 
+  bool operator==(const WrittenPictures& other) const {
+    return pictures_ == other.pictures_ && bad_ == other.bad_;
+  }
+
   bool undecodable(int64_t id, int64_t stamp) const { return bad_.count({id, stamp}) > 0; }
   void mark_undecodable(int64_t id, int64_t stamp) { bad_.insert({id, stamp}); }
 
@@ -41,6 +45,7 @@ class WrittenPictures {
     int64_t id = 0, stamp = 0;
     uint64_t size = 0;
     int64_t time = 0;
+    bool operator==(const Entry&) const = default;
   };
   std::map<int, Entry> pictures_;
   std::set<std::pair<int64_t, int64_t>> bad_;
