@@ -2,8 +2,12 @@
 // and read the CSV, one `index_que` and one `pdx_pkg_index` row per question, in one
 // transaction), against SQLite's own ceiling for the same rows: the sqlite3 C API
 // inserting them in one transaction with one prepared statement per table. Both start
-// from a fresh database with the app's tables and open and close it, as the store does;
-// the ceiling is given the rows already read.
+// from a fresh database with the app's tables, open and close it as the store does,
+// commit with the same durability (SQLite's defaults), and start from the same bytes:
+// the ceiling reads the same CSV file and splits it at newlines and bars itself, with
+// none of the reader's checks. After every import both databases are counted: a run
+// that did not import every row fails instead of reporting a rate. From 50 to 50,000
+// questions, every index within the reader's 4 MiB bound.
 
 #include <sqlite3.h>
 
@@ -37,9 +41,11 @@ struct InstalledIndex {
     for (int n = 1; n <= questions; ++n) {
       const std::string number = std::to_string(n);
       csv += number + "|" + kPackage + "|" + kPackage + "_q" + number +
-             ".png|Why do zebras have stripes000 and why are they black and white? (" + number +
-             ")|1|1\n";
+             ".png|Why do zebras have stripes000? (" + number + ")|1|1\n";
     }
+    csv_path = (dir / "documents" / (std::string(kPackage) + "_index") /
+                (std::string(kPackage) + "_index.csv"))
+                   .string();
     files.write_atomic(px::Root::documents,
                        std::string(kPackage) + "_index/" + kPackage + "_index.csv", csv);
     records = pondrix::read_index_csv(csv);
@@ -56,7 +62,48 @@ struct InstalledIndex {
   px::test::TempDir dir;
   px::Files files;
   std::vector<pondrix::IndexRecord> records;
+  std::string csv_path;
 };
+
+// The rows both tables hold, to check that an import did its work.
+int64_t imported_rows(const std::string& database) {
+  SQLite::Database db(database, SQLite::OPEN_READONLY);
+  return db
+      .execAndGet(
+          "SELECT (SELECT count(*) FROM index_que) + "
+          "(SELECT count(*) FROM pdx_pkg_index)")
+      .getInt64();
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+    std::fclose(in);
+  }
+  return bytes;
+}
+
+// The ceiling's reading: lines at newlines, fields at bars, nothing checked.
+std::vector<pondrix::IndexRecord> split_csv(std::string_view text) {
+  std::vector<pondrix::IndexRecord> records;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    std::string_view fields[6];
+    for (auto& field : fields) {
+      const size_t bar = std::min(line.find('|'), line.size());
+      field = line.substr(0, bar);
+      line.remove_prefix(std::min(bar + 1, line.size()));
+    }
+    records.push_back({std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
+                       std::string(fields[3]), std::string(fields[4]), std::string(fields[5])});
+  }
+  return records;
+}
 
 void bind(sqlite3_stmt* statement, int column, const std::string& text) {
   sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -92,7 +139,7 @@ bool raw_insert(const std::string& file, const std::vector<pondrix::IndexRecord>
     bind(question, 4, record.type_que);
     bind(question, 5, record.active);
     step_and_reset(question);
-    const std::string key = pondrix::question_key(kPackage, record.number);
+    const std::string key = pondrix::question_key(record.package, record.number);
     bind(archive, 1, record.package);
     bind(archive, 2, key);
     step_and_reset(archive);
@@ -128,14 +175,19 @@ ImportTimes store_import(InstalledIndex& index) {
   const auto records = pondrix::read_installed_index(index.files, kPackage);
   const double reading = seconds_since(start);
   if (!records || !pondrix::import_index_records(index.files, kPackage, *records)) return {};
-  return {seconds_since(start), reading};
+  const ImportTimes times{seconds_since(start), reading};
+  const auto rows = imported_rows(pondrix::database_path(index.files).string());
+  return rows == 2 * static_cast<int64_t>(index.records.size()) ? times : ImportTimes{};
 }
 
 double ceiling_insert(InstalledIndex& index) {
   index.fresh_database();
   const auto start = Clock::now();
-  if (!raw_insert(pondrix::database_path(index.files).string(), index.records)) return 0;
-  return seconds_since(start);
+  const auto records = split_csv(read_file(index.csv_path));
+  const std::string database = pondrix::database_path(index.files).string();
+  if (!raw_insert(database, records)) return 0;
+  const double seconds = seconds_since(start);
+  return imported_rows(database) == 2 * static_cast<int64_t>(index.records.size()) ? seconds : 0;
 }
 
 // The store's import and the ceiling in turns, every iteration one of each in
@@ -144,6 +196,10 @@ double ceiling_insert(InstalledIndex& index) {
 void BM_ImportBesideCeiling(benchmark::State& state) {
   const int questions = static_cast<int>(state.range(0));
   InstalledIndex index(questions);
+  if (static_cast<int>(index.records.size()) != questions) {
+    state.SkipWithError("the index does not hold every question");
+    return;
+  }
   double ours = 0, reading = 0, ceiling = 0;
   std::vector<double> ratios;
   for (auto _ : state) {
@@ -152,7 +208,7 @@ void BM_ImportBesideCeiling(benchmark::State& state) {
     const ImportTimes import = store_import(index);
     const double floor = ceiling_first ? before : ceiling_insert(index);
     if (import.all <= 0 || floor <= 0) {
-      state.SkipWithError("an insert failed");
+      state.SkipWithError("an import did not insert every row");
       return;
     }
     state.SetIterationTime(import.all);
@@ -170,7 +226,9 @@ void BM_ImportBesideCeiling(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportBesideCeiling)
     ->Arg(50)
+    ->Arg(500)
     ->Arg(5000)
+    ->Arg(50000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -78,15 +78,19 @@ std::function<void()> finish_download(HttpTransfer& t, CURLcode result, long sta
 }  // namespace
 
 HttpClient::Impl::Impl(std::string dir, const FrameClock& frame_clock, HttpLimits l)
-    : temp_dir(std::move(dir)), clock(frame_clock), limits(l) {
-  init_curl_once();
-  multi = curl_multi_init();
-}
+    : temp_dir(std::move(dir)), clock(frame_clock), limits(l) {}
 
 HttpClient::Impl::~Impl() {
   for (auto& t : transfers) curl_multi_remove_handle(multi, t->easy);
   transfers.clear();
-  curl_multi_cleanup(multi);
+  if (multi != nullptr) curl_multi_cleanup(multi);
+}
+
+// libcurl is started by the first request, not before the first frame.
+void HttpClient::Impl::start_curl() {
+  if (multi != nullptr) return;
+  init_curl_once();
+  multi = curl_multi_init();
 }
 
 void HttpClient::Impl::log_request(const char* method, const std::string& url) {
@@ -95,6 +99,7 @@ void HttpClient::Impl::log_request(const char* method, const std::string& url) {
 
 void HttpClient::Impl::start(std::unique_ptr<HttpTransfer> t,
                              std::function<void(std::string)> fail) {
+  start_curl();
   const CURLMcode rc = curl_multi_add_handle(multi, t->easy);
   if (rc != CURLM_OK) {
     deferred.push_back(
@@ -164,6 +169,7 @@ void HttpClient::Impl::collect_download_events(std::vector<std::function<void()>
 }
 
 void HttpClient::Impl::collect_done(std::vector<std::function<void()>>& events) {
+  if (multi == nullptr) return;
   int left = 0;
   while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
@@ -184,7 +190,7 @@ void HttpClient::Impl::collect_done(std::vector<std::function<void()>>& events) 
 
 void HttpClient::Impl::pump() {
   int running = 0;
-  curl_multi_perform(multi, &running);
+  if (multi != nullptr) curl_multi_perform(multi, &running);
   std::vector<std::function<void()>> events;
   events.swap(deferred);
   collect_download_events(events);

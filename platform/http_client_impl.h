@@ -36,6 +36,7 @@ struct HttpClient::Impl {
 
  private:
   void log_request(const char* method, const std::string& url);
+  void start_curl();
   void start(std::unique_ptr<HttpTransfer> t, std::function<void(std::string)> fail);
   // Began and progress events of the downloads under way, in start order.
   void collect_download_events(std::vector<std::function<void()>>& events);

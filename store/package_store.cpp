@@ -13,7 +13,7 @@
 #include "platform/base64.h"
 #include "platform/picture_header.h"
 #include "store/database.h"
-#include "store/package_pictures.h"
+#include "store/package_listing.h"
 #include "store/schema.h"
 #include "store/seed_packages.h"
 
@@ -71,20 +71,7 @@ std::optional<std::vector<ListedPackage>> list_package_pictures(px::Files& files
   try {
     auto db = open_database(files);
     if (!db) return listed;
-    SQLite::Statement rows(*db, "SELECT id, name, img FROM block WHERE active = 1 ORDER BY id");
-    listed.emplace();
-    int n = 1;
-    while (rows.executeStep()) {
-      const std::string img = rows.getColumn(2).getString();
-      if (img.empty()) continue;
-      // A picture that does not decode, or is beyond the picture bounds, gets no file
-      // and no entry, like an empty one, so the next package takes its number and
-      // names and pictures stay paired.
-      const auto png = decode_picture(img);
-      if (!png || !write_package_picture(files, n, *png)) continue;
-      listed->push_back({rows.getColumn(0).getInt64(), rows.getColumn(1).getString()});
-      ++n;
-    }
+    listed = list_package_pictures(*db, files, decode_picture);
   } catch (const SQLite::Exception& e) {
     log_failure("read_blk_count", e);
   }

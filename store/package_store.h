@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "store/package_listing.h"
 
 namespace pondrix {
 
@@ -19,11 +20,6 @@ void create_store_tables(const px::Files& files);
 // Creates the tables, then seeds the built-in package and the contest row.
 void seed_store(const px::Files& files);
 
-// A package that has a picture on the packages screen.
-struct ListedPackage {
-  int64_t id = 0;
-  std::string name;
-};
 // Writes the package pictures of the active packages that have one; entry N - 1 of the
 // list is the package of picture N. Stops at a failing row, keeping those listed so
 // far; nullopt when the packages could not be read at all.

@@ -89,7 +89,8 @@ TEST(PackageLayout, HostileNamesInTheCatalogueStayInsideTheDocuments) {
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written,
             (std::vector<std::string>{"documents", "documents/block1.png", "documents/block2.png",
-                                      "documents/block3.png", "documents/db_pdx.sqlite"}));
+                                      "documents/block3.png", "documents/block_pictures.record",
+                                      "documents/db_pdx.sqlite"}));
 }
 
 }  // namespace

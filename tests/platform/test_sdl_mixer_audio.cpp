@@ -1,8 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/backends/window/mixer_audio.h"
@@ -109,6 +116,54 @@ TEST_F(MixerAudioTest, SoundsThatCannotLoadStillGetIdsAndStaySilent) {
   audio.resume(broken);
   EXPECT_FALSE(audio.playing(missing));
   EXPECT_FALSE(audio.playing(broken));
+}
+
+// The file is a pipe that gets its bytes only after load() has returned (or after five
+// seconds, so that a load that waits for its file ends all the same): a load that
+// decoded on the caller's thread could not return first.
+TEST_F(MixerAudioTest, LoadingReturnsBeforeTheFileIsDecoded) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  const auto pipe = dir / "slow.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> loaded{false}, gave_up{false};
+  // The decoder may give up on a pipe and close it before the writer is done.
+  const auto earlier_handler = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!loaded && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    gave_up = !loaded;
+    std::ifstream tone(music(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(tone), {}};
+    if (fd >= 0) {
+      [[maybe_unused]] const auto written = write(fd, bytes.data(), bytes.size());
+      close(fd);
+    }
+  });
+  SoundId id = audio.load(pipe.string(), "music/slow.wav", SoundMode::whole);
+  loaded = true;
+  audio.play(id);
+  audio.playing(id);  // waits for the decoding, whatever it makes of a pipe
+  writer.join();
+  std::signal(SIGPIPE, earlier_handler);
+  EXPECT_FALSE(gave_up) << "load() waited for the file";
+}
+
+TEST_F(MixerAudioTest, PlayedAndPausedWhileDecodingStartsPausedWhenReady) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  SoundId paused = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  SoundId released = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  audio.play(paused);
+  audio.pause(paused);
+  audio.play(released);
+  audio.release(released);  // before its decoding is done: nothing is left to start
+  EXPECT_FALSE(audio.playing(paused));
+  EXPECT_FALSE(audio.playing(released));
+  audio.resume(paused);
+  EXPECT_TRUE(audio.playing(paused));
 }
 
 TEST_F(MixerAudioTest, NoAudioDeviceMeansSilenceNotFailure) {

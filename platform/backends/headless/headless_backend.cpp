@@ -4,8 +4,12 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "platform/backends/headless/fast_png.h"
+#include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
@@ -21,6 +25,16 @@ constexpr int64_t kTouchId = 1;
 
 int64_t frame_time(int64_t k) {
   return k * 1000 / kFramesPerSecond;
+}
+
+// SDL_image's encoder, slower by far, stays reachable for the benchmark that compares
+// the two on the same read: PONDRIX_SHOT_ENCODER=sdl_image.
+bool shots_by_sdl_image() {
+  static const bool chosen = [] {
+    const char* encoder = std::getenv("PONDRIX_SHOT_ENCODER");
+    return encoder != nullptr && std::string(encoder) == "sdl_image";
+  }();
+  return chosen;
 }
 
 }  // namespace
@@ -123,6 +137,7 @@ void HeadlessBackend::render(Platform& platform) {
   SDL_RenderClear(impl_->renderer);
   platform.render(impl_->canvas);
   SDL_RenderFlush(impl_->renderer);
+  stamp_first_frame();  // the surface now holds the frame, as a window would show it
   impl_->draw_calls = impl_->canvas.draw_calls();
   impl_->canvas.end_frame();
 }
@@ -130,7 +145,8 @@ void HeadlessBackend::render(Platform& platform) {
 bool HeadlessBackend::shot(Platform& platform, const std::string& file) {
   if (!impl_->renderer) return false;
   render(platform);
-  return IMG_SavePNG(impl_->surface, file.c_str()) == 0;
+  if (shots_by_sdl_image()) return IMG_SavePNG(impl_->surface, file.c_str()) == 0;
+  return write_fast_png(impl_->surface, file);
 }
 
 Color HeadlessBackend::pixel(int x, int y) const {

@@ -7,8 +7,12 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
+
+#include "built_font_files.h"
 
 namespace px {
 
@@ -48,7 +52,18 @@ bool has_family(FcPattern* match, std::string_view family) {
   return false;
 }
 
+// The file the build found for the family, if it is still there.
+std::optional<std::string> built_file(const FontMapping& m) {
+  for (const BuiltFontFile& built : kBuiltFontFiles) {
+    if (m.family != built.family || m.style != built.style || *built.file == '\0') continue;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(built.file, ec)) return std::string(built.file);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> look_up(const FontMapping& m) {
+  if (auto file = built_file(m)) return file;
   std::string family(m.family), style(m.style);
   Pattern pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;

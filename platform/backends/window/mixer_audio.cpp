@@ -3,11 +3,39 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
+
 namespace px {
 
 namespace {
+
 constexpr int kStartChannels = 8;
+
+std::shared_ptr<Mix_Chunk> decode_on_this_thread(const std::string& file) {
+  // The file is opened and closed here: the mixer does not close it on every failure.
+  SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
+  Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 0) : nullptr;
+  if (in) SDL_RWclose(in);
+  if (!chunk) {
+    SDL_Log("sound %s not loaded: %s", file.c_str(), Mix_GetError());
+    return nullptr;
+  }
+  return std::shared_ptr<Mix_Chunk>(chunk, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
 }
+
+// Runs on a thread that SDL did not make: its error text, kept per thread, is freed
+// here, as SDL frees it only for its own threads.
+std::shared_ptr<Mix_Chunk> decode_file(const std::string& file) {
+  auto chunk = decode_on_this_thread(file);
+  SDL_TLSCleanup();
+  return chunk;
+}
+
+bool is_ready(const std::shared_future<std::shared_ptr<Mix_Chunk>>& decoding) {
+  return decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
 
 MixerAudio::MixerAudio() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -28,30 +56,55 @@ MixerAudio::MixerAudio() {
 MixerAudio::~MixerAudio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
-  sounds_.clear();  // frees the chunks while the device is still open
+  // Frees the chunks while the device is still open, once their decoding is done.
+  sounds_.clear();
+  decoding_.clear();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::shared_ptr<Mix_Chunk> MixerAudio::decode(const std::string& file) {
-  if (auto known = decoded_[file].lock()) return known;
-  // The file is opened and closed here: the mixer does not close it on every failure.
-  SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
-  Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 0) : nullptr;
-  if (in) SDL_RWclose(in);
-  if (!chunk) {
-    SDL_Log("sound %s not loaded: %s", file.c_str(), Mix_GetError());
-    return nullptr;
+MixerAudio::Decoding MixerAudio::decode(const std::string& file) {
+  if (auto known = decoded_[file].lock()) {
+    std::promise<std::shared_ptr<Mix_Chunk>> done;
+    done.set_value(known);
+    return done.get_future().share();
   }
-  std::shared_ptr<Mix_Chunk> shared(chunk, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
-  decoded_[file] = shared;
-  return shared;
+  auto pending = decoding_.find(file);
+  if (pending != decoding_.end()) return pending->second;
+  // Decoding reads only the device's format, which stays fixed while it is open.
+  Decoding started = std::async(std::launch::async, decode_file, file).share();
+  decoding_[file] = started;
+  return started;
+}
+
+void MixerAudio::settle(SoundId id, Sound& sound, bool wait) {
+  if (!sound.decoding || (!wait && !is_ready(*sound.decoding))) return;
+  sound.chunk = sound.decoding->get();
+  sound.decoding.reset();
+  decoded_[sound.file] = sound.chunk;
+  decoding_.erase(sound.file);
+  if (!sound.wanted) return;
+  sound.wanted = false;
+  start(id, sound);
+  if (sound.paused && sound.channel >= 0) Mix_Pause(sound.channel);
+  sound.paused = false;
+}
+
+void MixerAudio::settle_all() {
+  for (auto& [id, sound] : sounds_) settle(id, sound, false);
+}
+
+void MixerAudio::pump() {
+  settle_all();
 }
 
 SoundId MixerAudio::load(const std::string& file, const std::string& label, SoundMode mode) {
   SoundId id = next_id_++;
-  sounds_[id].chunk = open_ ? decode(file) : nullptr;
+  Sound& sound = sounds_[id];
+  sound.file = file;
+  if (open_) sound.decoding = decode(file);
+  settle(id, sound, false);
   return id;
 }
 
@@ -70,30 +123,51 @@ int MixerAudio::channel_of(SoundId id) const {
   return owner != channel_owner_.end() && owner->second == id ? it->second.channel : -1;
 }
 
-void MixerAudio::play(SoundId id) {
-  auto it = sounds_.find(id);
-  if (it == sounds_.end() || !it->second.chunk) return;
+void MixerAudio::start(SoundId id, Sound& sound) {
+  if (!sound.chunk) return;
   // Playing again starts over on the same channel; otherwise take a free one.
   int ch = channel_of(id);
   if (ch >= 0) Mix_HaltChannel(ch);
   if (ch < 0) ch = free_channel();
-  ch = Mix_PlayChannel(ch, it->second.chunk.get(), 0);
+  ch = Mix_PlayChannel(ch, sound.chunk.get(), 0);
   if (ch < 0) return;
-  it->second.channel = ch;
+  sound.channel = ch;
   channel_owner_[ch] = id;
 }
 
+void MixerAudio::play(SoundId id) {
+  settle_all();
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  if (it->second.decoding) {
+    it->second.wanted = true;
+    it->second.paused = false;
+    return;
+  }
+  start(id, it->second);
+}
+
 void MixerAudio::pause(SoundId id) {
+  settle_all();
+  auto it = sounds_.find(id);
+  if (it != sounds_.end() && it->second.decoding && it->second.wanted) it->second.paused = true;
   int ch = channel_of(id);
   if (ch >= 0 && Mix_Playing(ch)) Mix_Pause(ch);
 }
 
 void MixerAudio::resume(SoundId id) {
+  settle_all();
+  auto it = sounds_.find(id);
+  if (it != sounds_.end() && it->second.decoding) it->second.paused = false;
   int ch = channel_of(id);
   if (ch >= 0 && Mix_Paused(ch)) Mix_Resume(ch);
 }
 
 void MixerAudio::stop(SoundId id) {
+  settle_all();
+  // A sound stopped while it is still decoding does not start once it is ready.
+  auto it = sounds_.find(id);
+  if (it != sounds_.end() && it->second.decoding) it->second.wanted = false;
   int ch = channel_of(id);
   if (ch < 0) return;
   Mix_HaltChannel(ch);
@@ -101,6 +175,10 @@ void MixerAudio::stop(SoundId id) {
 }
 
 bool MixerAudio::playing(SoundId id) const {
+  // Whether a sound plays is known only once it is decoded: this waits for that.
+  auto& self = const_cast<MixerAudio&>(*this);
+  auto it = self.sounds_.find(id);
+  if (it != self.sounds_.end()) self.settle(id, it->second, true);
   int ch = channel_of(id);
   return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
 }

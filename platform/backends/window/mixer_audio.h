@@ -4,9 +4,16 @@
 // stream cut another off. Channels are added when all are taken. A file is decoded
 // once and shared by every sound loaded from it. Without an audio device everything
 // is accepted and nothing is heard.
+//
+// Decoding runs on a thread of its own, so that loading the music whole (a fifth of a
+// second of MP3 decoding) does not hold up the first frame: a sound played before its
+// decoding is done starts as soon as it is, from the beginning, as pump() or any later
+// call finds it ready. Asking whether a sound is playing waits for its decoding.
 
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio.h"
@@ -31,13 +38,25 @@ class MixerAudio : public Audio {
   void stop(SoundId id) override;
   bool playing(SoundId id) const override;
   void release(SoundId id) override;
+  // Starts the sounds whose decoding has finished and that were played meanwhile.
+  void pump();
 
  private:
+  using Decoding = std::shared_future<std::shared_ptr<Mix_Chunk>>;
   struct Sound {
     std::shared_ptr<Mix_Chunk> chunk;  // null when the file could not be decoded
+    std::string file;
+    std::optional<Decoding> decoding;  // until the chunk is known
+    bool wanted = false;               // played while decoding
+    bool paused = false;               // and paused since
     int channel = -1;                  // the channel it last played on
   };
-  std::shared_ptr<Mix_Chunk> decode(const std::string& file);
+  Decoding decode(const std::string& file);
+  // Takes the sound's chunk once decoded (waiting for it when `wait`), and starts it
+  // if it was played meanwhile.
+  void settle(SoundId id, Sound& sound, bool wait);
+  void settle_all();
+  void start(SoundId id, Sound& sound);
   int free_channel();
   // The channel the sound is on, if it still owns it.
   int channel_of(SoundId id) const;
@@ -46,6 +65,7 @@ class MixerAudio : public Audio {
   SoundId next_id_ = 1;
   std::map<SoundId, Sound> sounds_;
   std::map<std::string, std::weak_ptr<Mix_Chunk>> decoded_;
+  std::map<std::string, Decoding> decoding_;  // by file, until a sound takes the chunk
   std::map<int, SoundId> channel_owner_;
 };
 

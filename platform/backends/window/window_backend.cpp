@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
@@ -96,6 +97,7 @@ void WindowBackend::Impl::draw_frame(Platform& platform, int64_t now_ms) {
   SDL_RenderClear(renderer);
   platform.frame(now_ms, canvas.get());
   SDL_RenderPresent(renderer);
+  stamp_first_frame();
   canvas->end_frame();
 }
 
@@ -135,6 +137,7 @@ int WindowBackend::run(Platform& platform, int64_t max_ms) {
       continue;
     }
     impl_->draw_frame(platform, now);
+    impl_->audio.pump();  // sounds played while they were decoding start now
     // A late frame is not caught up: the next one is the next due after now.
     while (frame_time(next_frame) <= now) next_frame++;
   }
