@@ -25,6 +25,7 @@ pondrix_web_library(PkgConfig::SDL2 SDL2_mixer SDL2_image SDL2_ttf freetype SDL2
 add_library(PkgConfig::SDL2_IMAGE INTERFACE IMPORTED GLOBAL)
 target_link_libraries(PkgConfig::SDL2_IMAGE INTERFACE PkgConfig::SDL2)
 pondrix_web_library(PkgConfig::LIBZIP zip z)
+pondrix_web_library(PkgConfig::ZLIB z)
 pondrix_web_library(SQLiteCpp SQLiteCpp sqlite3)
 # Served by the browser (fetch, the page's fonts folder) or not needed there.
 foreach(target PkgConfig::CURL PkgConfig::FONTCONFIG Threads::Threads)
