@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tools/resgen/layout_check.h"
 #include "tools/resgen/motif_parts.h"
 
 namespace resgen {
@@ -33,12 +34,20 @@ static_assert(kDrawings.size() == static_cast<std::size_t>(Motif::MoonPhases) + 
 
 void draw_motif(Crayon& crayon, Motif motif, Box box, bool mirrored) {
   cairo_t* cr = crayon.cr();
+  // Drawn as a group, so the picture's layout learns where the drawing's ink lies.
+  cairo_push_group(cr);
   cairo_save(cr);
   cairo_translate(cr, box.cx(), box.cy());
   const double scale = std::min(box.w, box.h) / 200.0;
   cairo_scale(cr, mirrored ? -scale : scale, scale);
   kDrawings[static_cast<std::size_t>(motif)](crayon);
   cairo_restore(cr);
+  cairo_pattern_t* drawing = cairo_pop_group(cr);
+  if (PictureLayout* layout = PictureLayout::of(cr); layout && layout->recording())
+    layout->add_drawing(cr, drawing);
+  cairo_set_source(cr, drawing);
+  cairo_paint(cr);
+  cairo_pattern_destroy(drawing);
 }
 
 }  // namespace resgen

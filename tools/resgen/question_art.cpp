@@ -49,7 +49,8 @@ void draw_question_page(Canvas& canvas, const QuestionContent& q) {
             {kHandFont, 84, darker(q.tint, 0.5), true, Align::Centre, VAlign::Middle, kWhite, 6});
   const double top = 330;
   grass(c, h - 90, 50, w - 50);
-  draw_motif(c, q.subject, {120, top, w - 240, h - top - 80});
+  // The side columns stay free for the question marks.
+  draw_motif(c, q.subject, {165, top, w - 330, h - top - 80});
   const TextStyle mark{kHandFont, 150, rgb(0xe53935), true, Align::Centre, VAlign::Middle,
                        kWhite,    6};
   draw_text(canvas.cr(), "?", {40, top + 20, 110, 180}, mark);
