@@ -1,6 +1,7 @@
 #include "platform/native.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/geometry.h"
 
@@ -14,6 +15,17 @@ constexpr float kPadding = 30;
 constexpr float kButtonHeight = 72;
 constexpr int kSpinnerDots = 8;
 constexpr int64_t kSpinnerStepMs = 100;
+// The indicator looks like the app's own buttons: crayon-orange dots on a cream card with a
+// dark orange rim, centred on the screen.
+constexpr float kSpinnerCard = 112;
+constexpr float kSpinnerRound = 26;
+constexpr float kSpinnerDot = 18;
+constexpr float kSpinnerRing = 32;
+constexpr Color kSpinnerPaper{255, 250, 236, 255};
+constexpr Color kSpinnerRim{199, 120, 0, 255};
+constexpr Color kSpinnerInk{255, 140, 26, 255};
+constexpr int kRoundSlices = 6;
+constexpr float kPi = 3.14159265f;
 constexpr Color kInk{0, 0, 0, 255};
 constexpr Color kButtonInk{0, 122, 255, 255};
 
@@ -35,6 +47,30 @@ TextStyle alert_text(float size, Color color, TextMode mode, float wrap_width = 
   s.align = TextAlign::center;
   s.wrap_width = wrap_width;
   return s;
+}
+
+// A square with round corners of the given radius (a circle when it is half the side), laid
+// as horizontal slices that do not overlap, so that a faded group stays evenly faded.
+std::shared_ptr<Group> rounded_block(NodeFactory& factory, float side, float radius, Color color) {
+  auto block = factory.group();
+  auto slice = [&](float top, float height, float inset) {
+    auto rect = factory.rect(side - 2 * inset, height, color);
+    rect->anchorX = rect->anchorY = 0;
+    rect->x = -side / 2 + inset;
+    rect->y = top;
+    block->insert(rect);
+  };
+  const float band = radius / kRoundSlices;
+  for (int k = 0; k < kRoundSlices; k++) {
+    // The corner's inset at the middle of this band.
+    const float dy = radius - (static_cast<float>(k) + 0.5f) * band;
+    const float inset = radius - std::sqrt(radius * radius - dy * dy);
+    const float offset = static_cast<float>(k) * band;
+    slice(-side / 2 + offset, band, inset);
+    slice(side / 2 - offset - band, band, inset);
+  }
+  if (side > 2 * radius) slice(-side / 2 + radius, side - 2 * radius, 0);
+  return block;
 }
 
 }  // namespace
@@ -98,18 +134,16 @@ void Native::build_spinner() {
   auto spinner = factory_.group("activity_indicator");
   spinner->x = kContentWidth / 2;
   spinner->y = kContentHeight / 2;
-  auto back = factory_.rect(110, 110, Color{0, 0, 0, 255});
-  back->alpha = 0.6f;
+  spinner->insert(rounded_block(factory_, kSpinnerCard + 8, kSpinnerRound + 4, kSpinnerRim));
+  spinner->insert(rounded_block(factory_, kSpinnerCard, kSpinnerRound, kSpinnerPaper));
   auto dots = factory_.group("dots");
-  const float offsets[kSpinnerDots][2] = {{0, -32}, {23, -23}, {32, 0},  {23, 23},
-                                          {0, 32},  {-23, 23}, {-32, 0}, {-23, -23}};
-  for (const auto& o : offsets) {
-    auto dot = factory_.rect(12, 12, Color{255, 255, 255, 255});
-    dot->x = o[0];
-    dot->y = o[1];
+  for (int i = 0; i < kSpinnerDots; i++) {
+    const float angle = 2 * kPi * static_cast<float>(i) / kSpinnerDots;
+    auto dot = rounded_block(factory_, kSpinnerDot, kSpinnerDot / 2, kSpinnerInk);
+    dot->x = kSpinnerRing * std::sin(angle);
+    dot->y = -kSpinnerRing * std::cos(angle);
     dots->insert(dot);
   }
-  spinner->insert(back);
   spinner->insert(dots);
   overlay_->insert(spinner);
   spinner_ = dots;
