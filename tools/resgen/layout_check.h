@@ -36,6 +36,7 @@ class PictureLayout {
   // Words must lie wholly inside this box, as where the screen crops the picture.
   void keep_words_inside(Box box) { shown_ = box; }
 
+  const std::string& name() const { return name_; }
   // Every fault of the picture, one line each; empty when it is sound.
   std::vector<std::string> faults() const;
 

@@ -14,19 +14,20 @@ using Drawing = void (*)(Crayon&);
 
 // In the order of the Motif enumeration.
 constexpr std::array kDrawings = {
-    parts::zebra,     parts::lion,        parts::snake,    parts::turtle,      parts::rabbit,
-    parts::kangaroo,  parts::rhinoceros,  parts::camel,    parts::elephant,    parts::giraffe,
-    parts::hedgehog,  parts::cat,         parts::dog,      parts::fish,        parts::dinosaur,
-    parts::butterfly, parts::octopus,     parts::bird,     parts::sun,         parts::moon,
-    parts::star,      parts::cloud,       parts::rain,     parts::rainbow,     parts::flower,
-    parts::tree,      parts::house,       parts::rocket,   parts::boat,        parts::heart,
-    parts::crown,     parts::balloon,     parts::tv,       parts::music_notes, parts::cake,
-    parts::barcode,   parts::paintbrush,  parts::lollipop, parts::carrot,      parts::ice_cream,
-    parts::apple,     parts::ball,        parts::fly,      parts::sound_waves, parts::bone,
-    parts::leaf,      parts::drop,        parts::clock,    parts::magnifier,   parts::rock,
-    parts::globe,     parts::eye,         parts::shield,   parts::nose,        parts::arrow,
-    parts::ruler,     parts::flag,        parts::sea,      parts::waves,       parts::sky,
-    parts::night_sky, parts::moon_phases,
+    parts::zebra,       parts::lion,       parts::snake,    parts::turtle,      parts::rabbit,
+    parts::kangaroo,    parts::rhinoceros, parts::camel,    parts::elephant,    parts::giraffe,
+    parts::hedgehog,    parts::cat,        parts::dog,      parts::fish,        parts::dinosaur,
+    parts::butterfly,   parts::octopus,    parts::bird,     parts::sun,         parts::moon,
+    parts::star,        parts::cloud,      parts::rain,     parts::rainbow,     parts::flower,
+    parts::tree,        parts::house,      parts::rocket,   parts::boat,        parts::heart,
+    parts::crown,       parts::balloon,    parts::tv,       parts::music_notes, parts::cake,
+    parts::barcode,     parts::paintbrush, parts::lollipop, parts::carrot,      parts::ice_cream,
+    parts::apple,       parts::ball,       parts::fly,      parts::sound_waves, parts::bone,
+    parts::leaf,        parts::drop,       parts::clock,    parts::magnifier,   parts::rock,
+    parts::globe,       parts::eye,        parts::shield,   parts::nose,        parts::arrow,
+    parts::ruler,       parts::flag,       parts::pride,    parts::horn,        parts::jelly_bean,
+    parts::hand,        parts::sea,        parts::waves,    parts::sky,         parts::night_sky,
+    parts::moon_phases,
 };
 static_assert(kDrawings.size() == static_cast<std::size_t>(Motif::MoonPhases) + 1);
 

@@ -67,6 +67,10 @@ enum class Motif {
   Arrow,
   Ruler,
   Flag,
+  Pride,
+  Horn,
+  JellyBean,
+  Hand,
   // small scenes
   Sea,
   Waves,
