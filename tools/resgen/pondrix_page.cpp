@@ -185,11 +185,12 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
   // The animal: its pose, its size, its place across the page, which way it looks.
   const Pose pose = static_cast<Pose>((index * 3 + kid + rng.below(2)) % 5);
   const double room = ground_y + 40 - top;
-  const double scale = pose == Pose::Close ? 0.82 : pose == Pose::WithBaby ? 0.5 : 0.6;
+  const double scale = pose == Pose::Close ? 0.7 : pose == Pose::WithBaby ? 0.5 : 0.6;
   const double shrink = std::pow(0.88, attempt);
   const double size = std::min(room, w * scale * rng.uniform(0.85, 1.1)) * shrink;
-  const int place = pose == Pose::Close ? 1 : rng.below(3);  // left, middle or right
-  const double subject_x = place == 0 ? 40 : place == 1 ? (w - size) / 2 : w - 40 - size;
+  // Left or right, so that the answer's thing has a column of its own beside the animal.
+  const int place = rng.below(2) * 2;
+  const double subject_x = place == 0 ? 40 : w - 40 - size;
   const double lift = pose == Pose::Jumping ? std::min(80.0, room - size) : 0;
   const Box subject{subject_x, ground_y + 40 - size - lift, size, size};
   const bool mirrored = place == 2 ? rng.below(4) != 0 : rng.below(4) == 0;
