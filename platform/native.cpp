@@ -19,12 +19,13 @@ constexpr int64_t kSpinnerStepMs = 100;
 // dark orange rim, centred on the screen.
 constexpr float kSpinnerCard = 112;
 constexpr float kSpinnerRound = 26;
-constexpr float kSpinnerDot = 18;
+constexpr float kSpinnerDot = 26;
 constexpr float kSpinnerRing = 32;
 constexpr Color kSpinnerPaper{255, 250, 236, 255};
 constexpr Color kSpinnerRim{199, 120, 0, 255};
 constexpr Color kSpinnerInk{255, 140, 26, 255};
-constexpr int kRoundSlices = 6;
+constexpr int kRoundSteps = 12;
+constexpr const char* kSpinnerFont = "system bold";
 constexpr float kPi = 3.14159265f;
 constexpr Color kInk{0, 0, 0, 255};
 constexpr Color kButtonInk{0, 122, 255, 255};
@@ -49,28 +50,28 @@ TextStyle alert_text(float size, Color color, TextMode mode, float wrap_width = 
   return s;
 }
 
-// A square with round corners of the given radius (a circle when it is half the side), laid
-// as horizontal slices that do not overlap, so that a faded group stays evenly faded.
-std::shared_ptr<Group> rounded_block(NodeFactory& factory, float side, float radius, Color color) {
-  auto block = factory.group();
-  auto slice = [&](float top, float height, float inset) {
-    auto rect = factory.rect(side - 2 * inset, height, color);
-    rect->anchorX = rect->anchorY = 0;
-    rect->x = -side / 2 + inset;
-    rect->y = top;
-    block->insert(rect);
-  };
-  const float band = radius / kRoundSlices;
-  for (int k = 0; k < kRoundSlices; k++) {
-    // The corner's inset at the middle of this band.
-    const float dy = radius - (static_cast<float>(k) + 0.5f) * band;
-    const float inset = radius - std::sqrt(radius * radius - dy * dy);
-    const float offset = static_cast<float>(k) * band;
-    slice(-side / 2 + offset, band, inset);
-    slice(side / 2 - offset - band, band, inset);
+// A square with round corners of the given radius, laid as nested rectangles: each is wider
+// and lower than the one before, so that together they leave no seam. Only for opaque colours,
+// where the overlaps do not show.
+std::shared_ptr<Group> rounded_card(NodeFactory& factory, float side, float radius, Color color) {
+  auto card = factory.group();
+  for (int k = 0; k <= kRoundSteps; k++) {
+    // A point of the corner's quarter circle: so far in from the sides, so far from the ends.
+    const float dy = radius * (1 - static_cast<float>(k) / kRoundSteps);
+    const float inset = radius - std::sqrt(radius * radius - (radius - dy) * (radius - dy));
+    auto rect = factory.rect(std::round(side - 2 * inset), std::round(side - 2 * dy), color);
+    card->insert(rect);
   }
-  if (side > 2 * radius) slice(-side / 2 + radius, side - 2 * radius, 0);
-  return block;
+  return card;
+}
+
+// A round dot: a filled circle of the font, smooth at every scale and evenly faded.
+std::shared_ptr<Text> spinner_dot(NodeFactory& factory) {
+  TextStyle style;
+  style.font = kSpinnerFont;
+  style.size = kSpinnerDot;
+  style.color = kSpinnerInk;
+  return factory.text("\u25CF", style);
 }
 
 }  // namespace
@@ -134,14 +135,14 @@ void Native::build_spinner() {
   auto spinner = factory_.group("activity_indicator");
   spinner->x = kContentWidth / 2;
   spinner->y = kContentHeight / 2;
-  spinner->insert(rounded_block(factory_, kSpinnerCard + 8, kSpinnerRound + 4, kSpinnerRim));
-  spinner->insert(rounded_block(factory_, kSpinnerCard, kSpinnerRound, kSpinnerPaper));
+  spinner->insert(rounded_card(factory_, kSpinnerCard + 8, kSpinnerRound + 4, kSpinnerRim));
+  spinner->insert(rounded_card(factory_, kSpinnerCard, kSpinnerRound, kSpinnerPaper));
   auto dots = factory_.group("dots");
   for (int i = 0; i < kSpinnerDots; i++) {
     const float angle = 2 * kPi * static_cast<float>(i) / kSpinnerDots;
-    auto dot = rounded_block(factory_, kSpinnerDot, kSpinnerDot / 2, kSpinnerInk);
-    dot->x = kSpinnerRing * std::sin(angle);
-    dot->y = -kSpinnerRing * std::cos(angle);
+    auto dot = spinner_dot(factory_);
+    dot->x = std::round(kSpinnerRing * std::sin(angle));
+    dot->y = std::round(-kSpinnerRing * std::cos(angle));
     dots->insert(dot);
   }
   spinner->insert(dots);

@@ -23,15 +23,15 @@ class ActivityIndicatorLook : public ::testing::Test {
   ActivityIndicatorLook()
       : files(FolderRoots{dir.path(), dir.path(), dir.path()}), nodes(files, metrics) {}
 
-  // The filled rectangles of one frame of the overlay at the given time.
-  std::vector<test::CanvasCall> frame(int64_t now_ms) {
+  // The calls of one kind in a frame of the overlay at the given time.
+  std::vector<test::CanvasCall> frame(int64_t now_ms, test::CanvasCall::Kind kind) {
     native.step(now_ms);
     test::RecordingCanvas canvas;
     native.overlay().draw(canvas, {}, 1);
-    std::vector<test::CanvasCall> rects;
+    std::vector<test::CanvasCall> out;
     for (const auto& call : canvas.calls())
-      if (call.kind == test::CanvasCall::Kind::rect) rects.push_back(call);
-    return rects;
+      if (call.kind == kind) out.push_back(call);
+    return out;
   }
 
   test::TempDir dir;
@@ -43,12 +43,13 @@ class ActivityIndicatorLook : public ::testing::Test {
 
 TEST_F(ActivityIndicatorLook, OrangeRoundDotsOnACreamCardAtTheCentre) {
   native.set_activity_indicator(true);
-  const auto rects = frame(0);
-  ASSERT_FALSE(rects.empty());
+  const auto card = frame(0, test::CanvasCall::Kind::rect);
+  ASSERT_FALSE(card.empty());
   float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
   int cream = 0;
-  for (const auto& r : rects) {
+  for (const auto& r : card) {
     EXPECT_FALSE(r.color.r == r.color.g && r.color.g == r.color.b) << "no grey, black or white";
+    EXPECT_EQ(r.alpha, 1.0f) << "an opaque card, so its nested parts show no seams";
     left = std::min(left, r.box.x), right = std::max(right, r.box.x + r.box.w);
     top = std::min(top, r.box.y), bottom = std::max(bottom, r.box.y + r.box.h);
     cream += same(r.color, kCream) ? 1 : 0;
@@ -57,21 +58,21 @@ TEST_F(ActivityIndicatorLook, OrangeRoundDotsOnACreamCardAtTheCentre) {
   EXPECT_NEAR((top + bottom) / 2, kContentHeight / 2, 1);
   EXPECT_GT(cream, 0);
 
-  // A round dot is laid as slices of several widths; the slices of one dot share its alpha.
-  std::vector<float> dot_widths;
-  for (const auto& r : rects)
-    if (same(r.color, kOrange)) dot_widths.push_back(r.box.w);
-  ASSERT_GE(dot_widths.size(), 8u * 3);
-  const auto [narrowest, widest] = std::minmax_element(dot_widths.begin(), dot_widths.end());
-  EXPECT_LT(*narrowest, *widest * 0.8f) << "dots are round, not square";
+  const auto dots = frame(0, test::CanvasCall::Kind::text);
+  ASSERT_EQ(dots.size(), 8u);
+  for (const auto& d : dots) {
+    EXPECT_EQ(d.text, "\u25CF") << "a round dot";
+    EXPECT_TRUE(same(d.color, kOrange));
+    EXPECT_GE(d.box.x, left);
+    EXPECT_LE(d.box.x + d.box.w, right);
+  }
 }
 
 TEST_F(ActivityIndicatorLook, TheDotsFadeInTurn) {
   native.set_activity_indicator(true);
   auto alphas_at = [&](int64_t t) {
     std::vector<float> out;
-    for (const auto& r : frame(t))
-      if (same(r.color, kOrange)) out.push_back(r.alpha);
+    for (const auto& d : frame(t, test::CanvasCall::Kind::text)) out.push_back(d.alpha);
     return out;
   };
   const auto first = alphas_at(0), later = alphas_at(300);
