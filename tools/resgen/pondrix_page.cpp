@@ -172,7 +172,7 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
   // The question's own offset, so that page k of two questions differs too.
   const int kid = static_cast<int>(seed_of(q.caption) % 7);
   const int who = index + kid;
-  c.set_hand(pick(kHands, who));
+  c.set_hand(pondrix_hand(q, index));
   drawing_paper(canvas, canvas.bounds().inset(6), pick(kPapers, who), pick(kFrames, who + 3));
   const double words =
       draw_text(canvas.cr(), a.text, {34, 30, w - 68, h * 0.34},
@@ -183,7 +183,10 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
   sky(c, index * 3 + kid, {40, top, w - 80, 100});
 
   // The animal: its pose, its size, its place across the page, which way it looks.
-  const Pose pose = static_cast<Pose>((index * 3 + kid + rng.below(2)) % 5);
+  // Only animals jump, tumble and have babies; a scene (the sea, the sky) is drawn upright.
+  const bool animal = q.subject <= Motif::Bird;
+  const int turn = (index * 3 + kid + rng.below(2)) % 5;
+  const Pose pose = animal ? static_cast<Pose>(turn) : turn % 2 == 0 ? Pose::Standing : Pose::Close;
   const double room = ground_y + 40 - top;
   const double scale = pose == Pose::Close ? 0.7 : pose == Pose::WithBaby ? 0.5 : 0.6;
   const double shrink = std::pow(0.88, attempt);
@@ -245,6 +248,10 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
 }
 
 }  // namespace
+
+Hand pondrix_hand(const QuestionContent& q, int index) {
+  return pick(kHands, index + static_cast<int>(seed_of(q.caption) % 7));
+}
 
 // A child would not draw over their own words: the composition is tried on a scratch sheet
 // with the page's own seed and drawn smaller until nothing crosses the words.

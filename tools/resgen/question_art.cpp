@@ -60,8 +60,12 @@ void draw_pondrix_thumbnail(Canvas& canvas, const QuestionContent& q, int index)
   Crayon& c = canvas.crayon();
   const Box b = canvas.bounds();
   c.shape(rounded_rect_points(b.inset(4), 18), cycle(kPapers, index), q.tint, 5);
-  draw_motif(c, q.subject, {12, 30, b.w * 0.62, b.h * 0.62});
-  draw_motif(c, a.prop, {b.w * 0.58, 14, b.w * 0.34, b.h * 0.34});
+  // Drawn by the page's own child, the animal facing the way it does there more often than not.
+  c.set_hand(pondrix_hand(q, index));
+  const bool mirrored = index % 2 == 1;
+  draw_motif(c, q.subject, {mirrored ? b.w * 0.34 : 12, 30, b.w * 0.62, b.h * 0.62}, mirrored);
+  draw_motif(c, a.prop, {mirrored ? 10 : b.w * 0.58, 14, b.w * 0.34, b.h * 0.34});
+  c.set_hand({});
   draw_motif(c, Motif::Magnifier, {b.w - 52, b.h - 52, 40, 40});
 }
 
