@@ -33,22 +33,29 @@ static_assert(kDrawings.size() == static_cast<std::size_t>(Motif::MoonPhases) + 
 
 }  // namespace
 
-void draw_motif(Crayon& crayon, Motif motif, Box box, bool mirrored) {
+void draw_checked(Crayon& crayon, const std::function<void()>& drawing) {
   cairo_t* cr = crayon.cr();
   // Drawn as a group, so the picture's layout learns where the drawing's ink lies.
   cairo_push_group(cr);
-  cairo_save(cr);
-  cairo_translate(cr, box.cx(), box.cy());
-  const double scale = std::min(box.w, box.h) / 200.0;
-  cairo_scale(cr, mirrored ? -scale : scale, scale);
-  kDrawings[static_cast<std::size_t>(motif)](crayon);
-  cairo_restore(cr);
-  cairo_pattern_t* drawing = cairo_pop_group(cr);
+  drawing();
+  cairo_pattern_t* group = cairo_pop_group(cr);
   if (PictureLayout* layout = PictureLayout::of(cr); layout && layout->recording())
-    layout->add_drawing(cr, drawing);
-  cairo_set_source(cr, drawing);
+    layout->add_drawing(cr, group);
+  cairo_set_source(cr, group);
   cairo_paint(cr);
-  cairo_pattern_destroy(drawing);
+  cairo_pattern_destroy(group);
+}
+
+void draw_motif(Crayon& crayon, Motif motif, Box box, bool mirrored) {
+  draw_checked(crayon, [&] {
+    cairo_t* cr = crayon.cr();
+    cairo_save(cr);
+    cairo_translate(cr, box.cx(), box.cy());
+    const double scale = std::min(box.w, box.h) / 200.0;
+    cairo_scale(cr, mirrored ? -scale : scale, scale);
+    kDrawings[static_cast<std::size_t>(motif)](crayon);
+    cairo_restore(cr);
+  });
 }
 
 }  // namespace resgen

@@ -180,7 +180,7 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
   const double top = 30 + words + 24;
   const double ground_y = h - rng.uniform(130, 240);
   ground(c, pick(kSettings, index * 5 + kid), ground_y, w, h);
-  sky(c, index * 3 + kid, {40, top, w - 80, 100});
+  draw_checked(c, [&] { sky(c, index * 3 + kid, {40, top, w - 80, 100}); });
 
   // The animal: its pose, its size, its place across the page, which way it looks.
   // Only animals jump, tumble and have babies; a scene (the sea, the sky) is drawn upright.
