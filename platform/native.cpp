@@ -1,6 +1,7 @@
 #include "platform/native.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/geometry.h"
 
@@ -14,6 +15,18 @@ constexpr float kPadding = 30;
 constexpr float kButtonHeight = 72;
 constexpr int kSpinnerDots = 8;
 constexpr int64_t kSpinnerStepMs = 100;
+// The indicator looks like the app's own buttons: crayon-orange dots on a cream card with a
+// dark orange rim, centred on the screen.
+constexpr float kSpinnerCard = 112;
+constexpr float kSpinnerRound = 26;
+constexpr float kSpinnerDot = 26;
+constexpr float kSpinnerRing = 32;
+constexpr Color kSpinnerPaper{255, 250, 236, 255};
+constexpr Color kSpinnerRim{199, 120, 0, 255};
+constexpr Color kSpinnerInk{255, 140, 26, 255};
+constexpr int kRoundSteps = 12;
+constexpr const char* kSpinnerFont = "system bold";
+constexpr float kPi = 3.14159265f;
 constexpr Color kInk{0, 0, 0, 255};
 constexpr Color kButtonInk{0, 122, 255, 255};
 
@@ -35,6 +48,30 @@ TextStyle alert_text(float size, Color color, TextMode mode, float wrap_width = 
   s.align = TextAlign::center;
   s.wrap_width = wrap_width;
   return s;
+}
+
+// A square with round corners of the given radius, laid as nested rectangles: each is wider
+// and lower than the one before, so that together they leave no seam. Only for opaque colours,
+// where the overlaps do not show.
+std::shared_ptr<Group> rounded_card(NodeFactory& factory, float side, float radius, Color color) {
+  auto card = factory.group();
+  for (int k = 0; k <= kRoundSteps; k++) {
+    // A point of the corner's quarter circle: so far in from the sides, so far from the ends.
+    const float dy = radius * (1 - static_cast<float>(k) / kRoundSteps);
+    const float inset = radius - std::sqrt(radius * radius - (radius - dy) * (radius - dy));
+    auto rect = factory.rect(std::round(side - 2 * inset), std::round(side - 2 * dy), color);
+    card->insert(rect);
+  }
+  return card;
+}
+
+// A round dot: a filled circle of the font, smooth at every scale and evenly faded.
+std::shared_ptr<Text> spinner_dot(NodeFactory& factory) {
+  TextStyle style;
+  style.font = kSpinnerFont;
+  style.size = kSpinnerDot;
+  style.color = kSpinnerInk;
+  return factory.text("\u25CF", style);
 }
 
 }  // namespace
@@ -98,18 +135,16 @@ void Native::build_spinner() {
   auto spinner = factory_.group("activity_indicator");
   spinner->x = kContentWidth / 2;
   spinner->y = kContentHeight / 2;
-  auto back = factory_.rect(110, 110, Color{0, 0, 0, 255});
-  back->alpha = 0.6f;
+  spinner->insert(rounded_card(factory_, kSpinnerCard + 8, kSpinnerRound + 4, kSpinnerRim));
+  spinner->insert(rounded_card(factory_, kSpinnerCard, kSpinnerRound, kSpinnerPaper));
   auto dots = factory_.group("dots");
-  const float offsets[kSpinnerDots][2] = {{0, -32}, {23, -23}, {32, 0},  {23, 23},
-                                          {0, 32},  {-23, 23}, {-32, 0}, {-23, -23}};
-  for (const auto& o : offsets) {
-    auto dot = factory_.rect(12, 12, Color{255, 255, 255, 255});
-    dot->x = o[0];
-    dot->y = o[1];
+  for (int i = 0; i < kSpinnerDots; i++) {
+    const float angle = 2 * kPi * static_cast<float>(i) / kSpinnerDots;
+    auto dot = spinner_dot(factory_);
+    dot->x = std::round(kSpinnerRing * std::sin(angle));
+    dot->y = std::round(-kSpinnerRing * std::cos(angle));
     dots->insert(dot);
   }
-  spinner->insert(back);
   spinner->insert(dots);
   overlay_->insert(spinner);
   spinner_ = dots;

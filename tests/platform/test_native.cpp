@@ -221,7 +221,7 @@ TEST_F(PlatformLoop, AfterASlideTouchesArriveAndTheFrameDrawsSceneThenOverlay) {
   step();
   ASSERT_FALSE(canvas.calls().empty());
   EXPECT_FLOAT_EQ(canvas.calls().front().box.w, kContentWidth);  // the scene first
-  EXPECT_LT(canvas.calls().back().box.w, 20);                    // a spinner dot last
+  EXPECT_EQ(canvas.calls().back().text, "\u25CF");               // a spinner dot last
 }
 
 TEST_F(PlatformLoop, TheClockNeverRunsBackwards) {

@@ -12,6 +12,10 @@ constexpr double kPi = std::numbers::pi;
 
 void snake(Crayon& c) {
   const Colour skin = rgb(0x5cb85c);
+  // The tongue reaches past the right edge: drawn smaller and to the left to stay in the box.
+  cairo_save(c.cr());
+  cairo_translate(c.cr(), -12, 0);
+  cairo_scale(c.cr(), 0.85, 0.85);
   std::vector<Pt> body;
   for (int i = 0; i <= 40; ++i) {
     const double t = i / 40.0;
@@ -25,6 +29,7 @@ void snake(Crayon& c) {
   c.stroke({{head.x + 36, head.y}, {head.x + 58, head.y + 2}, {head.x + 68, head.y - 8}},
            rgb(0xd32f2f), 4);
   c.line({head.x + 58, head.y + 2}, {head.x + 68, head.y + 10}, rgb(0xd32f2f), 4);
+  cairo_restore(c.cr());
 }
 
 void turtle(Crayon& c) {
@@ -54,6 +59,11 @@ void turtle(Crayon& c) {
 void rabbit(Crayon& c) {
   const Colour fur = rgb(0xd9d4cf);
   const Colour pink = rgb(0xf4a6b8);
+  // The ears reach far above the head: the whole rabbit is drawn smaller and lower so that
+  // it stays inside its box, as every motif must.
+  cairo_save(c.cr());
+  cairo_translate(c.cr(), 0, 22);
+  cairo_scale(c.cr(), 0.82, 0.82);
   c.ellipse({-20, 40}, 55, 45, fur, kInk, kLine);
   c.ellipse({-72, 50}, 14, 14, kWhite, kInk, 4);
   c.ellipse({25, 75}, 22, 10, fur, kInk, 4);
@@ -70,6 +80,7 @@ void rabbit(Crayon& c) {
     c.line({18, -16 + dy}, {-16, -22 + dy * 3}, kInk, 2);
   }
   c.stroke({{18, -8}, {26, -3}, {34, -8}}, kInk, 3);
+  cairo_restore(c.cr());
 }
 
 void hedgehog(Crayon& c) {

@@ -51,10 +51,11 @@ void loading_look(const fs::path& file) {
   Canvas canvas(768, 1024, file.filename().string());
   Crayon& c = canvas.crayon();
   wash(canvas, rgb(0xe8e4ff), rgb(0xfff4e0));
-  scatter_doodles(canvas, {0, 0, 768, 1024}, 18, 0.25);
-  draw_text(canvas.cr(), "Loading\u2026", {84, 330, 600, 150},
+  // The app draws its activity indicator on the screen's centre: the band around it stays bare.
+  scatter_doodles(canvas, {0, 0, 768, 300}, 8, 0.25);
+  scatter_doodles(canvas, {0, 600, 768, 424}, 10, 0.25);
+  draw_text(canvas.cr(), "Loading\u2026", {84, 290, 600, 140},
             {kHandFont, 110, rgb(0x5e35b1), true, Align::Centre, VAlign::Middle, kWhite, 8});
-  for (int i = 0; i < 3; ++i) c.dot({324 + i * 60.0, 540}, 16, rgb(0xff8c1a));
   draw_motif(c, Motif::Turtle, {259, 600, 250, 200});
   draw_text(canvas.cr(), "Our turtle is fetching the pictures", {84, 830, 600, 80},
             {kHandFont, 40, rgb(0x4a4a4a), false});
@@ -88,7 +89,7 @@ void info_page(const fs::path& file) {
   Canvas canvas(768, 1024, file.filename().string());
   Crayon& c = canvas.crayon();
   wash(canvas, rgb(0xe3f2fd), rgb(0xf1f8e9));
-  draw_text(canvas.cr(), "Pondrix", {40, 90, 560, 140},
+  draw_text(canvas.cr(), "Pondrix", {40, 90, 688, 140},
             {kHandFont, 120, rgb(0x1f7a8c), true, Align::Centre, VAlign::Middle, kWhite, 10});
   draw_text(canvas.cr(),
             "A picture book of big why-questions.\n\n"
@@ -101,10 +102,9 @@ void info_page(const fs::path& file) {
   draw_motif(c, Motif::Rabbit, {90, 680, 170, 150});
   draw_motif(c, Motif::Elephant, {290, 680, 190, 150});
   draw_motif(c, Motif::Snake, {510, 680, 170, 150});
-  // The page's tap zone lies 130 to 170 above the bottom edge: the address must sit in it.
+  // The page's tap zone lies 130 to 170 above the bottom edge. The screen writes the site's
+  // address onto this band from its setting, so the picture carries no address of its own.
   c.flat(rounded_rect_points({144, 846, 480, 56}, 26), rgb(0x1f7a8c));
-  draw_text(canvas.cr(), "www.pondrix.example.org", {164, 854, 440, 40},
-            {kPlainFont, 32, kWhite, true});
   draw_text(canvas.cr(), "Tap the address to visit our web site", {84, 912, 600, 50},
             {kHandFont, 30, rgb(0x455a64), false});
   write_jpeg(canvas, file);

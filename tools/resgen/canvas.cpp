@@ -10,7 +10,9 @@ Canvas::Canvas(int width, int height, std::string_view name)
       height_(height),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_)),
-      crayon_(cr_, seed_of(name)) {
+      crayon_(cr_, seed_of(name)),
+      layout_(width, height, name) {
+  layout_.attach(cr_);
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error("cannot create a " + std::to_string(width) + "x" +
                              std::to_string(height) + " surface");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/resgen/crayon.h"
+#include "tools/resgen/layout_check.h"
 #include "tools/resgen/quantize.h"
 
 namespace resgen {
@@ -28,6 +29,8 @@ class Canvas {
   Box bounds() const { return {0, 0, static_cast<double>(width_), static_cast<double>(height_)}; }
 
   RgbaImage pixels() const;
+  PictureLayout& layout() { return layout_; }
+  const PictureLayout& layout() const { return layout_; }
 
  private:
   int width_;
@@ -35,6 +38,7 @@ class Canvas {
   cairo_surface_t* surface_;
   cairo_t* cr_;
   Crayon crayon_;
+  PictureLayout layout_;
 };
 
 enum class PngKind { Palette, Truecolour };

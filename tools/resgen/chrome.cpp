@@ -131,9 +131,10 @@ void close_symbol(Crayon& c, Box b) {
 void answer_cloud(const fs::path& file, Colour colour, const char* word) {
   Canvas canvas(500, 200, file.filename().string());
   Crayon& c = canvas.crayon();
-  parts::cloud_at(c, {250, 120}, 210, colour);
-  draw_text(canvas.cr(), word, {90, 40, 320, 150},
-            {kHandFont, 96, kWhite, true, Align::Centre, VAlign::Middle, darker(colour, 0.5), 8});
+  // The screens show only the top 80 rows above their footer: the word lies there.
+  parts::cloud_at(c, {250, 118}, 205, colour);
+  draw_text(canvas.cr(), word, {80, 2, 340, 80},
+            {kHandFont, 92, kWhite, true, Align::Centre, VAlign::Middle, darker(colour, 0.45), 10});
   write_png(canvas, file, PngKind::Palette);
 }
 

@@ -58,7 +58,8 @@ void Crayon::stroke(const std::vector<Pt>& pts, Colour colour, double width) {
   if (pts.size() < 2 || colour.a <= 0) return;
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-  const double amount = std::min(1.6, 0.4 + width * 0.12);
+  const double amount = std::min(1.6, 0.4 + width * 0.12) * hand_.wobble;
+  width *= hand_.weight;
   trace(wobble(pts, false, amount), false);
   set_colour(cr_, with_alpha(colour, colour.a * 0.9));
   cairo_set_line_width(cr_, width);
@@ -79,10 +80,17 @@ void Crayon::outline(const std::vector<Pt>& pts, Colour colour, double width) {
 
 void Crayon::fill(const std::vector<Pt>& pts, Colour colour) {
   if (pts.size() < 3 || colour.a <= 0) return;
-  trace(wobble(pts, true, 0.8), true);
+  // A child colours a little beside the line: the fill slips by the hand's stray.
+  std::vector<Pt> area = pts;
+  if (hand_.stray > 0) {
+    const double dx = rng_.uniform(-hand_.stray, hand_.stray);
+    const double dy = rng_.uniform(-hand_.stray, hand_.stray);
+    for (Pt& p : area) p = {p.x + dx, p.y + dy};
+  }
+  trace(wobble(area, true, 0.8 * hand_.wobble), true);
   set_colour(cr_, with_alpha(colour, colour.a * 0.93));
   cairo_fill(cr_);
-  hatch(pts, colour);
+  hatch(area, colour);
 }
 
 void Crayon::hatch(const std::vector<Pt>& pts, Colour colour) {
@@ -96,19 +104,24 @@ void Crayon::hatch(const std::vector<Pt>& pts, Colour colour) {
   cairo_save(cr_);
   trace(pts, true);
   cairo_clip(cr_);
-  const double slant = rng_.uniform(0.6, 1.2);
-  const double span = (y1 - y0) * slant;
   set_colour(cr_, with_alpha(darker(colour, 0.8), colour.a * 0.3));
-  cairo_set_line_width(cr_, 2.2);
+  cairo_set_line_width(cr_, 2.2 * hand_.weight);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-  for (double x = x0 - span; x < x1; x += rng_.uniform(5.0, 9.0)) {
-    const double mid = rng_.uniform(-2, 2);
+  scribble(x0, x1, y0, y1, rng_.uniform(0.6, 1.2));
+  if (hand_.cross) scribble(x0, x1, y0, y1, -rng_.uniform(0.6, 1.2));
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+void Crayon::scribble(double x0, double x1, double y0, double y1, double slant) {
+  const double span = (y1 - y0) * slant;
+  const double from = std::min(x0, x0 - span), to = std::max(x1, x1 - span);
+  for (double x = from; x < to; x += rng_.uniform(5.0, 9.0) * hand_.hatch) {
+    const double mid = rng_.uniform(-2, 2) * hand_.wobble;
     cairo_move_to(cr_, x, y1 + 2);
     cairo_line_to(cr_, x + span / 2 + mid, (y0 + y1) / 2);
     cairo_line_to(cr_, x + span, y0 - 2);
   }
-  cairo_stroke(cr_);
-  cairo_restore(cr_);
 }
 
 void Crayon::shape(const std::vector<Pt>& pts, Colour fill_colour, Colour line, double width) {

@@ -11,6 +11,16 @@
 
 namespace resgen {
 
+// How one child holds the crayon: how shaky the lines are, how heavy, how tightly the fills are
+// scribbled and how far the colour strays from the outline.
+struct Hand {
+  double wobble = 1;   // times the usual shake
+  double weight = 1;   // times the usual line width
+  double hatch = 1;    // times the usual gap between scribble lines
+  double stray = 0;    // how far fills slip off their outline, in drawing units
+  bool cross = false;  // scribbles over the fills in both directions
+};
+
 // Draws like a child with wax crayons: every line wobbles a little and is laid down in two
 // passes, and fills are scribbled over with hatching. The wobble comes from a seeded generator,
 // so the same calls always give the same picture.
@@ -20,6 +30,8 @@ class Crayon {
 
   cairo_t* cr() const { return cr_; }
   Rng& rng() { return rng_; }
+  const Hand& hand() const { return hand_; }
+  void set_hand(const Hand& hand) { hand_ = hand; }
 
   void stroke(const std::vector<Pt>& pts, Colour colour, double width);
   void outline(const std::vector<Pt>& pts, Colour colour, double width);
@@ -44,8 +56,11 @@ class Crayon {
   void trace(const std::vector<Pt>& pts, bool closed);
   void hatch(const std::vector<Pt>& pts, Colour colour);
 
+  void scribble(double x0, double x1, double y0, double y1, double slant);
+
   cairo_t* cr_;
   Rng rng_;
+  Hand hand_;
 };
 
 void set_colour(cairo_t* cr, Colour c);

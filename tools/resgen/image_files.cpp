@@ -85,6 +85,7 @@ class PngWriter {
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const Canvas& canvas, PngKind kind) {
+  check_layout(canvas.layout());
   const RgbaImage image = canvas.pixels();
   std::vector<std::uint8_t> out;
   PngWriter writer(&out);
@@ -113,6 +114,7 @@ void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 void write_jpeg(const Canvas& canvas, const std::filesystem::path& file, int quality) {
+  check_layout(canvas.layout());
   const RgbaImage image = canvas.pixels();
   // JPEG has no alpha: lay the picture on white, as the screens would show it.
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width) * image.height * 3);

@@ -39,6 +39,13 @@ constexpr Artwork kArtworks[12] = {
     {Motif::Dinosaur, rgb(0xfff3e0), rgb(0xbcaaa4), "Ben"},
 };
 
+// The intro shows the tiles at the edges of the screen, some of them cut by it, and enlarges the
+// featured ones: this part of every tile stays on the screen at every scale the intro uses
+// (the right column loses 31 units, the bottom row 24, the top row 3).
+constexpr Box kShownPart{6, 6, 222, 224};
+// The artist's name sticker, bottom left inside the shown part.
+constexpr Box kNameLabel{12, 188, 118, 38};
+
 void artwork(const fs::path& res, int number, const Artwork& a) {
   const std::string name = "splace_scrren_img/" + std::to_string(number) + ".png";
   Canvas canvas(261, 256, name);
@@ -52,11 +59,11 @@ void artwork(const fs::path& res, int number, const Artwork& a) {
   } else if (a.motif != Motif::Sun && a.motif != Motif::Fish && a.motif != Motif::Dinosaur) {
     parts::sun_at(c, {225, 35}, 26);
   }
-  draw_motif(c, a.motif, {25, 20, 211, 200});
+  draw_motif(c, a.motif, {30, 8, 201, 178});
   c.outline(rounded_rect_points(canvas.bounds().inset(4), 10), rgb(0xffffff), 5);
-  const bool dark = a.motif == Motif::Rocket;
-  draw_text(canvas.cr(), a.artist, {150, 212, 100, 38},
-            {kHandFont, 30, dark ? kWhite : kInk, true});
+  canvas.layout().keep_words_inside(kShownPart);
+  c.shape(rounded_rect_points(kNameLabel, 10), rgb(0xfffdf5), kInk, 3);
+  draw_text(canvas.cr(), a.artist, kNameLabel.inset(5), {kHandFont, 30, kInk, true});
   write_png(canvas, res / name, PngKind::Palette);
 }
 

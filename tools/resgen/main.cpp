@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tools/resgen/families.h"
+#include "tools/resgen/layout_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     resgen::make_intro_wall(resources);
     resgen::make_seed_pictures(resources);
     resgen::make_demo_packages(packages);
+    if (resgen::layout_faults() > 0) {
+      std::fprintf(stderr, "pondrix-resgen: %d layout faults\n", resgen::layout_faults());
+      return 1;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pondrix-resgen: %s\n", e.what());
     return 1;

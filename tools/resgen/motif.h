@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tools/resgen/crayon.h"
 
 namespace resgen {
@@ -67,6 +69,10 @@ enum class Motif {
   Arrow,
   Ruler,
   Flag,
+  Pride,
+  Horn,
+  JellyBean,
+  Hand,
   // small scenes
   Sea,
   Waves,
@@ -78,5 +84,9 @@ enum class Motif {
 // Draws the motif centred in the box, as large as fits while keeping its proportions; mirrored
 // turns it to face the other way.
 void draw_motif(Crayon& crayon, Motif motif, Box box, bool mirrored = false);
+
+// Draws with the crayon as a drawing that the picture's layout checks against its words, for
+// drawings made of parts rather than of one motif.
+void draw_checked(Crayon& crayon, const std::function<void()>& drawing);
 
 }  // namespace resgen

@@ -72,6 +72,10 @@ void nose(Crayon& c);
 void arrow(Crayon& c);
 void ruler(Crayon& c);
 void flag(Crayon& c);
+void pride(Crayon& c);
+void horn(Crayon& c);
+void jelly_bean(Crayon& c);
+void hand(Crayon& c);
 
 // scenes
 void sea(Crayon& c);

@@ -10,6 +10,9 @@ namespace resgen {
 struct CardText {
   std::string_view title;
   std::string_view subtitle;
+  // A card that the screen writes no counts on (the contest) fills its band with this line and
+  // a few crayons of its own.
+  std::string_view band = {};
 };
 
 // A package's picture on the packages screen: title, drawings, and a calm darker band along the

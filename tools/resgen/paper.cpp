@@ -23,6 +23,7 @@ void drawing_paper(Canvas& canvas, Box sheet, Colour paper, Colour frame) {
 
 void scatter_doodles(Canvas& canvas, Box area, int count, double alpha) {
   Crayon& c = canvas.crayon();
+  canvas.layout().pause();
   cairo_push_group(canvas.cr());
   for (int i = 0; i < count; ++i) {
     const double s = c.rng().uniform(30, 60);
@@ -33,6 +34,7 @@ void scatter_doodles(Canvas& canvas, Box area, int count, double alpha) {
   }
   cairo_pop_group_to_source(canvas.cr());
   cairo_paint_with_alpha(canvas.cr(), alpha);
+  canvas.layout().resume();
 }
 
 }  // namespace resgen

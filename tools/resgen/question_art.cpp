@@ -13,9 +13,7 @@ namespace {
 
 using parts::kInk;
 
-// Crayon colours for the answers' words, and papers for their sheets, taken in turn.
-constexpr Colour kWordColours[] = {rgb(0xd32f2f), rgb(0x1565c0), rgb(0x2e7d32), rgb(0x6a1b9a),
-                                   rgb(0xe65100), rgb(0x00838f), rgb(0xad1457)};
+// Papers for the thumbnails' sheets, taken in turn.
 constexpr Colour kPapers[] = {rgb(0xffffff), rgb(0xfffbea), rgb(0xf1f8ff), rgb(0xfff1f5),
                               rgb(0xf3fff0), rgb(0xfff6e8), rgb(0xf6f0ff)};
 
@@ -49,31 +47,12 @@ void draw_question_page(Canvas& canvas, const QuestionContent& q) {
             {kHandFont, 84, darker(q.tint, 0.5), true, Align::Centre, VAlign::Middle, kWhite, 6});
   const double top = 330;
   grass(c, h - 90, 50, w - 50);
-  draw_motif(c, q.subject, {120, top, w - 240, h - top - 80});
+  // The side columns stay free for the question marks.
+  draw_motif(c, q.subject, {165, top, w - 330, h - top - 80});
   const TextStyle mark{kHandFont, 150, rgb(0xe53935), true, Align::Centre, VAlign::Middle,
                        kWhite,    6};
   draw_text(canvas.cr(), "?", {40, top + 20, 110, 180}, mark);
   draw_text(canvas.cr(), "?", {w - 150, top + 160, 110, 180}, mark);
-}
-
-void draw_pondrix(Canvas& canvas, const QuestionContent& q, int index) {
-  const Answer& a = q.answers[static_cast<std::size_t>(index)];
-  Crayon& c = canvas.crayon();
-  const double w = canvas.width(), h = canvas.height();
-  drawing_paper(canvas, canvas.bounds().inset(6), cycle(kPapers, index), rgb(0xb0bec5));
-  const Colour ink = cycle(kWordColours, index);
-  draw_text(canvas.cr(), a.text, {34, 34, w - 68, h * 0.36},
-            {kHandFont, 66, ink, true, Align::Centre, VAlign::Middle});
-  const double top = h * 0.42, bottom = h - 80;
-  grass(c, bottom - 6, 30, w - 30);
-  // Every other child puts the animal on the right, looking the other way.
-  const bool flip = index % 2 == 1;
-  const double subject_x = flip ? w * 0.4 : 30;
-  const double prop_x = flip ? 30 : w * 0.6;
-  draw_motif(c, q.subject, {subject_x, top, w * 0.58, bottom - top}, flip);
-  draw_motif(c, a.prop, {prop_x, top + 10, w * 0.36, (bottom - top) * 0.62});
-  draw_text(canvas.cr(), std::string(a.artist), {w - 260, h - 74, 230, 56},
-            {kHandFont, 36, kInk, false});
 }
 
 void draw_pondrix_thumbnail(Canvas& canvas, const QuestionContent& q, int index) {
@@ -81,8 +60,12 @@ void draw_pondrix_thumbnail(Canvas& canvas, const QuestionContent& q, int index)
   Crayon& c = canvas.crayon();
   const Box b = canvas.bounds();
   c.shape(rounded_rect_points(b.inset(4), 18), cycle(kPapers, index), q.tint, 5);
-  draw_motif(c, q.subject, {12, 30, b.w * 0.62, b.h * 0.62});
-  draw_motif(c, a.prop, {b.w * 0.58, 14, b.w * 0.34, b.h * 0.34});
+  // Drawn by the page's own child, the animal facing the way it does there more often than not.
+  c.set_hand(pondrix_hand(q, index));
+  const bool mirrored = index % 2 == 1;
+  draw_motif(c, q.subject, {mirrored ? b.w * 0.34 : 12, 30, b.w * 0.62, b.h * 0.62}, mirrored);
+  draw_motif(c, a.prop, {mirrored ? 10 : b.w * 0.58, 14, b.w * 0.34, b.h * 0.34});
+  c.set_hand({});
   draw_motif(c, Motif::Magnifier, {b.w - 52, b.h - 52, 40, 40});
 }
 

@@ -22,8 +22,9 @@ void seed(const std::filesystem::path& file, int w, int h, CardText text, Colour
 void make_seed_pictures(const std::filesystem::path& res) {
   seed(res / "seed" / "2013free.b64", 569, 623, {"Animals", "11 questions \u2014 free"},
        rgb(0x2e9e6b), {Motif::Zebra, Motif::Giraffe, Motif::Hedgehog});
-  seed(res / "seed" / "pdx_comp.b64", 567, 627, {"Children's contest", "draw your answer!"},
-       rgb(0xef6c00), {Motif::Paintbrush, Motif::Star, Motif::Rainbow});
+  seed(res / "seed" / "pdx_comp.b64", 567, 627,
+       {"Children's contest", "draw your answer!", "Send us your drawing!"}, rgb(0xef6c00),
+       {Motif::Paintbrush, Motif::Star, Motif::Rainbow});
 }
 
 }  // namespace resgen

@@ -2,9 +2,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "tools/resgen/crayon.h"
+#include "tools/resgen/layout_check.h"
 
 namespace resgen {
 
@@ -45,6 +48,21 @@ LayoutPtr make_layout(cairo_t* cr, std::string_view text, double width, const Te
   return layout;
 }
 
+// Tells the picture's layout where the letters' ink lies, in the picture's pixels.
+void note_words(cairo_t* cr, PangoLayout* layout, std::string_view text, Pt at, double halo) {
+  PictureLayout* picture = PictureLayout::of(cr);
+  if (!picture) return;
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) return;
+  double x0 = at.x + ink.x - halo / 2, y0 = at.y + ink.y - halo / 2;
+  double x1 = at.x + ink.x + ink.width + halo / 2, y1 = at.y + ink.y + ink.height + halo / 2;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  picture->add_text(text,
+                    {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
+}
+
 }  // namespace
 
 double draw_text(cairo_t* cr, std::string_view text, Box box, const TextStyle& style) {
@@ -59,6 +77,7 @@ double draw_text(cairo_t* cr, std::string_view text, Box box, const TextStyle& s
     pango_layout_get_pixel_size(layout.get(), &w, &h);
   }
   const double top = style.valign == VAlign::Middle ? box.y + (box.h - h) / 2 : box.y;
+  note_words(cr, layout.get(), text, {box.x, top}, style.halo.a > 0 ? style.halo_width : 0);
   cairo_save(cr);
   cairo_move_to(cr, box.x, top);
   if (style.halo.a > 0 && style.halo_width > 0) {
