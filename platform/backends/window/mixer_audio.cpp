@@ -23,6 +23,7 @@ std::shared_ptr<Mix_Chunk> decode_on_this_thread(const std::string& file) {
   return std::shared_ptr<Mix_Chunk>(chunk, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
 }
 
+#if !defined(__EMSCRIPTEN__)
 // Runs on a thread that SDL did not make: its error text, kept per thread, is freed
 // here, as SDL frees it only for its own threads.
 std::shared_ptr<Mix_Chunk> decode_file(const std::string& file) {
@@ -30,6 +31,7 @@ std::shared_ptr<Mix_Chunk> decode_file(const std::string& file) {
   SDL_TLSCleanup();
   return chunk;
 }
+#endif
 
 bool is_ready(const std::shared_future<std::shared_ptr<Mix_Chunk>>& decoding) {
   return decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -72,8 +74,15 @@ MixerAudio::Decoding MixerAudio::decode(const std::string& file) {
   }
   auto pending = decoding_.find(file);
   if (pending != decoding_.end()) return pending->second;
+#if defined(__EMSCRIPTEN__)
+  // The browser build has no threads: the sound is decoded here and now.
+  std::promise<std::shared_ptr<Mix_Chunk>> done;
+  done.set_value(decode_on_this_thread(file));
+  Decoding started = done.get_future().share();
+#else
   // Decoding reads only the device's format, which stays fixed while it is open.
   Decoding started = std::async(std::launch::async, decode_file, file).share();
+#endif
   decoding_[file] = started;
   return started;
 }
