@@ -4,6 +4,14 @@
 
 namespace pondrix::content {
 
+StoreLocation chosen_store(const CommandLine& line, const std::filesystem::path& data_dir) {
+  try {
+    return store_location_or_default(line.option("store"), data_dir);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(e.what());
+  }
+}
+
 int run_command(const Arguments& args, const std::set<std::string>& value_options,
                 const std::string& usage, const std::function<int(const CommandLine&)>& body) {
   try {

@@ -40,6 +40,9 @@ constexpr const char* kCountDownload =
 constexpr const char* kNameTakenBy =
     "SELECT name FROM package WHERE name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1";
 
+// Moves the store's version on; run inside the transaction of the change it marks.
+constexpr const char* kBumpVersion = "UPDATE store_version SET version = version + 1";
+
 PackageRecord read_package(SQLite::Statement& row) {
   PackageRecord record;
   record.id = row.getColumn(0).getInt64();
@@ -105,7 +108,6 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
       throw StoreError(file.generic_string() + ": " + e.what());
     }
   }
-  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms, options.read_only);
   counter_writer_ = std::make_unique<CounterWriter>(
       [this](const std::vector<PendingCount>& group) { return write_counts(group); });
 }
@@ -113,7 +115,13 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
 SqliteContentStore::~SqliteContentStore() = default;
 
 uint64_t SqliteContentStore::version() {
-  return guarded([&] { return version_->current(); });
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement("SELECT version FROM store_version");
+    const uint64_t version = query.executeStep() ? query.getColumn(0).getInt64() : 0;
+    query.reset();  // ends the read transaction
+    return version;
+  });
 }
 
 std::vector<PackageRecord> SqliteContentStore::active_packages_after(
@@ -169,6 +177,9 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
       results.push_back(update.exec() == 1 ? CountResult::kCounted : CountResult::kNoSuchPackage);
       update.reset();
     }
+    SQLite::Statement& bump = lease.statement(kBumpVersion);
+    bump.reset();
+    bump.exec();
     transaction.commit();
     return results;
   } catch (const SQLite::Exception& e) {
@@ -185,10 +196,14 @@ bool SqliteContentStore::set_active(std::string_view name, bool active) {
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
   return guarded([&] {
+    SQLite::Transaction transaction(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(lease.db(), "UPDATE package SET active = ? WHERE name = ?");
     update.bind(1, active ? 1 : 0);
     update.bind(2, std::string(name));
-    return update.exec() == 1;
+    const bool changed = update.exec() == 1;
+    lease.db().exec(kBumpVersion);
+    transaction.commit();
+    return changed;
   });
 }
 
@@ -217,6 +232,7 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
     SQLite::Statement counts(db, "INSERT INTO package_count (package_id) VALUES (?)");
     counts.bind(1, id);
     counts.exec();
+    db.exec(kBumpVersion);
     place_files();
     transaction.commit();
     return id;
@@ -250,12 +266,16 @@ int64_t SqliteContentStore::add_open_question(std::string_view question, std::st
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
   return guarded([&] {
+    SQLite::Transaction transaction(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement insert(lease.db(),
                              "INSERT INTO open_question (question, status) VALUES (?, ?)");
     insert.bind(1, std::string(question));
     insert.bind(2, std::string(status));
     insert.exec();
-    return lease.db().getLastInsertRowid();
+    const int64_t id = lease.db().getLastInsertRowid();
+    lease.db().exec(kBumpVersion);
+    transaction.commit();
+    return id;
   });
 }
 
@@ -288,6 +308,25 @@ bool SqliteContentStore::save_registration(const DeviceRegistration& registratio
     upsert.bind(7, unix_now());
     upsert.exec();
     return true;
+  });
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+// Publications commit under SQLite's write lock, which an immediate transaction holds.
+void SqliteContentStore::while_publications_held(
+    const std::function<void(const std::set<std::string>&)>& body) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  guarded([&] {
+    SQLite::Transaction held(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
+    std::set<std::string> names;
+    SQLite::Statement query(lease.db(), "SELECT name FROM package");
+    while (query.executeStep()) names.insert(query.getColumn(0).getString());
+    body(names);
+    return 0;
   });
 }
 
