@@ -177,9 +177,11 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
       results.push_back(update.exec() == 1 ? CountResult::kCounted : CountResult::kNoSuchPackage);
       update.reset();
     }
-    SQLite::Statement& bump = lease.statement(kBumpVersion);
-    bump.reset();
-    bump.exec();
+    if (std::find(results.begin(), results.end(), CountResult::kCounted) != results.end()) {
+      SQLite::Statement& bump = lease.statement(kBumpVersion);
+      bump.reset();
+      bump.exec();
+    }
     transaction.commit();
     return results;
   } catch (const SQLite::Exception& e) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "service/store/postgres_content_store.h"
 #include "service/store/sqlite_content_store.h"
 
 namespace pondrix::content {
@@ -12,9 +13,9 @@ std::unique_ptr<ContentStore> open_store(const StoreLocation& location,
     case StoreKind::kSqlite:
       return std::make_unique<SqliteContentStore>(location.target, options);
     case StoreKind::kPostgres:
-      break;
+      return std::make_unique<PostgresContentStore>(location.target, options);
   }
-  throw StoreError("this build has no PostgreSQL store: " + location.describe());
+  throw StoreError("unknown store: " + location.describe());
 }
 
 bool store_exists(const StoreLocation& location) {

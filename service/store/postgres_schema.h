@@ -1,0 +1,14 @@
+#pragma once
+// The PostgreSQL store's tables, created and upgraded by numbered migrations kept here
+// in order. Each runs in one transaction with the number it brings the schema to, under
+// an advisory lock, so that processes starting together upgrade it once.
+
+#include "service/store/postgres_connection.h"
+
+namespace pondrix::content {
+
+// Brings the database to this program's schema; throws StoreError for a database
+// whose schema is newer than this program's.
+void ensure_postgres_schema(PgConnection& connection);
+
+}  // namespace pondrix::content
