@@ -18,6 +18,10 @@ Commands:
   list --data DIR                        print packages and open questions
   serve --data DIR [--bind A] [--port N] [--base-path P]
                                          serve the data folder over HTTP
+  migrate --from STORE --to STORE        copy a content store into an empty one
+
+Every command that takes --data also takes --store STORE: sqlite:PATH (by default
+DIR/content.sqlite) or a postgresql:// URI for the catalogue and its counters.
 
 "pondrix-content COMMAND --help" describes one command.
 )";
@@ -31,7 +35,8 @@ int main(int argc, char** argv) {
       {"add-question", run_add_question},
       {"set-active", run_set_active},
       {"list", run_list},
-      {"serve", run_serve}};
+      {"serve", run_serve},
+      {"migrate", run_migrate}};
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
     std::cout << kUsage;
     return argc < 2 ? 2 : 0;

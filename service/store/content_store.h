@@ -73,6 +73,8 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct StoreSnapshot;
+
 class ContentStore {
  public:
   virtual ~ContentStore() = default;
@@ -121,6 +123,14 @@ class ContentStore {
   // died. body should be quick; it holds up every writer.
   virtual void while_publications_held(
       const std::function<void(const std::set<std::string>& published)>& body) = 0;
+
+  // Everything the store holds, read in one transaction, so that counts are
+  // consistent with each other even while the service writes.
+  virtual StoreSnapshot snapshot() = 0;
+  // Writes a snapshot into this store in one transaction, ids and counters as they
+  // are. Throws StoreError, writing nothing, unless the store holds no package and no
+  // open question: a copy never merges into a catalogue in use.
+  virtual void import_snapshot(const StoreSnapshot& snapshot) = 0;
 };
 
 }  // namespace pondrix::content

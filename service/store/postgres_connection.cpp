@@ -102,6 +102,10 @@ bool PgConnection::healthy() const {
 
 namespace pondrix::content {
 
+bool PgConnection::still_open() {
+  return PQconsumeInput(conn_) == 1 && healthy();
+}
+
 bool PgConnection::reusable() const {
   return healthy() && PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }

@@ -43,6 +43,9 @@ class PgConnection {
 
   // False once the server has gone away; such a connection is not pooled again.
   bool healthy() const;
+  // Reads what the server sent meanwhile without waiting: false when it has closed
+  // the connection (a restart or shutdown says so before it goes).
+  bool still_open();
   // Healthy and inside no transaction: fit to be handed to the next request.
   bool reusable() const;
 

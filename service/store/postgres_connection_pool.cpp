@@ -14,10 +14,11 @@ PgConnectionPool::PgConnectionPool(std::string uri, int lock_timeout_ms, bool re
 PgConnectionPool::Lease PgConnectionPool::acquire() {
   {
     std::lock_guard lock(mutex_);
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
       std::unique_ptr<PgConnection> connection = std::move(idle_.back());
       idle_.pop_back();
-      return Lease(*this, std::move(connection));
+      // One the server closed is dropped here, so no request fails on it.
+      if (connection->still_open()) return Lease(*this, std::move(connection));
     }
   }
   return Lease(*this, std::make_unique<PgConnection>(uri_, lock_timeout_ms_, read_only_));

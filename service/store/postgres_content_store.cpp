@@ -5,6 +5,7 @@
 
 #include "service/service_log.h"
 #include "service/store/postgres_schema.h"
+#include "service/store/store_snapshot.h"
 
 namespace pondrix::content {
 namespace {
@@ -225,6 +226,83 @@ void PostgresContentStore::while_publications_held(
     std::set<std::string> names;
     for (int row = 0; row < result.rows(); ++row) names.insert(result.text(row, 0));
     body(names);
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+// REPEATABLE READ: every table is read as of one moment, so the counts agree.
+StoreSnapshot PostgresContentStore::snapshot() {
+  auto connection = pool_.acquire();
+  return in_transaction(*connection, [&] {
+    connection->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    StoreSnapshot snapshot;
+    const PgResult packages = connection->exec(std::string(kPackageColumns) + " ORDER BY p.id");
+    for (int row = 0; row < packages.rows(); ++row) {
+      snapshot.packages.push_back({packages.number(row, 0), packages.text(row, 1),
+                                   packages.text(row, 2), packages.number(row, 3),
+                                   packages.number(row, 4), packages.number(row, 5) == 1,
+                                   static_cast<int>(packages.number(row, 6))});
+    }
+    const PgResult questions =
+        connection->exec("SELECT id, question, status FROM open_question ORDER BY id");
+    for (int row = 0; row < questions.rows(); ++row) {
+      snapshot.open_questions.push_back(
+          {questions.number(row, 0), questions.text(row, 1), questions.text(row, 2)});
+    }
+    const PgResult registrations = connection->exec(
+        "SELECT application, push_token, language, hwid, timezone, device_type, updated_at "
+        "FROM device_registration ORDER BY hwid");
+    for (int row = 0; row < registrations.rows(); ++row) {
+      snapshot.registrations.push_back(
+          {{registrations.text(row, 0), registrations.text(row, 1), registrations.text(row, 2),
+            registrations.text(row, 3), registrations.number(row, 4),
+            static_cast<int>(registrations.number(row, 5))},
+           registrations.number(row, 6)});
+    }
+    return snapshot;
+  });
+}
+
+void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+  auto connection = pool_.acquire();
+  in_transaction(*connection, [&] {
+    connection->exec(kHoldPublications);
+    if (connection
+            ->exec("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM open_question)")
+            .number(0, 0) != 0) {
+      throw StoreError("the store to copy into already holds packages or open questions");
+    }
+    for (const PackageRecord& p : snapshot.packages) {
+      const std::string id = std::to_string(p.id);
+      connection->exec(
+          "INSERT INTO package (id, name, img, active, questions) VALUES ($1, $2, $3, $4, $5)",
+          {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions)});
+      connection->exec(
+          "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
+          {id, std::to_string(p.likes), std::to_string(p.downloads)});
+    }
+    for (const OpenQuestion& q : snapshot.open_questions) {
+      connection->exec("INSERT INTO open_question (id, question, status) VALUES ($1, $2, $3)",
+                       {std::to_string(q.id), q.question, q.status});
+    }
+    // The next question added gets the id after the last one copied.
+    connection->exec(
+        "SELECT setval(pg_get_serial_sequence('open_question', 'id'), "
+        "COALESCE((SELECT MAX(id) FROM open_question), 0) + 1, false)");
+    for (const SavedRegistration& saved : snapshot.registrations) {
+      const DeviceRegistration& r = saved.registration;
+      connection->exec(
+          "INSERT INTO device_registration (hwid, application, push_token, language, timezone, "
+          "device_type, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hwid) DO "
+          "NOTHING",
+          {r.hwid, r.application, r.push_token, r.language, std::to_string(r.timezone),
+           std::to_string(r.device_type), std::to_string(saved.updated_at)});
+    }
+    connection->exec(kBumpVersion);
     return 0;
   });
 }

@@ -35,6 +35,8 @@ class PostgresContentStore final : public ContentStore {
   bool save_registration(const DeviceRegistration& registration) override;
   void while_publications_held(
       const std::function<void(const std::set<std::string>&)>& body) override;
+  StoreSnapshot snapshot() override;
+  void import_snapshot(const StoreSnapshot& snapshot) override;
 
  private:
   std::vector<CountResult> write_counts(const std::vector<PendingCount>& group);

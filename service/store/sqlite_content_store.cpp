@@ -14,6 +14,7 @@
 #include "service/store/sqlite_connection_pool.h"
 #include "service/store/sqlite_errors.h"
 #include "service/store/store_schema.h"
+#include "service/store/store_snapshot.h"
 
 namespace pondrix::content {
 namespace {
@@ -328,6 +329,95 @@ void SqliteContentStore::while_publications_held(
     SQLite::Statement query(lease.db(), "SELECT name FROM package");
     while (query.executeStep()) names.insert(query.getColumn(0).getString());
     body(names);
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+StoreSnapshot SqliteContentStore::snapshot() {
+  auto lease = pool_->acquire();
+  SQLite::Database& db = lease.db();
+  return guarded([&] {
+    SQLite::Transaction reading(db, SQLite::TransactionBehavior::DEFERRED);
+    StoreSnapshot snapshot;
+    SQLite::Statement packages(db, std::string(kPackageColumns) + " ORDER BY p.id");
+    snapshot.packages = read_packages(packages);
+    SQLite::Statement questions(db, "SELECT id, question, status FROM open_question ORDER BY id");
+    while (questions.executeStep()) {
+      snapshot.open_questions.push_back({questions.getColumn(0).getInt64(),
+                                         questions.getColumn(1).getString(),
+                                         questions.getColumn(2).getString()});
+    }
+    SQLite::Statement registrations(
+        db,
+        "SELECT application, push_token, language, hwid, timezone, device_type, updated_at "
+        "FROM device_registration ORDER BY hwid");
+    while (registrations.executeStep()) {
+      snapshot.registrations.push_back(
+          {{registrations.getColumn(0).getString(), registrations.getColumn(1).getString(),
+            registrations.getColumn(2).getString(), registrations.getColumn(3).getString(),
+            registrations.getColumn(4).getInt64(), registrations.getColumn(5).getInt()},
+           registrations.getColumn(6).getInt64()});
+    }
+    return snapshot;
+  });
+}
+
+void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  SQLite::Database& db = lease.db();
+  guarded([&] {
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    if (db.execAndGet("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM "
+                      "open_question)")
+            .getInt64() != 0) {
+      throw StoreError("the store to copy into already holds packages or open questions");
+    }
+    for (const PackageRecord& p : snapshot.packages) {
+      SQLite::Statement row(
+          db, "INSERT INTO package (id, name, img, active, questions) VALUES (?, ?, ?, ?, ?)");
+      row.bind(1, p.id);
+      row.bind(2, p.name);
+      row.bind(3, p.img_base64);
+      row.bind(4, p.active ? 1 : 0);
+      row.bind(5, p.questions);
+      row.exec();
+      SQLite::Statement counts(
+          db, "INSERT INTO package_count (package_id, likes, downloads) VALUES (?, ?, ?)");
+      counts.bind(1, p.id);
+      counts.bind(2, p.likes);
+      counts.bind(3, p.downloads);
+      counts.exec();
+    }
+    for (const OpenQuestion& q : snapshot.open_questions) {
+      SQLite::Statement row(db,
+                            "INSERT INTO open_question (id, question, status) VALUES (?, ?, ?)");
+      row.bind(1, q.id);
+      row.bind(2, q.question);
+      row.bind(3, q.status);
+      row.exec();
+    }
+    for (const SavedRegistration& saved : snapshot.registrations) {
+      const DeviceRegistration& r = saved.registration;
+      SQLite::Statement row(db,
+                            "INSERT OR REPLACE INTO device_registration (hwid, application, "
+                            "push_token, language, timezone, device_type, updated_at) VALUES "
+                            "(?, ?, ?, ?, ?, ?, ?)");
+      row.bind(1, r.hwid);
+      row.bind(2, r.application);
+      row.bind(3, r.push_token);
+      row.bind(4, r.language);
+      row.bind(5, r.timezone);
+      row.bind(6, r.device_type);
+      row.bind(7, saved.updated_at);
+      row.exec();
+    }
+    db.exec(kBumpVersion);
+    transaction.commit();
     return 0;
   });
 }
