@@ -45,7 +45,9 @@ class ContentRoutes {
   void update_likes(const Request& request, const ReplyDone& done);
   Reply get_questions();
   Reply register_device(const Request& request);
-  void archive(std::string_view path, const ReplyDone& done);
+  // counted: a fetch of an index archive adds one to the package's downloads.
+  void archive(std::string_view path, bool counted, const ReplyDone& done);
+  Reply health();
 
   ContentStore& store_;
   std::filesystem::path files_root_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "service/store/content_store.h"
+#include "service/store/postgres_connection.h"
 
 namespace pondrix::content {
 namespace {
@@ -62,6 +63,10 @@ int current_version(PgConnection& connection) {
 }
 
 }  // namespace
+
+int postgres_schema_version() {
+  return kSchemaVersion;
+}
 
 void ensure_postgres_schema(PgConnection& connection) {
   in_transaction(connection, [&] {

@@ -123,6 +123,10 @@ void create_or_upgrade(SQLite::Database& db) {
 
 }  // namespace
 
+int sqlite_schema_version() {
+  return kSchemaVersion;
+}
+
 void ensure_schema(SQLite::Database& db) {
   const int version = db.execAndGet("PRAGMA user_version").getInt();
   refuse_newer(version);
