@@ -2,11 +2,15 @@
 
 #include <iostream>
 
+#include "service/authoring/package_publisher.h"
+
 namespace pondrix::content {
 
 StoreLocation chosen_store(const CommandLine& line, const std::filesystem::path& data_dir) {
   try {
-    return store_location_or_default(line.option("store"), data_dir);
+    const std::optional<std::string> store = line.option("store");
+    if (store) return parse_store_location(*store);
+    return {StoreKind::kSqlite, content_database(data_dir).string()};
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }

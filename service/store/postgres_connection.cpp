@@ -81,7 +81,15 @@ PgResult PgConnection::exec(const std::string& sql,
                             const std::vector<std::optional<std::string>>& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
-  for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
+  for (const auto& param : params) {
+    // libpq takes text parameters as C strings: one holding a NUL would be cut short
+    // and stored so, silently. The checks before the store let none through; this
+    // keeps it so for any caller.
+    if (param && param->find('\0') != std::string::npos) {
+      throw StoreError("a value for PostgreSQL holds a NUL character");
+    }
+    values.push_back(param ? param->c_str() : nullptr);
+  }
   PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                   values.data(), nullptr, nullptr, 0);
   check(conn_, result);

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "service/authoring/package_publisher.h"
-
 namespace pondrix::content {
 namespace {
 
@@ -44,12 +42,6 @@ StoreLocation parse_store_location(std::string_view text) {
   if (is_postgres_uri(text)) return {StoreKind::kPostgres, std::string(text)};
   throw std::invalid_argument("--store takes sqlite:PATH or a postgresql:// URI, not \"" +
                               std::string(text) + "\"");
-}
-
-StoreLocation store_location_or_default(const std::optional<std::string>& option,
-                                        const std::filesystem::path& data_dir) {
-  if (option) return parse_store_location(*option);
-  return {StoreKind::kSqlite, content_database(data_dir).string()};
 }
 
 }  // namespace pondrix::content

@@ -3,8 +3,6 @@
 // PostgreSQL connection URI ("postgresql://…" or "postgres://…"). Without --store it
 // is the SQLite file inside the data folder.
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +20,5 @@ struct StoreLocation {
 
 // Throws std::invalid_argument for any other form.
 StoreLocation parse_store_location(std::string_view text);
-
-// The --store option's value, or the data folder's own SQLite file without it.
-StoreLocation store_location_or_default(const std::optional<std::string>& option,
-                                        const std::filesystem::path& data_dir);
 
 }  // namespace pondrix::content
