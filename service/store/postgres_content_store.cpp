@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "service/service_log.h"
 #include "service/store/postgres_schema.h"
@@ -17,14 +18,15 @@ constexpr const char* kPackageColumns =
     "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
     "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
 
-// One more like or download; a package without its counter row yet gets one. Nothing
-// is written for a name that no package has.
-constexpr const char* kCountLike =
-    "INSERT INTO package_count (package_id, likes) SELECT id, 1 FROM package WHERE name = $1 "
-    "ON CONFLICT (package_id) DO UPDATE SET likes = package_count.likes + 1";
-constexpr const char* kCountDownload =
-    "INSERT INTO package_count (package_id, downloads) SELECT id, 1 FROM package WHERE name = $1 "
-    "ON CONFLICT (package_id) DO UPDATE SET downloads = package_count.downloads + 1";
+// A group's likes and downloads of one package, added in one statement; a package
+// without its counter row yet gets one. Nothing is written for a name that no package
+// has. Still an increment in the database, never a value computed here and written
+// back, so processes sharing the database cannot overwrite each other's counts.
+constexpr const char* kAddCounts =
+    "INSERT INTO package_count (package_id, likes, downloads) "
+    "SELECT id, $2::bigint, $3::bigint FROM package WHERE name = $1 "
+    "ON CONFLICT (package_id) DO UPDATE SET likes = package_count.likes + excluded.likes, "
+    "downloads = package_count.downloads + excluded.downloads";
 
 constexpr const char* kBumpVersion = "UPDATE store_version SET version = version + 1";
 
@@ -110,28 +112,46 @@ void PostgresContentStore::count(Counter counter, std::string name, CountDone do
 }
 
 // One transaction for the whole group, committed with synchronous_commit on: when
-// COMMIT returns, every increment in it is on the server's disk.
+// COMMIT returns, every increment in it is on the server's disk. Each package's
+// increments of the group go in one statement, so a group costs a round trip per
+// package named rather than per request.
 std::vector<CountResult> PostgresContentStore::write_counts(
     const std::vector<PendingCount>& group) {
+  struct Sums {
+    int64_t likes = 0;
+    int64_t downloads = 0;
+    bool counted = false;
+  };
+  std::map<std::string, Sums> by_name;
+  for (const PendingCount& pending : group) {
+    Sums& sums = by_name[pending.name];
+    (pending.counter == Counter::kLikes ? sums.likes : sums.downloads) += 1;
+  }
   try {
     auto connection = pool_.acquire();
-    return in_transaction(*connection, [&] {
-      std::vector<CountResult> results;
-      for (const PendingCount& pending : group) {
-        const char* sql = pending.counter == Counter::kLikes ? kCountLike : kCountDownload;
-        const bool counted = connection->exec(sql, {pending.name}).changed() == 1;
-        results.push_back(counted ? CountResult::kCounted : CountResult::kNoSuchPackage);
+    in_transaction(*connection, [&] {
+      bool any = false;
+      for (auto& [name, sums] : by_name) {
+        sums.counted = connection
+                           ->exec(kAddCounts, {name, std::to_string(sums.likes),
+                                               std::to_string(sums.downloads)})
+                           .changed() == 1;
+        any = any || sums.counted;
       }
-      if (std::find(results.begin(), results.end(), CountResult::kCounted) != results.end()) {
-        connection->exec(kBumpVersion);
-      }
-      return results;
+      if (any) connection->exec(kBumpVersion);
+      return 0;
     });
   } catch (const StoreBusy& e) {
     return group_not_written(group.size(), true, e.what());
   } catch (const std::exception& e) {
     return group_not_written(group.size(), false, e.what());
   }
+  std::vector<CountResult> results;
+  for (const PendingCount& pending : group) {
+    results.push_back(by_name[pending.name].counted ? CountResult::kCounted
+                                                    : CountResult::kNoSuchPackage);
+  }
+  return results;
 }
 
 bool PostgresContentStore::set_active(std::string_view name, bool active) {
