@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "service/authoring/package_publisher.h"
 #include "service/store/store_factory.h"
@@ -66,6 +71,46 @@ TEST_F(PostgresServiceTest, TwoServeProcessesShareOneStore) {
   const ToolRun listed = tool({"list"});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
   EXPECT_NE(listed.out.find("3\tsea\t1\t1\t1\t1\n"), std::string::npos) << listed.out;
+}
+
+// A serve process killed outright under a stream of likes: every like it answered 200
+// is in the database, since each is answered only after its commit.
+TEST_F(PostgresServiceTest, NoAnsweredLikeIsLostWhenTheProcessIsKilled) {
+  constexpr int kClients = 4;
+  constexpr int kMaxLikesEach = 5000;  // a bound; the kill comes long before
+  write_author_folder(source / "sea", folder_recipe("sea", {"Why is the sea salty?"}));
+  ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
+  ServingTool serving({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
+  const uint16_t port = port_of(serving);
+  ASSERT_NE(port, 0) << serving.first_line();
+
+  const std::string like = "GET /update_likes.php?block_nm=sea HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::atomic<int64_t> answered{0};
+  std::atomic<int64_t> sent{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&] {
+      try {
+        const int fd = connect_loopback(port);
+        for (int i = 0; i < kMaxLikesEach; ++i) {
+          ++sent;
+          if (request_on(fd, like).status != 200) break;
+          ++answered;
+        }
+        ::close(fd);
+      } catch (const std::exception&) {
+        // the process went away mid-request: that like was never answered
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  serving.stop(SIGKILL);
+  for (std::thread& client : clients) client.join();
+
+  const int64_t stored = open_store({StoreKind::kPostgres, uri})->counters().front().likes;
+  EXPECT_GT(answered.load(), 0);
+  EXPECT_GE(stored, answered.load()) << "an answered like was lost";
+  EXPECT_LE(stored, sent.load());
 }
 
 StoreSnapshot filled_sqlite_store(const std::filesystem::path& file) {
