@@ -5,6 +5,9 @@
 #include <string>
 
 #include "service/commands/commands.h"
+#include "service/service_version.h"
+#include "service/store/postgres_schema.h"
+#include "service/store/store_schema.h"
 
 namespace {
 
@@ -18,8 +21,12 @@ Commands:
   list --data DIR                        print packages and open questions
   serve --data DIR [--bind A] [--port N] [--base-path P]
                                          serve the data folder over HTTP
+  migrate --from STORE --to STORE        copy a content store into an empty one
 
-"pondrix-content COMMAND --help" describes one command.
+Every command that takes --data also takes --store STORE: sqlite:PATH (by default
+DIR/content.sqlite) or a postgresql:// URI for the catalogue and its counters.
+
+"pondrix-content COMMAND --help" describes one command; --version prints the release.
 )";
 
 }  // namespace
@@ -31,10 +38,17 @@ int main(int argc, char** argv) {
       {"add-question", run_add_question},
       {"set-active", run_set_active},
       {"list", run_list},
-      {"serve", run_serve}};
+      {"serve", run_serve},
+      {"migrate", run_migrate}};
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
     std::cout << kUsage;
     return argc < 2 ? 2 : 0;
+  }
+  if (std::string(argv[1]) == "--version") {
+    std::cout << "pondrix-content " << kServiceVersion << " (SQLite schema "
+              << sqlite_schema_version() << ", PostgreSQL schema " << postgres_schema_version()
+              << ")\n";
+    return 0;
   }
   const auto command = commands.find(argv[1]);
   if (command == commands.end()) {

@@ -10,7 +10,7 @@
 #include "service/authoring/staging_folder.h"
 #include "service/authoring/zip_archive_writer.h"
 #include "service/store/archive_files.h"
-#include "service/store/sqlite_content_store.h"
+#include "service/store/store_factory.h"
 
 namespace pondrix::content {
 namespace {
@@ -154,15 +154,16 @@ PublishOutcome publish_checked_package(const AuthorPackage& package, const fs::p
   return outcome;
 }
 
-PublishOutcome add_package(const fs::path& data_dir, const fs::path& source) {
+PublishOutcome add_package(const fs::path& data_dir, const fs::path& source,
+                           const std::optional<StoreLocation>& store_location) {
   AuthorFolderCheck check = check_author_folder(source);
   if (!check.ok()) return {0, std::move(check.problems)};
   fs::create_directories(data_dir);
-  SqliteStoreOptions options;
-  SqliteContentStore store(content_database(data_dir), options);
+  const std::unique_ptr<ContentStore> store = open_store(store_location.value_or(
+      StoreLocation{StoreKind::kSqlite, content_database(data_dir).string()}));
   // An earlier run killed half-way may have left its folder where this one goes.
-  recover_and_log(data_dir, options.busy_timeout_ms);
-  return publish_checked_package(check.package, data_dir, store);
+  recover_and_log(data_dir, *store);
+  return publish_checked_package(check.package, data_dir, *store);
 }
 
 }  // namespace pondrix::content

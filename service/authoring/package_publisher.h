@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "service/authoring/author_folder.h"
 #include "service/store/content_store.h"
+#include "service/store/store_location.h"
 
 namespace pondrix::content {
 
@@ -28,9 +30,11 @@ std::filesystem::path files_folder(const std::filesystem::path& data_dir);
 PublishOutcome publish_checked_package(const AuthorPackage& package,
                                        const std::filesystem::path& data_dir, ContentStore& store);
 
-// Checks the folder, and only when it passes opens the data folder and publishes: a
-// refused folder leaves the data folder exactly as it was.
+// Checks the folder, and only when it passes opens the store (the data folder's own
+// SQLite file without store_location) and publishes: a refused folder leaves the data
+// folder and the store exactly as they were.
 PublishOutcome add_package(const std::filesystem::path& data_dir,
-                           const std::filesystem::path& source);
+                           const std::filesystem::path& source,
+                           const std::optional<StoreLocation>& store_location = std::nullopt);
 
 }  // namespace pondrix::content

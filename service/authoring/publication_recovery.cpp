@@ -1,9 +1,5 @@
 #include "service/authoring/publication_recovery.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-
 #include <optional>
 #include <set>
 #include <system_error>
@@ -17,13 +13,6 @@ namespace pondrix::content {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> published_names(SQLite::Database& db) {
-  std::set<std::string> names;
-  SQLite::Statement query(db, "SELECT name FROM package");
-  while (query.executeStep()) names.insert(query.getColumn(0).getString());
-  return names;
-}
 
 // Package folders without a catalogue row. Only names a package could have are
 // looked at: anything else in DATA/files is not the publisher's to remove.
@@ -40,16 +29,8 @@ std::vector<std::string> orphan_folders(const fs::path& files,
   return orphans;
 }
 
-// Under the database's write lock no publication is between moving its folder into
-// place and committing its row (it does both inside that lock), so a folder without
-// a row now is one whose publication died. It is moved aside inside the lock, which
-// is quick, and removed after it.
-void remove_orphans(const fs::path& data_dir, int busy_timeout_ms, RecoveryReport& report) {
-  const fs::path files = files_folder(data_dir);
-  std::optional<StagingFolder> trash;  // declared first: removed after the lock is let go
-  SQLite::Database db(content_database(data_dir), SQLite::OPEN_READWRITE, busy_timeout_ms);
-  SQLite::Transaction lock(db, SQLite::TransactionBehavior::IMMEDIATE);
-  const std::vector<std::string> orphans = orphan_folders(files, published_names(db));
+void move_aside(const fs::path& files, const std::vector<std::string>& orphans,
+                std::optional<StagingFolder>& trash, RecoveryReport& report) {
   if (orphans.empty()) return;
   trash.emplace(files);
   for (const std::string& name : orphans) {
@@ -66,14 +47,25 @@ void remove_orphans(const fs::path& data_dir, int busy_timeout_ms, RecoveryRepor
   }
 }
 
+// While publications are held no publication is between moving its folder into place
+// and committing its row (it does both while holding them), so a folder without a row
+// now is one whose publication died. It is moved aside while they are held, which is
+// quick, and removed after.
+void remove_orphans(const fs::path& data_dir, ContentStore& store, RecoveryReport& report) {
+  const fs::path files = files_folder(data_dir);
+  std::optional<StagingFolder> trash;  // declared first: removed after the hold ends
+  store.while_publications_held([&](const std::set<std::string>& published) {
+    move_aside(files, orphan_folders(files, published), trash, report);
+  });
+}
+
 }  // namespace
 
-RecoveryReport recover_interrupted_publication(const fs::path& data_dir, int busy_timeout_ms) {
+RecoveryReport recover_interrupted_publication(const fs::path& data_dir, ContentStore& store) {
   RecoveryReport report;
   const fs::path files = files_folder(data_dir);
   std::error_code error;
   if (!fs::is_directory(fs::symlink_status(files, error))) return report;
-  if (!fs::exists(content_database(data_dir), error)) return report;
   const int staging = remove_abandoned_staging(files);
   if (staging > 0) {
     report.removed.push_back("removed " + std::to_string(staging) +
@@ -81,7 +73,7 @@ RecoveryReport recover_interrupted_publication(const fs::path& data_dir, int bus
                              files.generic_string());
   }
   try {
-    remove_orphans(data_dir, busy_timeout_ms, report);
+    remove_orphans(data_dir, store, report);
   } catch (const std::exception& e) {
     report.failed.push_back("cannot check " + files.generic_string() +
                             " for interrupted publications: " + e.what());
@@ -89,8 +81,8 @@ RecoveryReport recover_interrupted_publication(const fs::path& data_dir, int bus
   return report;
 }
 
-void recover_and_log(const fs::path& data_dir, int busy_timeout_ms) {
-  const RecoveryReport report = recover_interrupted_publication(data_dir, busy_timeout_ms);
+void recover_and_log(const fs::path& data_dir, ContentStore& store) {
+  const RecoveryReport report = recover_interrupted_publication(data_dir, store);
   for (const std::string& line : report.removed) log_line(line);
   for (const std::string& line : report.failed) log_line(line);
 }

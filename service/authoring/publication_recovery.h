@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "service/store/content_store.h"
+
 namespace pondrix::content {
 
 struct RecoveryReport {
@@ -16,11 +18,12 @@ struct RecoveryReport {
   std::vector<std::string> failed;   // one line per thing that could not be checked or removed
 };
 
-// Never throws; a data folder without a database or files folder has nothing to clear.
+// Never throws; a data folder without a files folder has nothing to clear. store is
+// the one that holds the data folder's catalogue.
 RecoveryReport recover_interrupted_publication(const std::filesystem::path& data_dir,
-                                               int busy_timeout_ms);
+                                               ContentStore& store);
 
 // Runs the recovery and logs every line of its report.
-void recover_and_log(const std::filesystem::path& data_dir, int busy_timeout_ms);
+void recover_and_log(const std::filesystem::path& data_dir, ContentStore& store);
 
 }  // namespace pondrix::content

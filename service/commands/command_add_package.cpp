@@ -6,20 +6,23 @@
 namespace pondrix::content {
 namespace {
 
-constexpr const char* kUsage = R"(Usage: pondrix-content add-package --data DIR SOURCE
+constexpr const char* kUsage =
+    R"(Usage: pondrix-content add-package --data DIR [--store STORE] SOURCE
 
 Publishes the author's folder SOURCE into the data folder DIR: checks every name,
 caption and picture, writes the index CSV and the archives under DIR/files/<name>/
-and adds the catalogue row. A folder with problems is refused with one message per
+and adds the catalogue row to the store (DIR/content.sqlite unless --store names
+another). A folder with problems is refused with one message per
 problem, and DIR is left as it was. The folder format is described in AUTHORING.md.
 )";
 
 }  // namespace
 
 int run_add_package(const Arguments& args) {
-  return run_command(args, {"data"}, kUsage, [](const CommandLine& line) {
+  return run_command(args, {"data", "store"}, kUsage, [](const CommandLine& line) {
     if (line.positional.size() != 1) throw UsageError("add-package takes one SOURCE folder");
-    const PublishOutcome outcome = add_package(line.required("data"), line.positional[0]);
+    const std::filesystem::path data = line.required("data");
+    const PublishOutcome outcome = add_package(data, line.positional[0], chosen_store(line, data));
     if (!outcome.ok()) {
       for (const std::string& problem : outcome.problems) std::cerr << problem << "\n";
       std::cerr << "pondrix-content: " << line.positional[0] << " was not published ("

@@ -2,12 +2,12 @@
 
 #include "service/authoring/package_publisher.h"
 #include "service/commands/command_runner.h"
-#include "service/store/sqlite_content_store.h"
+#include "service/store/store_factory.h"
 
 namespace pondrix::content {
 namespace {
 
-constexpr const char* kUsage = R"(Usage: pondrix-content list --data DIR
+constexpr const char* kUsage = R"(Usage: pondrix-content list --data DIR [--store STORE]
 
 Prints the published packages and the open questions, one per line, tab-separated.
 )";
@@ -30,15 +30,16 @@ void print_open_questions(ContentStore& store) {
 }  // namespace
 
 int run_list(const Arguments& args) {
-  return run_command(args, {"data"}, kUsage, [](const CommandLine& line) {
+  return run_command(args, {"data", "store"}, kUsage, [](const CommandLine& line) {
     if (!line.positional.empty()) throw UsageError("list takes no arguments");
     const std::filesystem::path data = line.required("data");
-    if (!std::filesystem::exists(content_database(data))) {
+    const StoreLocation location = chosen_store(line, data);
+    if (!store_exists(location)) {
       throw std::runtime_error(data.string() + " holds no content database");
     }
-    SqliteContentStore store(content_database(data));
-    print_packages(store);
-    print_open_questions(store);
+    const std::unique_ptr<ContentStore> store = open_store(location);
+    print_packages(*store);
+    print_open_questions(*store);
     return 0;
   });
 }

@@ -2,7 +2,19 @@
 
 #include <iostream>
 
+#include "service/authoring/package_publisher.h"
+
 namespace pondrix::content {
+
+StoreLocation chosen_store(const CommandLine& line, const std::filesystem::path& data_dir) {
+  try {
+    const std::optional<std::string> store = line.option("store");
+    if (store) return parse_store_location(*store);
+    return {StoreKind::kSqlite, content_database(data_dir).string()};
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(e.what());
+  }
+}
 
 int run_command(const Arguments& args, const std::set<std::string>& value_options,
                 const std::string& usage, const std::function<int(const CommandLine&)>& body) {

@@ -12,7 +12,7 @@
 #include "service/http/content_server.h"
 #include "service/service_log.h"
 #include "service/store/archive_files.h"
-#include "service/store/sqlite_content_store.h"
+#include "service/store/store_factory.h"
 
 namespace pondrix::content {
 namespace {
@@ -23,6 +23,9 @@ Serves the app's endpoints, the package archives and the push registration call
 from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready;
 stops on SIGINT or SIGTERM.
 
+  --store STORE           where the catalogue and counters live: sqlite:PATH or a
+                          postgresql:// URI (default sqlite:DIR/content.sqlite); the
+                          archives are always served from DIR/files
   --bind ADDRESS          numeric address to listen on (default 127.0.0.1)
   --port N                port, 0 for any free one (default 8765)
   --base-path PATH        serve below this path (default /)
@@ -82,8 +85,8 @@ void refuse_linked_files_folder(const std::filesystem::path& data) {
 
 // A data folder that cannot be written is still served: the catalogue, the open
 // questions and the archives need only reads. What needs a write is named once.
-bool is_read_only(const std::filesystem::path& data) {
-  const std::filesystem::path database = content_database(data);
+bool is_read_only(const std::filesystem::path& data, const StoreLocation& location) {
+  const std::filesystem::path database = location.target;
   std::error_code error;
   const bool database_writable =
       !std::filesystem::exists(database, error) || ::access(database.c_str(), W_OK) == 0;
@@ -99,6 +102,7 @@ bool is_read_only(const std::filesystem::path& data) {
 
 int run_serve(const Arguments& args) {
   const std::set<std::string> options = {"data",
+                                         "store",
                                          "bind",
                                          "port",
                                          "base-path",
@@ -115,7 +119,8 @@ int run_serve(const Arguments& args) {
     if (!line.positional.empty()) throw UsageError("serve takes no arguments");
     const std::filesystem::path data = line.required("data");
     const ServerConfig config = server_config(line);
-    SqliteStoreOptions store_options;
+    const StoreLocation location = chosen_store(line, data);
+    StoreOptions store_options;
     store_options.busy_timeout_ms =
         static_cast<int>(line.number("busy-timeout-ms", 5000, 0, 600000));
     store_options.registration_reserve_bytes =
@@ -128,16 +133,16 @@ int run_serve(const Arguments& args) {
     const sigset_t stop_signals = block_stop_signals();
     refuse_linked_files_folder(data);
     std::filesystem::create_directories(data);
-    store_options.read_only = is_read_only(data);
-    SqliteContentStore store(content_database(data), store_options);
-    if (!store_options.read_only) recover_and_log(data, store_options.busy_timeout_ms);
+    if (location.kind == StoreKind::kSqlite) store_options.read_only = is_read_only(data, location);
+    const std::unique_ptr<ContentStore> store = open_store(location, store_options);
+    if (!store_options.read_only) recover_and_log(data, *store);
     std::filesystem::path app;
     if (auto dir = line.option("app")) {
       app = std::filesystem::absolute(*dir);
       if (!std::filesystem::is_regular_file(app / "index.html"))
         throw UsageError("--app: no index.html in " + app.string());
     }
-    ContentRoutes routes(store, canonical_files_root(data), registration_limit, app);
+    ContentRoutes routes(*store, canonical_files_root(data), registration_limit, app);
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;
 

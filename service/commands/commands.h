@@ -14,5 +14,6 @@ int run_add_question(const Arguments& args);
 int run_set_active(const Arguments& args);
 int run_list(const Arguments& args);
 int run_serve(const Arguments& args);
+int run_migrate(const Arguments& args);
 
 }  // namespace pondrix::content

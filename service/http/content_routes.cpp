@@ -103,7 +103,11 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
     done(request.method == "POST" ? register_device(request) : method_not_allowed());
     return;
   }
-  if (request.method != "GET") return done(method_not_allowed());
+  // HEAD is answered as GET without the body (the server leaves it out) and never
+  // counts: a like needs a GET, and an index archive's HEAD is no install.
+  const bool head = request.method == "HEAD";
+  if (request.method != "GET" && !head) return done(method_not_allowed());
+  if (path == "healthz") return done(health());
   if (!app_root_.empty()) {
     // Relative to "app", so that it works below any base path.
     if (path == "app") return done(redirect_reply("app/"));
@@ -115,9 +119,23 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
   }
   if (path == "get_block.php") return done(get_block(request));
   if (path == "get_count_like_downloads.php") return done(get_counters());
-  if (path == "update_likes.php") return update_likes(request, done);
+  if (path == "update_likes.php") {
+    return head ? done(method_not_allowed()) : update_likes(request, done);
+  }
   if (path == "get_questions.php") return done(get_questions());
-  archive(path, done);
+  archive(path, !head, done);
+}
+
+// Healthy while the store answers; a proxy or supervisor takes this process out of
+// service while it does not.
+Reply ContentRoutes::health() {
+  try {
+    store_.version();
+    return text_reply(200, "ok\n");
+  } catch (const std::exception& e) {
+    log_line(std::string("health check: store unreachable: ") + e.what());
+    return text_reply(503, "store unreachable\n");
+  }
 }
 
 // Every read reply is built from the store once per store version and kept; the
@@ -181,14 +199,14 @@ Reply ContentRoutes::app_file(std::string_view name, bool accepts_gzip) {
   return reply;
 }
 
-void ContentRoutes::archive(std::string_view path, const ReplyDone& done) {
+void ContentRoutes::archive(std::string_view path, bool counted, const ReplyDone& done) {
   const std::optional<ArchiveName> name = parse_archive_path(path);
   if (!name) return done(not_found());
   std::optional<OpenedArchive> opened = open_archive(files_root_, *name);
   if (!opened) return done(not_found());
   // Only a published package's archives go out: a folder without its catalogue row
   // is what an interrupted publication left, and it is removed at the next start.
-  if (!name->is_index) {
+  if (!name->is_index || !counted) {
     if (store_.name_taken_by(name->package) != name->package) return done(not_found());
     return done(file_reply(std::move(opened->fd), opened->size));
   }

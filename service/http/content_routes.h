@@ -48,8 +48,10 @@ class ContentRoutes {
   void update_likes(const Request& request, const ReplyDone& done);
   Reply get_questions();
   Reply register_device(const Request& request);
-  void archive(std::string_view path, const ReplyDone& done);
+  // counted: a fetch of an index archive adds one to the package's downloads.
+  void archive(std::string_view path, bool counted, const ReplyDone& done);
   Reply app_file(std::string_view name, bool accepts_gzip);
+  Reply health();
 
   ContentStore& store_;
   std::filesystem::path files_root_;

@@ -147,7 +147,8 @@ MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, content_type_value(reply.type));
   MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-  if (reply.status == 405) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, POST");
+  if (reply.status == 405)
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST");
   const std::pair<const char*, const char*> extra[] = {
       {MHD_HTTP_HEADER_CONTENT_ENCODING, reply.content_encoding},
       {MHD_HTTP_HEADER_CACHE_CONTROL, reply.cache_control},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,13 +73,17 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct StoreSnapshot;
+
 class ContentStore {
  public:
   virtual ~ContentStore() = default;
 
   // A number that changes whenever a write committed since the last call, by this
-  // process or another, may have changed what the reads below return. Read it before
-  // the reads it is to stand for.
+  // process or another, may have changed what the reads below return: every backend
+  // keeps it in the store itself and moves it on in the transaction of each such write,
+  // so every process that shares the store sees it. Read it before the reads it is to
+  // stand for.
   virtual uint64_t version() = 0;
 
   // Active packages with an id above after_id (all active ones without it), by id.
@@ -112,6 +117,20 @@ class ContentStore {
   // storing nothing, when the disk is so full that the room left is kept for the
   // likes and downloads, which matter more than a push registration.
   virtual bool save_registration(const DeviceRegistration& registration) = 0;
+
+  // Runs body with the published names while no publication can commit, in this
+  // process or another: a package folder without a row then is one whose publication
+  // died. body should be quick; it holds up every writer.
+  virtual void while_publications_held(
+      const std::function<void(const std::set<std::string>& published)>& body) = 0;
+
+  // Everything the store holds, read in one transaction, so that counts are
+  // consistent with each other even while the service writes.
+  virtual StoreSnapshot snapshot() = 0;
+  // Writes a snapshot into this store in one transaction, ids and counters as they
+  // are. Throws StoreError, writing nothing, unless the store holds no package and no
+  // open question: a copy never merges into a catalogue in use.
+  virtual void import_snapshot(const StoreSnapshot& snapshot) = 0;
 };
 
 }  // namespace pondrix::content

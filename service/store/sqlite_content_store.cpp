@@ -14,6 +14,7 @@
 #include "service/store/sqlite_connection_pool.h"
 #include "service/store/sqlite_errors.h"
 #include "service/store/store_schema.h"
+#include "service/store/store_snapshot.h"
 
 namespace pondrix::content {
 namespace {
@@ -39,6 +40,9 @@ constexpr const char* kCountDownload =
 // were compared this way hold two that differ only in case.
 constexpr const char* kNameTakenBy =
     "SELECT name FROM package WHERE name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1";
+
+// Moves the store's version on; run inside the transaction of the change it marks.
+constexpr const char* kBumpVersion = "UPDATE store_version SET version = version + 1";
 
 PackageRecord read_package(SQLite::Statement& row) {
   PackageRecord record;
@@ -105,7 +109,6 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
       throw StoreError(file.generic_string() + ": " + e.what());
     }
   }
-  version_ = std::make_unique<SqliteStoreVersion>(file, options.busy_timeout_ms, options.read_only);
   counter_writer_ = std::make_unique<CounterWriter>(
       [this](const std::vector<PendingCount>& group) { return write_counts(group); });
 }
@@ -113,7 +116,13 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
 SqliteContentStore::~SqliteContentStore() = default;
 
 uint64_t SqliteContentStore::version() {
-  return guarded([&] { return version_->current(); });
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement("SELECT version FROM store_version");
+    const uint64_t version = query.executeStep() ? query.getColumn(0).getInt64() : 0;
+    query.reset();  // ends the read transaction
+    return version;
+  });
 }
 
 std::vector<PackageRecord> SqliteContentStore::active_packages_after(
@@ -169,6 +178,11 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
       results.push_back(update.exec() == 1 ? CountResult::kCounted : CountResult::kNoSuchPackage);
       update.reset();
     }
+    if (std::find(results.begin(), results.end(), CountResult::kCounted) != results.end()) {
+      SQLite::Statement& bump = lease.statement(kBumpVersion);
+      bump.reset();
+      bump.exec();
+    }
     transaction.commit();
     return results;
   } catch (const SQLite::Exception& e) {
@@ -185,10 +199,14 @@ bool SqliteContentStore::set_active(std::string_view name, bool active) {
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
   return guarded([&] {
+    SQLite::Transaction transaction(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(lease.db(), "UPDATE package SET active = ? WHERE name = ?");
     update.bind(1, active ? 1 : 0);
     update.bind(2, std::string(name));
-    return update.exec() == 1;
+    const bool changed = update.exec() == 1;
+    lease.db().exec(kBumpVersion);
+    transaction.commit();
+    return changed;
   });
 }
 
@@ -217,6 +235,7 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
     SQLite::Statement counts(db, "INSERT INTO package_count (package_id) VALUES (?)");
     counts.bind(1, id);
     counts.exec();
+    db.exec(kBumpVersion);
     place_files();
     transaction.commit();
     return id;
@@ -250,12 +269,16 @@ int64_t SqliteContentStore::add_open_question(std::string_view question, std::st
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
   return guarded([&] {
+    SQLite::Transaction transaction(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement insert(lease.db(),
                              "INSERT INTO open_question (question, status) VALUES (?, ?)");
     insert.bind(1, std::string(question));
     insert.bind(2, std::string(status));
     insert.exec();
-    return lease.db().getLastInsertRowid();
+    const int64_t id = lease.db().getLastInsertRowid();
+    lease.db().exec(kBumpVersion);
+    transaction.commit();
+    return id;
   });
 }
 
@@ -288,6 +311,114 @@ bool SqliteContentStore::save_registration(const DeviceRegistration& registratio
     upsert.bind(7, unix_now());
     upsert.exec();
     return true;
+  });
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+// Publications commit under SQLite's write lock, which an immediate transaction holds.
+void SqliteContentStore::while_publications_held(
+    const std::function<void(const std::set<std::string>&)>& body) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  guarded([&] {
+    SQLite::Transaction held(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
+    std::set<std::string> names;
+    SQLite::Statement query(lease.db(), "SELECT name FROM package");
+    while (query.executeStep()) names.insert(query.getColumn(0).getString());
+    body(names);
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+StoreSnapshot SqliteContentStore::snapshot() {
+  auto lease = pool_->acquire();
+  SQLite::Database& db = lease.db();
+  return guarded([&] {
+    SQLite::Transaction reading(db, SQLite::TransactionBehavior::DEFERRED);
+    StoreSnapshot snapshot;
+    SQLite::Statement packages(db, std::string(kPackageColumns) + " ORDER BY p.id");
+    snapshot.packages = read_packages(packages);
+    SQLite::Statement questions(db, "SELECT id, question, status FROM open_question ORDER BY id");
+    while (questions.executeStep()) {
+      snapshot.open_questions.push_back({questions.getColumn(0).getInt64(),
+                                         questions.getColumn(1).getString(),
+                                         questions.getColumn(2).getString()});
+    }
+    SQLite::Statement registrations(
+        db,
+        "SELECT application, push_token, language, hwid, timezone, device_type, updated_at "
+        "FROM device_registration ORDER BY hwid");
+    while (registrations.executeStep()) {
+      snapshot.registrations.push_back(
+          {{registrations.getColumn(0).getString(), registrations.getColumn(1).getString(),
+            registrations.getColumn(2).getString(), registrations.getColumn(3).getString(),
+            registrations.getColumn(4).getInt64(), registrations.getColumn(5).getInt()},
+           registrations.getColumn(6).getInt64()});
+    }
+    return snapshot;
+  });
+}
+
+void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  SQLite::Database& db = lease.db();
+  guarded([&] {
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    if (db.execAndGet("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM "
+                      "open_question)")
+            .getInt64() != 0) {
+      throw StoreError("the store to copy into already holds packages or open questions");
+    }
+    for (const PackageRecord& p : snapshot.packages) {
+      SQLite::Statement row(
+          db, "INSERT INTO package (id, name, img, active, questions) VALUES (?, ?, ?, ?, ?)");
+      row.bind(1, p.id);
+      row.bind(2, p.name);
+      row.bind(3, p.img_base64);
+      row.bind(4, p.active ? 1 : 0);
+      row.bind(5, p.questions);
+      row.exec();
+      SQLite::Statement counts(
+          db, "INSERT INTO package_count (package_id, likes, downloads) VALUES (?, ?, ?)");
+      counts.bind(1, p.id);
+      counts.bind(2, p.likes);
+      counts.bind(3, p.downloads);
+      counts.exec();
+    }
+    for (const OpenQuestion& q : snapshot.open_questions) {
+      SQLite::Statement row(db,
+                            "INSERT INTO open_question (id, question, status) VALUES (?, ?, ?)");
+      row.bind(1, q.id);
+      row.bind(2, q.question);
+      row.bind(3, q.status);
+      row.exec();
+    }
+    for (const SavedRegistration& saved : snapshot.registrations) {
+      const DeviceRegistration& r = saved.registration;
+      SQLite::Statement row(db,
+                            "INSERT OR REPLACE INTO device_registration (hwid, application, "
+                            "push_token, language, timezone, device_type, updated_at) VALUES "
+                            "(?, ?, ?, ?, ?, ?, ?)");
+      row.bind(1, r.hwid);
+      row.bind(2, r.application);
+      row.bind(3, r.push_token);
+      row.bind(4, r.language);
+      row.bind(5, r.timezone);
+      row.bind(6, r.device_type);
+      row.bind(7, saved.updated_at);
+      row.exec();
+    }
+    db.exec(kBumpVersion);
+    transaction.commit();
+    return 0;
   });
 }
 

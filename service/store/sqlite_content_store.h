@@ -2,7 +2,8 @@
 // The content store in one SQLite file. Writes of this process go one at a time, so
 // the busy time-out only ever waits on other processes (the authoring tool); a lock
 // not had in time is reported as busy, never dropped. Likes and downloads are written
-// in groups by a CounterWriter.
+// in groups by a CounterWriter. The store's version is a row of its own, moved on in
+// the same transaction as every change a read can see.
 
 #include <filesystem>
 #include <memory>
@@ -10,21 +11,13 @@
 
 #include "service/store/content_store.h"
 #include "service/store/counter_writer.h"
-#include "service/store/sqlite_store_version.h"
+#include "service/store/store_options.h"
 
 namespace pondrix::content {
 
 class SqliteConnectionPool;
 
-struct SqliteStoreOptions {
-  int busy_timeout_ms = 5000;
-  // Registrations are refused while the data folder's disk has less free space than
-  // this, which is kept for the counters.
-  uint64_t registration_reserve_bytes = 64ull << 20;
-  // Only reads: for a data folder that cannot be written. Every write then fails
-  // (likes, downloads' counts, registrations); the file must already be current.
-  bool read_only = false;
-};
+using SqliteStoreOptions = StoreOptions;
 
 class SqliteContentStore final : public ContentStore {
  public:
@@ -44,6 +37,10 @@ class SqliteContentStore final : public ContentStore {
   std::vector<OpenQuestion> open_questions() override;
   int64_t add_open_question(std::string_view question, std::string_view status) override;
   bool save_registration(const DeviceRegistration& registration) override;
+  void while_publications_held(
+      const std::function<void(const std::set<std::string>&)>& body) override;
+  StoreSnapshot snapshot() override;
+  void import_snapshot(const StoreSnapshot& snapshot) override;
 
  private:
   std::vector<CountResult> write_counts(const std::vector<PendingCount>& group);
@@ -54,7 +51,6 @@ class SqliteContentStore final : public ContentStore {
   uint64_t registration_reserve_bytes_;
   std::unique_ptr<SqliteConnectionPool> pool_;
   std::mutex write_mutex_;
-  std::unique_ptr<SqliteStoreVersion> version_;
   std::unique_ptr<CounterWriter> counter_writer_;  // last: stops before the pool goes
 };
 

@@ -12,7 +12,7 @@
 namespace pondrix::content {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The counters live in a table of their own: SQLite rewrites a whole row on every
 // update, and a catalogue row carries its picture, hundreds of kilobytes, so a like
@@ -44,8 +44,15 @@ CREATE TABLE IF NOT EXISTS device_registration (
   device_type INTEGER NOT NULL,
   updated_at  INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS store_version (
+  id      INTEGER PRIMARY KEY CHECK (id = 1),
+  version INTEGER NOT NULL
+);
+INSERT OR IGNORE INTO store_version (id, version) VALUES (1, 1);
 )sql";
 
+// The store's version (see ContentStore::version) is one row, moved on by every write
+// that a read can see; the third version of the file added it.
 // A first-version file kept the counters in the catalogue rows: they move over.
 constexpr const char* kMoveCountersOut = R"sql(
 INSERT INTO package_count (package_id, likes, downloads) SELECT id, likes, downloads FROM package;
@@ -65,6 +72,7 @@ constexpr TableColumns kExpected[] = {
     {"open_question", "id, question, status"},
     {"device_registration",
      "hwid, application, push_token, language, timezone, device_type, updated_at"},
+    {"store_version", "id, version"},
 };
 
 bool table_exists(SQLite::Database& db, const char* table) {
@@ -114,6 +122,10 @@ void create_or_upgrade(SQLite::Database& db) {
 }
 
 }  // namespace
+
+int sqlite_schema_version() {
+  return kSchemaVersion;
+}
 
 void ensure_schema(SQLite::Database& db) {
   const int version = db.execAndGet("PRAGMA user_version").getInt();

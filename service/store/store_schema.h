@@ -12,4 +12,7 @@ namespace pondrix::content {
 // program cannot serve: a newer schema version, or a table or column missing.
 void ensure_schema(SQLite::Database& db);
 
+// The schema version this program writes and reads.
+int sqlite_schema_version();
+
 }  // namespace pondrix::content

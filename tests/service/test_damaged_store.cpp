@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"dropped_column",
                                  "ALTER TABLE device_registration DROP updated_at",
                                  "device_registration"},
-                      DamageCase{"newer_version", "PRAGMA user_version=3", "newer"}),
+                      DamageCase{"newer_version", "PRAGMA user_version=9", "newer"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(DamagedStoreStartTest, NewerVersionIsLeftAsItWas) {

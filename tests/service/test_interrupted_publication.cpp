@@ -77,7 +77,8 @@ TEST_F(InterruptedPublicationTest, RecoveryLeavesPublishedAndForeignEntriesAlone
   leave_orphan("sea");
   write_file(files() / "README.txt", "notes of the maker");
   fs::create_directory(files() / "lost+found");
-  const RecoveryReport report = recover_interrupted_publication(data.path(), 1000);
+  SqliteContentStore store(content_database(data.path()));
+  const RecoveryReport report = recover_interrupted_publication(data.path(), store);
   EXPECT_TRUE(report.failed.empty());
   ASSERT_EQ(report.removed.size(), 1u);
   EXPECT_FALSE(fs::exists(files() / "sea"));

@@ -1,0 +1,121 @@
+#include "service/store/postgres_connection.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "service/store/content_store.h"
+
+namespace pondrix::content {
+namespace {
+
+// SQLSTATEs that mean "another writer held what this one needed": lock_not_available,
+// serialization_failure, deadlock_detected. The caller may try again later.
+bool is_busy(const char* sqlstate) {
+  if (sqlstate == nullptr) return false;
+  return std::strcmp(sqlstate, "55P03") == 0 || std::strcmp(sqlstate, "40001") == 0 ||
+         std::strcmp(sqlstate, "40P01") == 0;
+}
+
+std::string message_of(PGconn* conn) {
+  std::string text = PQerrorMessage(conn);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+[[noreturn]] void throw_failure(PGconn* conn, PGresult* result) {
+  const char* sqlstate = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string why = "PostgreSQL: " + message_of(conn);
+  const bool busy = is_busy(sqlstate);
+  PQclear(result);
+  if (busy) throw StoreBusy(why);
+  throw StoreError(why);
+}
+
+void check(PGconn* conn, PGresult* result) {
+  const ExecStatusType status = result != nullptr ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw_failure(conn, result);
+}
+
+}  // namespace
+
+std::string PgResult::text(int row, int column) const {
+  return std::string(PQgetvalue(result_.get(), row, column),
+                     static_cast<size_t>(PQgetlength(result_.get(), row, column)));
+}
+
+int64_t PgResult::number(int row, int column) const {
+  const char* value = PQgetvalue(result_.get(), row, column);
+  const char* end = value + PQgetlength(result_.get(), row, column);
+  int64_t number = 0;
+  const auto [stop, error] = std::from_chars(value, end, number);
+  if (error != std::errc() || stop != end) throw StoreError("PostgreSQL gave a number as text");
+  return number;
+}
+
+int64_t PgResult::changed() const {
+  const char* tuples = PQcmdTuples(result_.get());
+  int64_t count = 0;
+  std::from_chars(tuples, tuples + std::strlen(tuples), count);
+  return count;
+}
+
+PgConnection::PgConnection(const std::string& uri, int lock_timeout_ms, bool read_only)
+    : conn_(PQconnectdb(uri.c_str())) {
+  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+    const std::string why = conn_ != nullptr ? message_of(conn_) : "out of memory";
+    PQfinish(conn_);
+    throw StoreError("cannot connect to PostgreSQL: " + why);
+  }
+  // A like is answered only once it is on disk, whatever the server's default says.
+  exec("SET synchronous_commit = on");
+  exec("SET client_min_messages = warning");
+  exec("SET lock_timeout = " + std::to_string(lock_timeout_ms));
+  if (read_only) exec("SET default_transaction_read_only = on");
+}
+
+PgConnection::~PgConnection() {
+  PQfinish(conn_);
+}
+
+PgResult PgConnection::exec(const std::string& sql,
+                            const std::vector<std::optional<std::string>>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& param : params) {
+    // libpq takes text parameters as C strings: one holding a NUL would be cut short
+    // and stored so, silently. The checks before the store let none through; this
+    // keeps it so for any caller.
+    if (param && param->find('\0') != std::string::npos) {
+      throw StoreError("a value for PostgreSQL holds a NUL character");
+    }
+    values.push_back(param ? param->c_str() : nullptr);
+  }
+  PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0);
+  check(conn_, result);
+  return PgResult(result);
+}
+
+void PgConnection::exec_script(const std::string& sql) {
+  PGresult* result = PQexec(conn_, sql.c_str());
+  check(conn_, result);
+  PQclear(result);
+}
+
+bool PgConnection::healthy() const {
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+bool PgConnection::still_open() {
+  return PQconsumeInput(conn_) == 1 && healthy();
+}
+
+bool PgConnection::reusable() const {
+  return healthy() && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,330 @@
+#include "service/store/postgres_content_store.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "service/service_log.h"
+#include "service/store/postgres_schema.h"
+#include "service/store/store_snapshot.h"
+
+namespace pondrix::content {
+namespace {
+
+// Ids 1 and 2 are the app's own seed rows, so published packages start above them.
+constexpr int64_t kLastSeedId = 2;
+
+constexpr const char* kPackageColumns =
+    "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
+    "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+
+// A group's likes and downloads of one package, added in one statement; a package
+// without its counter row yet gets one. Nothing is written for a name that no package
+// has. Still an increment in the database, never a value computed here and written
+// back, so processes sharing the database cannot overwrite each other's counts.
+constexpr const char* kAddCounts =
+    "INSERT INTO package_count (package_id, likes, downloads) "
+    "SELECT id, $2::bigint, $3::bigint FROM package WHERE name = $1 "
+    "ON CONFLICT (package_id) DO UPDATE SET likes = package_count.likes + excluded.likes, "
+    "downloads = package_count.downloads + excluded.downloads";
+
+constexpr const char* kBumpVersion = "UPDATE store_version SET version = version + 1";
+
+// Names hold ASCII letters only, for which lower() is exactly a comparison without
+// regard to case; the exact name comes first.
+constexpr const char* kNameTakenBy =
+    "SELECT name FROM package WHERE lower(name) = lower($1) ORDER BY name = $1 DESC LIMIT 1";
+
+// A publication takes this lock on the catalogue: it lets reads and counts go on but
+// holds every other publication, and the recovery, until it commits.
+constexpr const char* kHoldPublications = "LOCK TABLE package IN SHARE ROW EXCLUSIVE MODE";
+
+int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<CountResult> group_not_written(size_t size, bool busy, const char* why) {
+  log_line(std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
+           " counts not written: " + why);
+  return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
+}
+
+}  // namespace
+
+PostgresContentStore::PostgresContentStore(const std::string& uri, const StoreOptions& options)
+    : pool_(uri, options.busy_timeout_ms, options.read_only) {
+  {
+    auto connection = pool_.acquire();
+    if (!options.read_only) ensure_postgres_schema(*connection);
+  }
+  counter_writer_ = std::make_unique<CounterWriter>(
+      [this](const std::vector<PendingCount>& group) { return write_counts(group); });
+}
+
+PostgresContentStore::~PostgresContentStore() = default;
+
+uint64_t PostgresContentStore::version() {
+  auto connection = pool_.acquire();
+  const PgResult result = connection->exec("SELECT version FROM store_version");
+  return result.rows() == 1 ? static_cast<uint64_t>(result.number(0, 0)) : 0;
+}
+
+std::vector<PackageRecord> PostgresContentStore::packages(
+    const std::string& where, const std::vector<std::optional<std::string>>& params) {
+  auto connection = pool_.acquire();
+  const PgResult result =
+      connection->exec(std::string(kPackageColumns) + where + " ORDER BY p.id", params);
+  std::vector<PackageRecord> records;
+  for (int row = 0; row < result.rows(); ++row) {
+    records.push_back({result.number(row, 0), result.text(row, 1), result.text(row, 2),
+                       result.number(row, 3), result.number(row, 4), result.number(row, 5) == 1,
+                       static_cast<int>(result.number(row, 6))});
+  }
+  return records;
+}
+
+std::vector<PackageRecord> PostgresContentStore::active_packages_after(
+    std::optional<int64_t> after_id) {
+  return packages(" WHERE p.active = 1 AND p.id > $1",
+                  {std::to_string(after_id.value_or(INT64_MIN))});
+}
+
+std::vector<PackageRecord> PostgresContentStore::all_packages() {
+  return packages("", {});
+}
+
+std::vector<CounterRecord> PostgresContentStore::counters() {
+  auto connection = pool_.acquire();
+  const PgResult result = connection->exec(
+      "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
+      "LEFT JOIN package_count c ON c.package_id = p.id ORDER BY p.id");
+  std::vector<CounterRecord> records;
+  for (int row = 0; row < result.rows(); ++row) {
+    records.push_back({result.text(row, 0), result.number(row, 1), result.number(row, 2)});
+  }
+  return records;
+}
+
+void PostgresContentStore::count(Counter counter, std::string name, CountDone done) {
+  counter_writer_->add(counter, std::move(name), std::move(done));
+}
+
+// One transaction for the whole group, committed with synchronous_commit on: when
+// COMMIT returns, every increment in it is on the server's disk. Each package's
+// increments of the group go in one statement, so a group costs a round trip per
+// package named rather than per request.
+std::vector<CountResult> PostgresContentStore::write_counts(
+    const std::vector<PendingCount>& group) {
+  struct Sums {
+    int64_t likes = 0;
+    int64_t downloads = 0;
+    bool counted = false;
+  };
+  std::map<std::string, Sums> by_name;
+  for (const PendingCount& pending : group) {
+    Sums& sums = by_name[pending.name];
+    (pending.counter == Counter::kLikes ? sums.likes : sums.downloads) += 1;
+  }
+  try {
+    auto connection = pool_.acquire();
+    in_transaction(*connection, [&] {
+      bool any = false;
+      for (auto& [name, sums] : by_name) {
+        sums.counted = connection
+                           ->exec(kAddCounts, {name, std::to_string(sums.likes),
+                                               std::to_string(sums.downloads)})
+                           .changed() == 1;
+        any = any || sums.counted;
+      }
+      if (any) connection->exec(kBumpVersion);
+      return 0;
+    });
+  } catch (const StoreBusy& e) {
+    return group_not_written(group.size(), true, e.what());
+  } catch (const std::exception& e) {
+    return group_not_written(group.size(), false, e.what());
+  }
+  std::vector<CountResult> results;
+  for (const PendingCount& pending : group) {
+    results.push_back(by_name[pending.name].counted ? CountResult::kCounted
+                                                    : CountResult::kNoSuchPackage);
+  }
+  return results;
+}
+
+bool PostgresContentStore::set_active(std::string_view name, bool active) {
+  auto connection = pool_.acquire();
+  return in_transaction(*connection, [&] {
+    const bool changed = connection
+                             ->exec("UPDATE package SET active = $1 WHERE name = $2",
+                                    {active ? "1" : "0", std::string(name)})
+                             .changed() == 1;
+    connection->exec(kBumpVersion);
+    return changed;
+  });
+}
+
+int64_t PostgresContentStore::publish_package(const NewPackage& package,
+                                              const std::function<void()>& place_files) {
+  auto connection = pool_.acquire();
+  return in_transaction(*connection, [&] {
+    connection->exec(kHoldPublications);
+    const PgResult taken = connection->exec(kNameTakenBy, {package.name});
+    if (taken.rows() > 0) {
+      throw StoreError("a package named \"" + taken.text(0, 0) + "\" is already published");
+    }
+    const int64_t last = connection->exec("SELECT COALESCE(MAX(id), 0) FROM package").number(0, 0);
+    const int64_t id = std::max(last, kLastSeedId) + 1;
+    connection->exec(
+        "INSERT INTO package (id, name, img, active, questions) VALUES ($1, $2, $3, $4, $5)",
+        {std::to_string(id), package.name, package.img_base64, package.active ? "1" : "0",
+         std::to_string(package.questions)});
+    connection->exec("INSERT INTO package_count (package_id) VALUES ($1)", {std::to_string(id)});
+    connection->exec(kBumpVersion);
+    place_files();
+    return id;
+  });
+}
+
+std::optional<std::string> PostgresContentStore::name_taken_by(std::string_view name) {
+  auto connection = pool_.acquire();
+  const PgResult taken = connection->exec(kNameTakenBy, {std::string(name)});
+  if (taken.rows() == 0) return std::nullopt;
+  return taken.text(0, 0);
+}
+
+std::vector<OpenQuestion> PostgresContentStore::open_questions() {
+  auto connection = pool_.acquire();
+  const PgResult result =
+      connection->exec("SELECT id, question, status FROM open_question ORDER BY id");
+  std::vector<OpenQuestion> records;
+  for (int row = 0; row < result.rows(); ++row) {
+    records.push_back({result.number(row, 0), result.text(row, 1), result.text(row, 2)});
+  }
+  return records;
+}
+
+int64_t PostgresContentStore::add_open_question(std::string_view question,
+                                                std::string_view status) {
+  auto connection = pool_.acquire();
+  return in_transaction(*connection, [&] {
+    const int64_t id =
+        connection
+            ->exec("INSERT INTO open_question (question, status) VALUES ($1, $2) RETURNING id",
+                   {std::string(question), std::string(status)})
+            .number(0, 0);
+    connection->exec(kBumpVersion);
+    return id;
+  });
+}
+
+// No read returns a registration, so saving one leaves the version as it is.
+bool PostgresContentStore::save_registration(const DeviceRegistration& registration) {
+  auto connection = pool_.acquire();
+  connection->exec(R"sql(
+      INSERT INTO device_registration
+        (hwid, application, push_token, language, timezone, device_type, updated_at)
+      VALUES ($1, $2, $3, $4, $5, $6, $7)
+      ON CONFLICT (hwid) DO UPDATE SET
+        application = excluded.application, push_token = excluded.push_token,
+        language = excluded.language, timezone = excluded.timezone,
+        device_type = excluded.device_type, updated_at = excluded.updated_at)sql",
+                   {registration.hwid, registration.application, registration.push_token,
+                    registration.language, std::to_string(registration.timezone),
+                    std::to_string(registration.device_type), std::to_string(unix_now())});
+  return true;
+}
+
+void PostgresContentStore::while_publications_held(
+    const std::function<void(const std::set<std::string>&)>& body) {
+  auto connection = pool_.acquire();
+  in_transaction(*connection, [&] {
+    connection->exec(kHoldPublications);
+    const PgResult result = connection->exec("SELECT name FROM package");
+    std::set<std::string> names;
+    for (int row = 0; row < result.rows(); ++row) names.insert(result.text(row, 0));
+    body(names);
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content
+
+namespace pondrix::content {
+
+// REPEATABLE READ: every table is read as of one moment, so the counts agree.
+StoreSnapshot PostgresContentStore::snapshot() {
+  auto connection = pool_.acquire();
+  return in_transaction(*connection, [&] {
+    connection->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    StoreSnapshot snapshot;
+    const PgResult packages = connection->exec(std::string(kPackageColumns) + " ORDER BY p.id");
+    for (int row = 0; row < packages.rows(); ++row) {
+      snapshot.packages.push_back({packages.number(row, 0), packages.text(row, 1),
+                                   packages.text(row, 2), packages.number(row, 3),
+                                   packages.number(row, 4), packages.number(row, 5) == 1,
+                                   static_cast<int>(packages.number(row, 6))});
+    }
+    const PgResult questions =
+        connection->exec("SELECT id, question, status FROM open_question ORDER BY id");
+    for (int row = 0; row < questions.rows(); ++row) {
+      snapshot.open_questions.push_back(
+          {questions.number(row, 0), questions.text(row, 1), questions.text(row, 2)});
+    }
+    const PgResult registrations = connection->exec(
+        "SELECT application, push_token, language, hwid, timezone, device_type, updated_at "
+        "FROM device_registration ORDER BY hwid");
+    for (int row = 0; row < registrations.rows(); ++row) {
+      snapshot.registrations.push_back(
+          {{registrations.text(row, 0), registrations.text(row, 1), registrations.text(row, 2),
+            registrations.text(row, 3), registrations.number(row, 4),
+            static_cast<int>(registrations.number(row, 5))},
+           registrations.number(row, 6)});
+    }
+    return snapshot;
+  });
+}
+
+void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+  auto connection = pool_.acquire();
+  in_transaction(*connection, [&] {
+    connection->exec(kHoldPublications);
+    if (connection
+            ->exec("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM open_question)")
+            .number(0, 0) != 0) {
+      throw StoreError("the store to copy into already holds packages or open questions");
+    }
+    for (const PackageRecord& p : snapshot.packages) {
+      const std::string id = std::to_string(p.id);
+      connection->exec(
+          "INSERT INTO package (id, name, img, active, questions) VALUES ($1, $2, $3, $4, $5)",
+          {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions)});
+      connection->exec(
+          "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
+          {id, std::to_string(p.likes), std::to_string(p.downloads)});
+    }
+    for (const OpenQuestion& q : snapshot.open_questions) {
+      connection->exec("INSERT INTO open_question (id, question, status) VALUES ($1, $2, $3)",
+                       {std::to_string(q.id), q.question, q.status});
+    }
+    // The next question added gets the id after the last one copied.
+    connection->exec(
+        "SELECT setval(pg_get_serial_sequence('open_question', 'id'), "
+        "COALESCE((SELECT MAX(id) FROM open_question), 0) + 1, false)");
+    for (const SavedRegistration& saved : snapshot.registrations) {
+      const DeviceRegistration& r = saved.registration;
+      connection->exec(
+          "INSERT INTO device_registration (hwid, application, push_token, language, timezone, "
+          "device_type, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hwid) DO "
+          "NOTHING",
+          {r.hwid, r.application, r.push_token, r.language, std::to_string(r.timezone),
+           std::to_string(r.device_type), std::to_string(saved.updated_at)});
+    }
+    connection->exec(kBumpVersion);
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content

@@ -1,0 +1,88 @@
+#include "service/store/postgres_schema.h"
+
+#include <iterator>
+#include <string>
+
+#include "service/store/content_store.h"
+#include "service/store/postgres_connection.h"
+
+namespace pondrix::content {
+namespace {
+
+// Any fixed number: the key of the advisory lock the migrations are run under.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7016390215)";
+
+// Migration N (from 1) brings the schema to version N. Never edit one that has shipped:
+// add the next. The tables match the SQLite store's, the counters apart from the
+// catalogue rows so that a like does not rewrite a row that carries its picture.
+constexpr const char* kMigrations[] = {
+    R"sql(
+CREATE TABLE package (
+  id        BIGINT PRIMARY KEY,
+  name      TEXT NOT NULL UNIQUE,
+  img       TEXT NOT NULL,
+  active    SMALLINT NOT NULL DEFAULT 1 CHECK (active IN (0, 1)),
+  questions INTEGER NOT NULL
+);
+CREATE INDEX package_name_any_case ON package (lower(name));
+CREATE TABLE package_count (
+  package_id BIGINT PRIMARY KEY REFERENCES package (id),
+  likes      BIGINT NOT NULL DEFAULT 0,
+  downloads  BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE open_question (
+  id       BIGSERIAL PRIMARY KEY,
+  question TEXT NOT NULL,
+  status   TEXT NOT NULL
+);
+CREATE TABLE device_registration (
+  hwid        TEXT PRIMARY KEY,
+  application TEXT NOT NULL,
+  push_token  TEXT NOT NULL,
+  language    TEXT NOT NULL,
+  timezone    BIGINT NOT NULL,
+  device_type INTEGER NOT NULL,
+  updated_at  BIGINT NOT NULL
+);
+CREATE TABLE store_version (
+  id      INTEGER PRIMARY KEY CHECK (id = 1),
+  version BIGINT NOT NULL
+);
+INSERT INTO store_version (id, version) VALUES (1, 1);
+)sql",
+};
+
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+int current_version(PgConnection& connection) {
+  connection.exec(
+      "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, "
+      "applied_at TIMESTAMPTZ NOT NULL DEFAULT now())");
+  const PgResult result = connection.exec("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  return static_cast<int>(result.number(0, 0));
+}
+
+}  // namespace
+
+int postgres_schema_version() {
+  return kSchemaVersion;
+}
+
+void ensure_postgres_schema(PgConnection& connection) {
+  in_transaction(connection, [&] {
+    connection.exec(kMigrationLock);
+    const int version = current_version(connection);
+    if (version > kSchemaVersion) {
+      throw StoreError("the database has schema version " + std::to_string(version) +
+                       ", newer than this program's " + std::to_string(kSchemaVersion) +
+                       ": use the program that wrote it");
+    }
+    for (int next = version + 1; next <= kSchemaVersion; ++next) {
+      connection.exec_script(kMigrations[next - 1]);
+      connection.exec("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(next)});
+    }
+    return 0;
+  });
+}
+
+}  // namespace pondrix::content

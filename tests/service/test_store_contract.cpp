@@ -1,0 +1,222 @@
+// What every content store backend must do, written once and run against each: the
+// counters under concurrency, the version rule the reply cache relies on, and
+// publication's atomicity. A second store opened on the same location stands for
+// another service process.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "service/store/store_factory.h"
+#include "tests/service/postgres_cluster.h"
+#include "tests/support/temp_dir.h"
+
+namespace pondrix::content::test {
+namespace {
+
+class StoreContractTest : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  StoreContractTest() {
+    if (GetParam() == StoreKind::kSqlite) {
+      location_ = {StoreKind::kSqlite, (folder_ / "content.sqlite").string()};
+    } else {
+      location_ = {StoreKind::kPostgres, PostgresCluster::shared().new_database()};
+    }
+    store_ = open_store(location_);
+  }
+
+  std::unique_ptr<ContentStore> open_another() { return open_store(location_); }
+
+  int64_t publish(ContentStore& store, const std::string& name, bool active = true) {
+    return store.publish_package({name, "iVBORw0KGgo=", active, 3}, [] {});
+  }
+
+  CounterRecord counter_of(const std::string& name) {
+    for (const CounterRecord& counter : store_->counters()) {
+      if (counter.name == name) return counter;
+    }
+    throw std::runtime_error("no package " + name);
+  }
+
+  px::test::TempDir folder_;
+  StoreLocation location_;
+  std::unique_ptr<ContentStore> store_;
+};
+
+std::vector<std::string> names_of(const std::vector<PackageRecord>& packages) {
+  std::vector<std::string> names;
+  for (const PackageRecord& package : packages) names.push_back(package.name);
+  return names;
+}
+
+// Two processes, four threads each, likes and downloads at once: every increment is
+// answered counted and is there afterwards, none lost to a race between group commits.
+TEST_P(StoreContractTest, CountsFromTwoProcessesUnderConcurrencyAreExact) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 60;
+  publish(*store_, "sea");
+  publish(*store_, "sky");
+  const std::unique_ptr<ContentStore> other = open_another();
+  std::atomic<int> not_counted{0};
+  std::vector<std::thread> threads;
+  for (ContentStore* store : {store_.get(), other.get()}) {
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, store, t] {
+        for (int i = 0; i < kEach; ++i) {
+          const bool counted =
+              (i + t) % 2 == 0 ? store->add_like("sea") : store->add_download("sea");
+          if (!counted) ++not_counted;
+        }
+      });
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(not_counted.load(), 0);
+  const CounterRecord sea = counter_of("sea");
+  EXPECT_EQ(sea.likes + sea.downloads, 2 * kThreads * kEach);
+  EXPECT_EQ(sea.likes, kThreads * kEach);
+  EXPECT_EQ(counter_of("sky").likes, 0);
+}
+
+TEST_P(StoreContractTest, CountForAnUnknownNameChangesNothing) {
+  publish(*store_, "sea");
+  EXPECT_FALSE(store_->add_like("nowhere"));
+  EXPECT_FALSE(store_->add_download("Sea"));
+  EXPECT_EQ(counter_of("sea").likes, 0);
+  EXPECT_EQ(counter_of("sea").downloads, 0);
+}
+
+struct VisibleChange {
+  const char* name;
+  void (*change)(ContentStore&);
+};
+
+// Every write a read can see moves the version on as another process sees it, so
+// that process's cached replies are rebuilt.
+TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange) {
+  const VisibleChange changes[] = {
+      {"like", [](ContentStore& s) { ASSERT_TRUE(s.add_like("sea")); }},
+      {"download", [](ContentStore& s) { ASSERT_TRUE(s.add_download("sea")); }},
+      {"hide", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", false)); }},
+      {"list", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", true)); }},
+      {"publish",
+       [](ContentStore& s) {
+         s.publish_package({"sky", "iVBORw0KGgo=", true, 1}, [] {});
+       }},
+      {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
+  };
+  publish(*store_, "sea");
+  const std::unique_ptr<ContentStore> observer = open_another();
+  for (const VisibleChange& change : changes) {
+    const uint64_t before = observer->version();
+    change.change(*store_);
+    EXPECT_NE(observer->version(), before) << change.name;
+  }
+}
+
+// The version is what lets a process keep its replies: with no change it stays put,
+// and a push registration, which no read returns, does not throw them away.
+TEST_P(StoreContractTest, VersionStaysWithoutAVisibleChange) {
+  publish(*store_, "sea");
+  const std::unique_ptr<ContentStore> observer = open_another();
+  const uint64_t before = observer->version();
+  store_->all_packages();
+  EXPECT_FALSE(store_->add_like("nowhere"));
+  ASSERT_TRUE(store_->save_registration({"app", "token", "en", "hw-1", 3600, 3}));
+  EXPECT_EQ(observer->version(), before);
+  EXPECT_EQ(store_->version(), before);
+}
+
+// A publication whose files cannot be placed leaves no row, and while the files are
+// being placed no other process sees the row: an archive is never listed before it is
+// there, nor a row kept without it.
+TEST_P(StoreContractTest, PublicationIsAllOrNothing) {
+  const std::unique_ptr<ContentStore> other = open_another();
+  std::vector<std::string> seen_while_placing;
+  EXPECT_THROW(store_->publish_package({"sea", "iVBORw0KGgo=", true, 2},
+                                       [&] {
+                                         seen_while_placing = names_of(other->all_packages());
+                                         throw std::runtime_error("disk full");
+                                       }),
+               std::runtime_error);
+  EXPECT_TRUE(seen_while_placing.empty());
+  EXPECT_TRUE(other->all_packages().empty());
+  EXPECT_FALSE(other->name_taken_by("sea"));
+
+  const int64_t id = store_->publish_package({"sea", "iVBORw0KGgo=", true, 2}, [&] {
+    seen_while_placing = names_of(other->all_packages());
+  });
+  EXPECT_TRUE(seen_while_placing.empty()) << "the row was seen before its commit";
+  EXPECT_EQ(names_of(other->all_packages()), std::vector<std::string>{"sea"});
+  EXPECT_EQ(id, 3) << "ids 1 and 2 are the app's own";
+}
+
+TEST_P(StoreContractTest, NamesAreTakenWithoutRegardToCase) {
+  publish(*store_, "Sea");
+  EXPECT_EQ(store_->name_taken_by("sea"), "Sea");
+  EXPECT_EQ(store_->name_taken_by("Sea"), "Sea");
+  EXPECT_FALSE(store_->name_taken_by("Sky"));
+  EXPECT_THROW(publish(*store_, "SEA"), StoreError);
+  EXPECT_EQ(store_->all_packages().size(), 1u);
+}
+
+TEST_P(StoreContractTest, ListingHoldsActivePackagesByIdAfterTheOneGiven) {
+  const int64_t sea = publish(*store_, "sea");
+  publish(*store_, "sky");
+  publish(*store_, "sun", false);
+  publish(*store_, "moon");
+  ASSERT_TRUE(store_->set_active("sky", false));
+  EXPECT_FALSE(store_->set_active("star", true));
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names_of(store_->active_packages_after(std::nullopt)), (Names{"sea", "moon"}));
+  EXPECT_EQ(names_of(store_->active_packages_after(sea)), (Names{"moon"}));
+  EXPECT_EQ(names_of(store_->all_packages()), (Names{"sea", "sky", "sun", "moon"}));
+  const PackageRecord first = store_->all_packages().front();
+  EXPECT_EQ(first.img_base64, "iVBORw0KGgo=");
+  EXPECT_EQ(first.questions, 3);
+}
+
+TEST_P(StoreContractTest, OpenQuestionsComeBackInTheOrderAdded) {
+  const int64_t first = store_->add_open_question("Why do cats purr?", "Active");
+  const int64_t second = store_->add_open_question("Wie weit ist der Mond? \xC3\xBC", "Closed");
+  EXPECT_LT(first, second);
+  const std::vector<OpenQuestion> questions = open_another()->open_questions();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].question, "Why do cats purr?");
+  EXPECT_EQ(questions[1].question, "Wie weit ist der Mond? \xC3\xBC");
+  EXPECT_EQ(questions[1].status, "Closed");
+}
+
+// The hold the interrupted-publication recovery runs under keeps out publications of
+// every process until it ends.
+TEST_P(StoreContractTest, PublicationsWaitWhileTheyAreHeld) {
+  publish(*store_, "sea");
+  const std::unique_ptr<ContentStore> other = open_another();
+  std::future<int64_t> publishing;
+  std::set<std::string> held_names;
+  std::vector<std::string> seen_at_end_of_hold;
+  store_->while_publications_held([&](const std::set<std::string>& names) {
+    held_names = names;
+    publishing = std::async(std::launch::async, [&] { return publish(*other, "sky"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    seen_at_end_of_hold = names_of(other->all_packages());
+  });
+  EXPECT_GT(publishing.get(), 3);
+  EXPECT_EQ(held_names, (std::set<std::string>{"sea"}));
+  EXPECT_EQ(seen_at_end_of_hold, std::vector<std::string>{"sea"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreContractTest,
+                         ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
+                         [](const auto& backend) {
+                           return std::string(backend.param == StoreKind::kSqlite ? "sqlite"
+                                                                                  : "postgresql");
+                         });
+
+}  // namespace
+}  // namespace pondrix::content::test
