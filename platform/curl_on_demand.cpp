@@ -11,59 +11,41 @@
 // 64-bit integer-class argument, so it is forwarded as such.
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
-#include <mutex>
+
+#include "platform/library_on_demand.h"
 
 static_assert(sizeof(void*) == 8 && sizeof(long) == 8 && sizeof(curl_off_t) == 8,
               "the forwarding of curl_easy_setopt assumes 64-bit arguments");
 
 namespace {
 
-void* library() {
-  static void* handle = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) std::fprintf(stderr, "network unavailable: %s\n", dlerror());
-  });
-  return handle;
-}
-
-template <class Fn>
-Fn real(const char* name) {
-  void* handle = library();
-  return handle != nullptr ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
-}
-
-// Each function's real address, looked up once.
-#define PX_REAL(name) static const auto fn = real<decltype(&(name))>(#name)
+px::OnDemandLibrary libcurl("libcurl.so.4", "network unavailable");
 
 }  // namespace
 
 extern "C" {
 
 CURLcode(curl_global_init)(long flags) {
-  PX_REAL(curl_global_init);
+  PX_REAL(libcurl, curl_global_init);
   return fn ? fn(flags) : CURLE_FAILED_INIT;
 }
 
 CURL*(curl_easy_init)(void) {
-  PX_REAL(curl_easy_init);
+  PX_REAL(libcurl, curl_easy_init);
   return fn ? fn() : nullptr;
 }
 
 void(curl_easy_cleanup)(CURL* easy) {
-  PX_REAL(curl_easy_cleanup);
+  PX_REAL(libcurl, curl_easy_cleanup);
   if (fn) fn(easy);
 }
 
 CURLcode(curl_easy_setopt)(CURL* easy, CURLoption option, ...) {
   using Setopt = CURLcode (*)(CURL*, CURLoption, ...);
-  static const auto fn = real<Setopt>("curl_easy_setopt");
+  static const auto fn = libcurl.function<Setopt>("curl_easy_setopt");
   va_list args;
   va_start(args, option);
   const auto value = va_arg(args, uintptr_t);
@@ -73,7 +55,7 @@ CURLcode(curl_easy_setopt)(CURL* easy, CURLoption option, ...) {
 
 CURLcode(curl_easy_getinfo)(CURL* easy, CURLINFO info, ...) {
   using Getinfo = CURLcode (*)(CURL*, CURLINFO, ...);
-  static const auto fn = real<Getinfo>("curl_easy_getinfo");
+  static const auto fn = libcurl.function<Getinfo>("curl_easy_getinfo");
   va_list args;
   va_start(args, info);
   void* out = va_arg(args, void*);
@@ -82,52 +64,52 @@ CURLcode(curl_easy_getinfo)(CURL* easy, CURLINFO info, ...) {
 }
 
 const char*(curl_easy_strerror)(CURLcode code) {
-  PX_REAL(curl_easy_strerror);
+  PX_REAL(libcurl, curl_easy_strerror);
   return fn ? fn(code) : "the network library could not be loaded";
 }
 
 CURLM*(curl_multi_init)(void) {
-  PX_REAL(curl_multi_init);
+  PX_REAL(libcurl, curl_multi_init);
   return fn ? fn() : nullptr;
 }
 
 CURLMcode(curl_multi_cleanup)(CURLM* multi) {
-  PX_REAL(curl_multi_cleanup);
+  PX_REAL(libcurl, curl_multi_cleanup);
   return fn ? fn(multi) : CURLM_BAD_HANDLE;
 }
 
 CURLMcode(curl_multi_add_handle)(CURLM* multi, CURL* easy) {
-  PX_REAL(curl_multi_add_handle);
+  PX_REAL(libcurl, curl_multi_add_handle);
   return fn ? fn(multi, easy) : CURLM_BAD_HANDLE;
 }
 
 CURLMcode(curl_multi_remove_handle)(CURLM* multi, CURL* easy) {
-  PX_REAL(curl_multi_remove_handle);
+  PX_REAL(libcurl, curl_multi_remove_handle);
   return fn ? fn(multi, easy) : CURLM_BAD_HANDLE;
 }
 
 CURLMcode(curl_multi_perform)(CURLM* multi, int* running) {
-  PX_REAL(curl_multi_perform);
+  PX_REAL(libcurl, curl_multi_perform);
   return fn ? fn(multi, running) : CURLM_BAD_HANDLE;
 }
 
 CURLMsg*(curl_multi_info_read)(CURLM* multi, int* left) {
-  PX_REAL(curl_multi_info_read);
+  PX_REAL(libcurl, curl_multi_info_read);
   return fn ? fn(multi, left) : nullptr;
 }
 
 const char*(curl_multi_strerror)(CURLMcode code) {
-  PX_REAL(curl_multi_strerror);
+  PX_REAL(libcurl, curl_multi_strerror);
   return fn ? fn(code) : "the network library could not be loaded";
 }
 
 curl_slist*(curl_slist_append)(curl_slist* list, const char* text) {
-  PX_REAL(curl_slist_append);
+  PX_REAL(libcurl, curl_slist_append);
   return fn ? fn(list, text) : nullptr;
 }
 
 void(curl_slist_free_all)(curl_slist* list) {
-  PX_REAL(curl_slist_free_all);
+  PX_REAL(libcurl, curl_slist_free_all);
   if (fn) fn(list);
 }
 

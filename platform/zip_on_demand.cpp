@@ -7,32 +7,13 @@
 // library, already loaded. Without the library, opening an archive fails with a
 // libzip error code and nothing is extracted.
 
-#include <dlfcn.h>
 #include <zip.h>
 
-#include <cstdio>
-#include <mutex>
+#include "platform/library_on_demand.h"
 
 namespace {
 
-void* library() {
-  static void* handle = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    handle = dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) std::fprintf(stderr, "archives unavailable: %s\n", dlerror());
-  });
-  return handle;
-}
-
-template <class Fn>
-Fn real(const char* name) {
-  void* handle = library();
-  return handle != nullptr ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
-}
-
-// Each function's real address, looked up once.
-#define PX_REAL(name) static const auto fn = real<decltype(&(name))>(#name)
+px::OnDemandLibrary libzip("libzip.so.4", "archives unavailable");
 
 constexpr const char* kUnavailable = "the archive library could not be loaded";
 
@@ -41,65 +22,65 @@ constexpr const char* kUnavailable = "the archive library could not be loaded";
 extern "C" {
 
 zip_t*(zip_open)(const char* path, int flags, int* error) {
-  PX_REAL(zip_open);
+  PX_REAL(libzip, zip_open);
   if (fn) return fn(path, flags, error);
   if (error != nullptr) *error = ZIP_ER_INTERNAL;
   return nullptr;
 }
 
 void(zip_discard)(zip_t* archive) {
-  PX_REAL(zip_discard);
+  PX_REAL(libzip, zip_discard);
   if (fn) fn(archive);
 }
 
 const char*(zip_strerror)(zip_t* archive) {
-  PX_REAL(zip_strerror);
+  PX_REAL(libzip, zip_strerror);
   return fn ? fn(archive) : kUnavailable;
 }
 
 zip_int64_t(zip_get_num_entries)(zip_t* archive, zip_flags_t flags) {
-  PX_REAL(zip_get_num_entries);
+  PX_REAL(libzip, zip_get_num_entries);
   return fn ? fn(archive, flags) : -1;
 }
 
 const char*(zip_get_name)(zip_t* archive, zip_uint64_t index, zip_flags_t flags) {
-  PX_REAL(zip_get_name);
+  PX_REAL(libzip, zip_get_name);
   return fn ? fn(archive, index, flags) : nullptr;
 }
 
 int(zip_stat_index)(zip_t* archive, zip_uint64_t index, zip_flags_t flags, zip_stat_t* st) {
-  PX_REAL(zip_stat_index);
+  PX_REAL(libzip, zip_stat_index);
   return fn ? fn(archive, index, flags, st) : -1;
 }
 
 int(zip_file_get_external_attributes)(zip_t* archive, zip_uint64_t index, zip_flags_t flags,
                                       zip_uint8_t* made_on, zip_uint32_t* attributes) {
-  PX_REAL(zip_file_get_external_attributes);
+  PX_REAL(libzip, zip_file_get_external_attributes);
   return fn ? fn(archive, index, flags, made_on, attributes) : -1;
 }
 
 zip_file_t*(zip_fopen_index)(zip_t* archive, zip_uint64_t index, zip_flags_t flags) {
-  PX_REAL(zip_fopen_index);
+  PX_REAL(libzip, zip_fopen_index);
   return fn ? fn(archive, index, flags) : nullptr;
 }
 
 zip_int64_t(zip_fread)(zip_file_t* file, void* buffer, zip_uint64_t size) {
-  PX_REAL(zip_fread);
+  PX_REAL(libzip, zip_fread);
   return fn ? fn(file, buffer, size) : -1;
 }
 
 int(zip_fclose)(zip_file_t* file) {
-  PX_REAL(zip_fclose);
+  PX_REAL(libzip, zip_fclose);
   return fn ? fn(file) : ZIP_ER_INTERNAL;
 }
 
 const char*(zip_file_strerror)(zip_file_t* file) {
-  PX_REAL(zip_file_strerror);
+  PX_REAL(libzip, zip_file_strerror);
   return fn ? fn(file) : kUnavailable;
 }
 
 void(zip_error_init_with_code)(zip_error_t* error, int code) {
-  PX_REAL(zip_error_init_with_code);
+  PX_REAL(libzip, zip_error_init_with_code);
   if (fn) {
     fn(error, code);
     return;
@@ -110,12 +91,12 @@ void(zip_error_init_with_code)(zip_error_t* error, int code) {
 }
 
 const char*(zip_error_strerror)(zip_error_t* error) {
-  PX_REAL(zip_error_strerror);
+  PX_REAL(libzip, zip_error_strerror);
   return fn ? fn(error) : kUnavailable;
 }
 
 void(zip_error_fini)(zip_error_t* error) {
-  PX_REAL(zip_error_fini);
+  PX_REAL(libzip, zip_error_fini);
   if (fn) fn(error);
 }
 
