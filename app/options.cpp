@@ -77,6 +77,8 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
     const std::string& name = args[i];
     if (name == "--help" || name == "-h") {
       options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
     } else if (name == "--headless") {
       options.headless = true;
     } else if (!takes_value(name)) {
@@ -111,10 +113,13 @@ Runs Pondrix in a window, or with --headless on a virtual clock driven by a scri
   --platform-name NAME      platform name the device reports (e.g. Android, iOS)
   --day DD                  day of the month the device reports (1 to 31)
   --window WxH              window size in pixels (default 576x768)
+  --version                 print the version and exit
   --help                    this list
 
 Settings not given default to the build settings; the folders to the user's app data
-folder and a per-user folder under the temporary directory.
+folder and a per-user folder under the temporary directory. The resources are looked
+for in ../share/pondrix beside the executable, then, for a binary run from its build
+tree, in the source checkout.
 )";
 }
 

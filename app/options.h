@@ -11,6 +11,7 @@ namespace pondrix {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string script;  // "-" for standard input
   std::optional<std::string> documents, temp, resources;

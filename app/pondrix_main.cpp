@@ -13,6 +13,7 @@
 #include "app/headless_app.h"
 #include "app/launch.h"
 #include "app/options.h"
+#include "app/resource_folder.h"
 #include "platform/backends/window/window_backend.h"
 
 namespace {
@@ -34,8 +35,11 @@ void apply_settings(const pondrix::Options& options, pondrix::Settings& settings
 
 // The folders from the options or their defaults, each made when missing.
 bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std::string& problem) {
-  roots.resources = options.resources ? std::filesystem::path(*options.resources)
-                                      : pondrix::build_resources_dir();
+  std::optional<std::filesystem::path> given;
+  if (options.resources) given = *options.resources;
+  auto resources = pondrix::find_resources(pondrix::this_process_search(given), problem);
+  if (!resources) return false;
+  roots.resources = *resources;
   if (options.documents) {
     roots.documents = *options.documents;
   } else if (auto dir = pondrix::default_documents_dir()) {
@@ -109,6 +113,10 @@ int main(int argc, char** argv) {
   const auto& options = std::get<pondrix::Options>(parsed);
   if (options.help) {
     std::cout << pondrix::options_help();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "pondrix " << PONDRIX_VERSION << '\n';
     return 0;
   }
   px::FolderRoots roots;

@@ -19,7 +19,8 @@ Commands:
   serve --data DIR [--bind A] [--port N] [--base-path P]
                                          serve the data folder over HTTP
 
-"pondrix-content COMMAND --help" describes one command.
+"pondrix-content COMMAND --help" describes one command;
+"pondrix-content --version" prints the version.
 )";
 
 }  // namespace
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
     std::cout << kUsage;
     return argc < 2 ? 2 : 0;
+  }
+  if (std::string(argv[1]) == "--version") {
+    std::cout << "pondrix-content " << PONDRIX_VERSION << '\n';
+    return 0;
   }
   const auto command = commands.find(argv[1]);
   if (command == commands.end()) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/chrome_pictures.h"
 #include "tests/app/pondrix_process.h"
+#include "tests/support/chrome_pictures.h"
 
 namespace pondrix::test {
 namespace {
@@ -156,8 +156,15 @@ TEST(DriverProcess, HelpListsEveryOption) {
   for (const char* option :
        {"--headless", "--script", "--documents", "--temp", "--resources", "--service-url",
         "--probe-url", "--push-url", "--push-code", "--site-url", "--device-token",
-        "--platform-name", "--day", "--window", "--help"})
+        "--platform-name", "--day", "--window", "--version", "--help"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+TEST(DriverProcess, VersionPrintsTheProjectVersion) {
+  PondrixProcess pondrix;
+  auto result = pondrix.run_args({"--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, std::string("pondrix ") + PONDRIX_VERSION + "\n");
 }
 
 TEST(DriverProcess, WindowModeWithoutADisplaySaysHowToRunInOneLine) {

@@ -79,6 +79,12 @@ TEST(ToolHelpTest, EveryCommandDescribesItself) {
   EXPECT_NE(overview.out.find("add-package"), std::string::npos);
 }
 
+TEST(ToolHelpTest, VersionPrintsTheProjectVersion) {
+  const ToolRun version = run_tool({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("pondrix-content ") + PONDRIX_VERSION + "\n");
+}
+
 TEST_F(ToolCommandsTest, ServeAnnouncesItsAddressAndStopsCleanlyOnSigterm) {
   ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
   ServingTool serving(
