@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+// The icon size a window manager scales best from; the desktop's own sizes are installed.
+constexpr const char* kWindowIcon = "icons/pondrix-64.png";
 
 int usage_error(const std::string& message) {
   std::cerr << "pondrix: " << message << '\n';
@@ -96,6 +98,7 @@ int run_window(const pondrix::Options& options, const pondrix::LaunchConfig& con
                  "'pondrix --headless --script FILE'\n";
     return 1;
   }
+  window.set_icon((config.roots.resources / kWindowIcon).string());
   px::Platform platform(pondrix::platform_config(config), window.metrics(), window.audio());
   window.attach(platform);
   pondrix::App app{platform, config.settings, pondrix::AppState{}};

@@ -8,6 +8,7 @@ PONDRIX_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
   libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip zip
+  desktop-file-utils appstream
 )
 
 pondrix_install_missing() {

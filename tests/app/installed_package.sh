@@ -2,8 +2,10 @@
 # Builds the Debian packages of this build tree with CPack, unpacks them into a scratch
 # root (nothing of the machine is touched), moves that root elsewhere, and runs what was
 # installed: `pondrix --version`, a question read headless on the installed resources,
-# `pondrix-content --help`; then, with the installed resources taken away, the app must
-# refuse to start with one line instead of reading the source checkout's.
+# `pondrix-content --help`, the desktop files (validated where the validators are
+# installed) and, under Xvfb where it is installed, the desktop entry's command opening
+# the window; then, with the installed resources taken away, the app must refuse to
+# start with one line instead of reading the source checkout's.
 #
 #   installed_package.sh BUILD_DIR DRIVER_SCRIPT WORK
 set -euo pipefail
@@ -52,6 +54,43 @@ out=$(cd "$work" && "$pondrix" --headless --script "$script" \
 
 "$root/usr/bin/pondrix-content" --help | grep -q '^Usage: pondrix-content COMMAND' ||
   fail "pondrix-content --help"
+
+# Desktop integration: the entry, the metainfo, every icon size and both man pages.
+share="$root/usr/share"
+app_id=org.example.pondrix.Pondrix
+desktop="$share/applications/$app_id.desktop"
+for file in "$desktop" "$share/metainfo/$app_id.metainfo.xml" "$share/man/man1/pondrix.1" \
+  "$share/man/man1/pondrix-content.1"; do
+  [ -f "$file" ] || fail "not installed: ${file#"$root"}"
+done
+for side in 16 24 32 48 64 128 256 512; do
+  [ -f "$share/icons/hicolor/${side}x$side/apps/$app_id.png" ] || fail "no ${side}px icon"
+done
+grep -q -- '--resources' "$share/man/man1/pondrix.1" || fail "the man page is not the --help text"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" ||
+    { cat "$work/appstream.log" >&2; fail "the metainfo is not valid"; }
+fi
+
+# The desktop entry's command, found on PATH, opens the window on a display of its own;
+# it runs until it is stopped. Its folders are a home of its own.
+if command -v xvfb-run >/dev/null; then
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+  mkdir -p "$work/home"
+  set +e
+  HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work/temp" \
+    PATH="$root/usr/bin:$PATH" SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \
+    timeout -s TERM 8 xvfb-run -a -s "-screen 0 800x1000x24" \
+    sh -c "exec $exec_line" >"$work/window.out" 2>"$work/window.err"
+  code=$?
+  set -e
+  # 124: still running when time was up, so the window opened and the app ran on.
+  [ "$code" -eq 124 ] || { cat "$work/window.err" >&2; fail "the window ended with $code"; }
+  grep -q 'scene: flair' "$work/window.err" || fail "the intro was not shown in the window"
+fi
 
 rm -rf "$root/usr/share/pondrix"
 set +e

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     resgen::make_intro_wall(resources);
     resgen::make_seed_pictures(resources);
     resgen::make_demo_packages(packages);
+    resgen::make_app_icon(resources);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pondrix-resgen: %s\n", e.what());
     return 1;

@@ -1,6 +1,7 @@
 #include "platform/backends/window/window_backend.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 
@@ -97,6 +98,14 @@ void WindowBackend::Impl::draw_frame(Platform& platform, int64_t now_ms) {
   platform.frame(now_ms, canvas.get());
   SDL_RenderPresent(renderer);
   canvas->end_frame();
+}
+
+void WindowBackend::set_icon(const std::string& file) {
+  if (!impl_->window) return;
+  if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+    SDL_SetWindowIcon(impl_->window, icon);
+    SDL_FreeSurface(icon);
+  }
 }
 
 WindowBackend::WindowBackend(WindowOptions options) : impl_(std::make_unique<Impl>(options)) {}
