@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace pondrix {
 
 struct Options {
@@ -19,6 +21,7 @@ struct Options {
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
   int window_width = 576, window_height = 768;
+  px::LogPriority log_level = px::LogPriority::info;
 };
 
 struct OptionsError {

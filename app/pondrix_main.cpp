@@ -14,6 +14,7 @@
 #include "app/launch.h"
 #include "app/options.h"
 #include "app/resource_folder.h"
+#include "platform/backends/sdl/sdl_log.h"
 #include "platform/backends/window/window_backend.h"
 
 namespace {
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   if (const auto* bad = std::get_if<pondrix::OptionsError>(&parsed))
     return usage_error(bad->message);
   const auto& options = std::get<pondrix::Options>(parsed);
+  px::log_through_sdl(options.log_level);
   if (options.help) {
     std::cout << pondrix::options_help();
     return 0;

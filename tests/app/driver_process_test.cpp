@@ -156,8 +156,23 @@ TEST(DriverProcess, HelpListsEveryOption) {
   for (const char* option :
        {"--headless", "--script", "--documents", "--temp", "--resources", "--service-url",
         "--probe-url", "--push-url", "--push-code", "--site-url", "--device-token",
-        "--platform-name", "--day", "--window", "--version", "--help"})
+        "--platform-name", "--day", "--window", "--log-level", "--version", "--help"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+TEST(DriverProcess, SceneSwitchesAreLoggedAtDebugLevelOnly) {
+  PondrixProcess pondrix;
+  auto quiet = pondrix.run("settle\n");
+  EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("scene: flair"), std::string::npos) << quiet.err;
+
+  auto debug = pondrix.run("settle\n", {"--log-level", "debug"});
+  EXPECT_EQ(debug.exit_code, 0) << debug.err;
+  EXPECT_NE(debug.err.find("DEBUG: scene: flair\n"), std::string::npos) << debug.err;
+
+  auto wrong = pondrix.run("settle\n", {"--log-level", "loud"});
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("--log-level"), std::string::npos) << wrong.err;
 }
 
 TEST(DriverProcess, VersionPrintsTheProjectVersion) {

@@ -84,7 +84,7 @@ if command -v xvfb-run >/dev/null; then
   HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work/temp" \
     PATH="$root/usr/bin:$PATH" SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \
     timeout -s TERM 8 xvfb-run -a -s "-screen 0 800x1000x24" \
-    sh -c "exec $exec_line" >"$work/window.out" 2>"$work/window.err"
+    sh -c "exec $exec_line --log-level debug" >"$work/window.out" 2>"$work/window.err"
   code=$?
   set -e
   # 124: still running when time was up, so the window opened and the app ran on.
