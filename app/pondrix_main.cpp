@@ -14,6 +14,7 @@
 #include "app/launch.h"
 #include "app/options.h"
 #include "app/resource_folder.h"
+#include "platform/backends/sdl/preferred_locale.h"
 #include "platform/backends/sdl/sdl_log.h"
 #include "platform/backends/window/window_backend.h"
 
@@ -102,6 +103,12 @@ int run_window(const pondrix::Options& options, const pondrix::LaunchConfig& con
   window.set_icon((config.roots.resources / kWindowIcon).string());
   px::Platform platform(pondrix::platform_config(config), window.metrics(), window.audio());
   window.attach(platform);
+  // The window runs on a real desktop: its language is the user's. The headless driver
+  // keeps the fixed one, so that its runs repeat.
+  if (auto locale = px::preferred_locale()) {
+    platform.device().language = locale->language;
+    platform.device().locale = locale->tag;
+  }
   pondrix::App app{platform, config.settings, pondrix::AppState{}};
   pondrix::configure_device(platform, config);
   pondrix::launch(app, config);
