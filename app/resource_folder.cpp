@@ -15,7 +15,7 @@ constexpr const char* kInstalledRelative = "../share/pondrix";
 // however it is named.
 bool holds_resources(const fs::path& dir) {
   std::error_code ec;
-  return fs::is_regular_file(dir / "music" / "BG_Music.mp3", ec);
+  return fs::is_regular_file(dir / "music/BG_Music.mp3", ec);
 }
 
 // True when the running binary is the one its build tree made, so that only a developer's
