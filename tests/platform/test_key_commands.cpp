@@ -30,7 +30,7 @@ class KeyCommands : public ::testing::Test {
       scope.view().insert(area);
       control(scope, "back_img23", {60, 980});
       control(scope, "home_img", {700, 980});
-      control(scope, "sound_img", {384, 980})->isVisible = false;
+      control(scope, "sound_img", {384, 980})->isVisible = sound_shown;
       // A cover over the home button takes its taps, as it would take a finger's.
       if (covered) control(scope, "cover", {700, 980});
     });
@@ -72,6 +72,7 @@ class KeyCommands : public ::testing::Test {
   Platform platform;
   test::RecordingCanvas canvas;
   bool covered = false;
+  bool sound_shown = false;
   int64_t t = 0;
   std::vector<std::string> log;
 };
@@ -88,6 +89,12 @@ TEST_F(KeyCommands, EachKeyActsOnItsControlAndOnlyOnIt) {
   };
   for (const auto& [command, expected] : cases)
     EXPECT_EQ(press(command), expected) << static_cast<int>(command);
+}
+
+TEST_F(KeyCommands, TheSoundKeyTapsTheShownToggle) {
+  sound_shown = true;
+  show();
+  EXPECT_EQ(press(KeyCommand::sound), (std::vector<std::string>{"sound_img"}));
 }
 
 TEST_F(KeyCommands, ATapGoesToWhatLiesOnTopOfTheControl) {
