@@ -57,6 +57,12 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
     if (!options.day) return "--day takes a day of the month from 1 to 31";
     return std::nullopt;
   }
+  if (name == "--log-level") {
+    auto level = px::log_priority_named(value);
+    if (!level) return "--log-level takes verbose, debug, info, warn, error or critical";
+    options.log_level = *level;
+    return std::nullopt;
+  }
   if (name == "--window") {
     if (!read_window(value, options)) return "--window takes WIDTHxHEIGHT, e.g. 576x768";
     return std::nullopt;
@@ -66,7 +72,7 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
 
 bool takes_value(const std::string& name) {
   return text_options().count(name) > 0 || name == "--script" || name == "--day" ||
-         name == "--window";
+         name == "--window" || name == "--log-level";
 }
 
 }  // namespace
@@ -77,6 +83,8 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
     const std::string& name = args[i];
     if (name == "--help" || name == "-h") {
       options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
     } else if (name == "--headless") {
       options.headless = true;
     } else if (!takes_value(name)) {
@@ -111,10 +119,15 @@ Runs Pondrix in a window, or with --headless on a virtual clock driven by a scri
   --platform-name NAME      platform name the device reports (e.g. Android, iOS)
   --day DD                  day of the month the device reports (1 to 31)
   --window WxH              window size in pixels (default 576x768)
+  --log-level LEVEL         verbose, debug (scene switches), info (default), warn,
+                            error or critical
+  --version                 print the version and exit
   --help                    this list
 
 Settings not given default to the build settings; the folders to the user's app data
-folder and a per-user folder under the temporary directory.
+folder and a per-user folder under the temporary directory. The resources are looked
+for in ../share/pondrix beside the executable, then, for a binary run from its build
+tree, in the source checkout.
 )";
 }
 

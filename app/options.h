@@ -7,10 +7,13 @@
 #include <variant>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace pondrix {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string script;  // "-" for standard input
   std::optional<std::string> documents, temp, resources;
@@ -18,6 +21,7 @@ struct Options {
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
   int window_width = 576, window_height = 768;
+  px::LogPriority log_level = px::LogPriority::info;
 };
 
 struct OptionsError {

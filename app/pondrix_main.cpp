@@ -13,11 +13,16 @@
 #include "app/headless_app.h"
 #include "app/launch.h"
 #include "app/options.h"
+#include "app/resource_folder.h"
+#include "platform/backends/sdl/preferred_locale.h"
+#include "platform/backends/sdl/sdl_log.h"
 #include "platform/backends/window/window_backend.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
+// The icon size a window manager scales best from; the desktop's own sizes are installed.
+constexpr const char* kWindowIcon = "icons/pondrix-64.png";
 
 int usage_error(const std::string& message) {
   std::cerr << "pondrix: " << message << '\n';
@@ -34,8 +39,11 @@ void apply_settings(const pondrix::Options& options, pondrix::Settings& settings
 
 // The folders from the options or their defaults, each made when missing.
 bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std::string& problem) {
-  roots.resources = options.resources ? std::filesystem::path(*options.resources)
-                                      : pondrix::build_resources_dir();
+  std::optional<std::filesystem::path> given;
+  if (options.resources) given = *options.resources;
+  auto resources = pondrix::find_resources(pondrix::this_process_search(given), problem);
+  if (!resources) return false;
+  roots.resources = *resources;
   if (options.documents) {
     roots.documents = *options.documents;
   } else if (auto dir = pondrix::default_documents_dir()) {
@@ -92,8 +100,15 @@ int run_window(const pondrix::Options& options, const pondrix::LaunchConfig& con
                  "'pondrix --headless --script FILE'\n";
     return 1;
   }
+  window.set_icon((config.roots.resources / kWindowIcon).string());
   px::Platform platform(pondrix::platform_config(config), window.metrics(), window.audio());
   window.attach(platform);
+  // The window runs on a real desktop: its language is the user's. The headless driver
+  // keeps the fixed one, so that its runs repeat.
+  if (auto locale = px::preferred_locale()) {
+    platform.device().language = locale->language;
+    platform.device().locale = locale->tag;
+  }
   pondrix::App app{platform, config.settings, pondrix::AppState{}};
   pondrix::configure_device(platform, config);
   pondrix::launch(app, config);
@@ -107,8 +122,13 @@ int main(int argc, char** argv) {
   if (const auto* bad = std::get_if<pondrix::OptionsError>(&parsed))
     return usage_error(bad->message);
   const auto& options = std::get<pondrix::Options>(parsed);
+  px::log_through_sdl(options.log_level);
   if (options.help) {
     std::cout << pondrix::options_help();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "pondrix " << PONDRIX_VERSION << '\n';
     return 0;
   }
   px::FolderRoots roots;

@@ -35,7 +35,7 @@ void register_push_listener(App& app) {
 void send_device_registration(App& app, const std::string& token) {
   std::vector<px::HttpHeader> headers = {
       {"Content-Type", "application/json"},
-      {"Accept-Language", "en-US"},
+      {"Accept-Language", app.platform.device().locale},
   };
   app.platform.http().post(app.settings.push_url + kRegisterPath, registration_body(app, token),
                            std::move(headers), [](const px::HttpReply&) {});

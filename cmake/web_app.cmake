@@ -4,7 +4,7 @@ set(PONDRIX_WEB_OUT "${CMAKE_BINARY_DIR}/web-app")
 
 add_executable(pondrix ${CMAKE_SOURCE_DIR}/app/pondrix_web_main.cpp
   ${CMAKE_SOURCE_DIR}/app/driver/web_driver.cpp)
-target_link_libraries(pondrix PRIVATE pondrix_app_core PkgConfig::SDL2 pondrix_warnings)
+target_link_libraries(pondrix PRIVATE pondrix_app_core pondrix_sdl pondrix_warnings)
 set_target_properties(pondrix PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${PONDRIX_WEB_OUT}")
 
 # The browser has no fontconfig: the files of the families the font table of

@@ -21,6 +21,7 @@ Platform::~Platform() = default;
 void Platform::frame(int64_t now_ms, Canvas* canvas) {
   clock_.advance_to(now_ms);
   deliver_touches();
+  deliver_keys();
   http_.pump();
   zip_.pump();
   app_timers_.fire_due();
@@ -48,6 +49,15 @@ void Platform::deliver_touches() {
     layers.push_back(&native_.overlay());
     scenes_.at_rest([&] { input_.dispatch(event, layers); });
   }
+}
+
+void Platform::deliver_keys() {
+  std::deque<KeyCommand> commands;
+  commands.swap(keys_);
+  // An open alert is modal, and the keys stand for touches on the screen beneath it.
+  if (native_.open_alert() != nullptr) return;
+  for (KeyCommand command : commands)
+    scenes_.at_rest([&] { apply_key(command, scenes_.touch_view(), touches_); });
 }
 
 void Platform::render(Canvas& canvas) {

@@ -17,6 +17,7 @@
 #include "platform/frame_clock.h"
 #include "platform/http_client.h"
 #include "platform/input_dispatcher.h"
+#include "platform/key_commands.h"
 #include "platform/lifecycle.h"
 #include "platform/native.h"
 #include "platform/nodes.h"
@@ -61,6 +62,7 @@ class Platform {
 
   // Input arrives from the backend between frames and is delivered at the next one.
   void queue_touch(const TouchEvent& event) { touches_.push_back(event); }
+  void queue_key(KeyCommand command) { keys_.push_back(command); }
 
   // Runs one frame at `now_ms` (never earlier than the last); draws when given a canvas.
   void frame(int64_t now_ms, Canvas* canvas);
@@ -71,6 +73,7 @@ class Platform {
 
  private:
   void deliver_touches();
+  void deliver_keys();
 
   FrameClock clock_;
   std::unique_ptr<Files> files_;
@@ -88,6 +91,7 @@ class Platform {
   Ads ads_;
   InputDispatcher input_;
   std::deque<TouchEvent> touches_;
+  std::deque<KeyCommand> keys_;
   // What the touch in progress was begun under; a change drops it.
   int64_t touch_switches_ = 0;
   bool touch_alert_ = false;

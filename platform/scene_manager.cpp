@@ -1,8 +1,7 @@
 #include "platform/scene_manager.h"
 
-#include <iostream>
-
 #include "platform/geometry.h"
+#include "platform/log.h"
 
 namespace px {
 
@@ -121,8 +120,8 @@ void SceneManager::apply_pending() {
     old->view().x = old->view().y = 0;
   }
 
-  // One console line per switch: whoever watches a running app sees where it is.
-  std::cerr << "scene: " << request.name << '\n';
+  // One debug line per switch: whoever watches a running app sees where it is.
+  log(LogCategory::scenes, LogPriority::debug, "scene: " + request.name);
   current_ = std::make_unique<SceneScope>(request.name, clock_, *this);
   if (auto it = builders_.find(request.name); it != builders_.end()) {
     auto build = it->second;  // a builder may register scenes

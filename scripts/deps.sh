@@ -3,11 +3,12 @@
 PONDRIX_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
+  libcurl4-openssl-dev libzip-dev
   libsqlite3-dev libsqlitecpp-dev libpq-dev postgresql-15 nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev zlib1g-dev
-  googletest libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
-  libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip zip
+  libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip
+  desktop-file-utils appstream
 )
 
 pondrix_install_missing() {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "service/commands/commands.h"
-#include "service/service_version.h"
 #include "service/store/postgres_schema.h"
 #include "service/store/store_schema.h"
 
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   if (std::string(argv[1]) == "--version") {
-    std::cout << "pondrix-content " << kServiceVersion << " (SQLite schema "
+    std::cout << "pondrix-content " << PONDRIX_VERSION << " (SQLite schema "
               << sqlite_schema_version() << ", PostgreSQL schema " << postgres_schema_version()
               << ")\n";
     return 0;

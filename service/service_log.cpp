@@ -1,14 +1,40 @@
 #include "service/service_log.h"
 
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 
 namespace pondrix::content {
 
-void log_line(std::string_view line) {
+namespace {
+
+const char* level_name(LogLevel level) {
+  switch (level) {
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warning:
+      return "warning";
+    case LogLevel::error:
+      return "error";
+  }
+  return "warning";
+}
+
+std::string utc_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+}  // namespace
+
+void log_line(LogLevel level, std::string_view line) {
   static std::mutex mutex;
-  const std::string text = std::string(line) + "\n";
+  const std::string text = utc_now() + " " + level_name(level) + ": " + std::string(line) + "\n";
   std::lock_guard lock(mutex);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);

@@ -1,11 +1,19 @@
 #pragma once
-// One line to standard error, whole even when threads log at once. Callers pass only
-// their own wording and checked values: no request text, never a push token.
+// One line to standard error, whole even when threads log at once, stamped with the UTC
+// time and its level: "2026-12-25T08:41:02Z warning: store busy". Callers pass only their
+// own wording and checked values: no request text, never a push token.
 
 #include <string_view>
 
 namespace pondrix::content {
 
-void log_line(std::string_view line);
+enum class LogLevel { info, warning, error };
+
+void log_line(LogLevel level, std::string_view line);
+
+// Something went wrong with one request or record; the service goes on.
+inline void log_line(std::string_view line) {
+  log_line(LogLevel::warning, line);
+}
 
 }  // namespace pondrix::content

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/chrome_pictures.h"
 #include "tests/app/pondrix_process.h"
+#include "tests/support/chrome_pictures.h"
 
 namespace pondrix::test {
 namespace {
@@ -156,8 +156,30 @@ TEST(DriverProcess, HelpListsEveryOption) {
   for (const char* option :
        {"--headless", "--script", "--documents", "--temp", "--resources", "--service-url",
         "--probe-url", "--push-url", "--push-code", "--site-url", "--device-token",
-        "--platform-name", "--day", "--window", "--help"})
+        "--platform-name", "--day", "--window", "--log-level", "--version", "--help"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+TEST(DriverProcess, SceneSwitchesAreLoggedAtDebugLevelOnly) {
+  PondrixProcess pondrix;
+  auto quiet = pondrix.run("settle\n");
+  EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("scene: flair"), std::string::npos) << quiet.err;
+
+  auto debug = pondrix.run("settle\n", {"--log-level", "debug"});
+  EXPECT_EQ(debug.exit_code, 0) << debug.err;
+  EXPECT_NE(debug.err.find("DEBUG: scene: flair\n"), std::string::npos) << debug.err;
+
+  auto wrong = pondrix.run("settle\n", {"--log-level", "loud"});
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("--log-level"), std::string::npos) << wrong.err;
+}
+
+TEST(DriverProcess, VersionPrintsTheProjectVersion) {
+  PondrixProcess pondrix;
+  auto result = pondrix.run_args({"--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, std::string("pondrix ") + PONDRIX_VERSION + "\n");
 }
 
 TEST(DriverProcess, WindowModeWithoutADisplaySaysHowToRunInOneLine) {

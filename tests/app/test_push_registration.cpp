@@ -64,6 +64,18 @@ TEST(PushRegistration, OnePostWithExactlyTheHeadersAndBody) {
   }
 }
 
+TEST(PushRegistration, AcceptLanguageIsTheDeviceLocale) {
+  px::test::FaultServer server;
+  server.on("/push/json/1.3/registerDevice", px::test::FaultReply(200, "{\"status_code\":200}"));
+  AppHarness h{{.settings = push_settings(server)}};
+  h.platform().device().locale = "pt-BR";
+  h.report_device_token(kToken);
+  ASSERT_TRUE(h.settle());
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].header("Accept-Language"), "pt-BR");
+}
+
 TEST(PushRegistration, AFailedRegistrationIsNotRetriedAndChangesNothing) {
   px::test::FaultServer server;
   server.on("/push/json/1.3/registerDevice", px::test::FaultReply(500, "down"));

@@ -79,6 +79,16 @@ TEST(ToolHelpTest, EveryCommandDescribesItself) {
   EXPECT_NE(overview.out.find("add-package"), std::string::npos);
 }
 
+TEST(ToolHelpTest, VersionPrintsTheProjectVersion) {
+  const ToolRun version = run_tool({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  // The release, then the store schemas it writes: what an operator checks before an upgrade.
+  EXPECT_EQ(
+      version.out.rfind(std::string("pondrix-content ") + PONDRIX_VERSION + " (SQLite schema ", 0),
+      0u)
+      << version.out;
+}
+
 TEST_F(ToolCommandsTest, ServeAnnouncesItsAddressAndStopsCleanlyOnSigterm) {
   ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
   ServingTool serving(

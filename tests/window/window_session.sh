@@ -3,7 +3,7 @@
 # Starts its own virtual X server (Xvfb picks a free display), the content service on
 # 127.0.0.1 with the demo packages, and `pondrix` in a window of the given size; then
 # drives the window with real mouse clicks (xdotool), photographs it (ImageMagick's
-# import) and follows the scene switches on the app's console ("scene: NAME").
+# import) and follows the scene switches in the app's debug log ("DEBUG: scene: NAME").
 #
 # Positions are content units (768x1024) and are stretched to the window here, so a
 # script reads like the screens' own layout. Every wait polls against a deadline,
@@ -119,7 +119,8 @@ session_start_app() {
     ASAN_OPTIONS=detect_leaks=0 \
     "$pondrix" --window "$3" --documents "$session_work/documents" --temp "$session_work/temp" \
     --resources "$session_resources" --service-url "$session_url" --probe-url "$session_url" \
-    --push-url "$session_url" --site-url "$session_url" >"$session_work/app.log" 2>&1 &
+    --push-url "$session_url" --site-url "$session_url" --log-level debug \
+    >"$session_work/app.log" 2>&1 &
   session_app_pid=$!
   local give_up; give_up="$(deadline_in 20)"
   session_window="$(timeout $((give_up > SECONDS ? give_up - SECONDS : 1)) xdotool search --sync --name '^Pondrix$' | head -n 1)"
@@ -169,7 +170,7 @@ expect_scene() {
   local want="$1" give_up got
   give_up="$(deadline_in 15)"
   while :; do
-    got="$(sed -n 's/^scene: //p' "$session_work/app.log" | sed -n "$((session_scenes_seen + 1))p")"
+    got="$(sed -n 's/^DEBUG: scene: //p' "$session_work/app.log" | sed -n "$((session_scenes_seen + 1))p")"
     [ -n "$got" ] && break
     kill -0 "$session_app_pid" 2>/dev/null || session_fail "the app ended while waiting for $want"
     [ "$SECONDS" -lt "$give_up" ] || session_fail "no switch to $want (still in scene $(current_scene))"
@@ -181,15 +182,15 @@ expect_scene() {
 }
 
 current_scene() {
-  sed -n 's/^scene: //p' "$session_work/app.log" | tail -n 1
+  sed -n 's/^DEBUG: scene: //p' "$session_work/app.log" | tail -n 1
 }
 
 # The scene switches are all expected: none happened beyond the ones checked.
 expect_no_other_scene() {
   local count
-  count="$(grep -c '^scene: ' "$session_work/app.log")"
+  count="$(grep -c '^DEBUG: scene: ' "$session_work/app.log")"
   [ "$count" -eq "$session_scenes_seen" ] ||
-    session_fail "unexpected switches: $(sed -n 's/^scene: //p' "$session_work/app.log" | tail -n +$((session_scenes_seen + 1)) | tr '\n' ' ')"
+    session_fail "unexpected switches: $(sed -n 's/^DEBUG: scene: //p' "$session_work/app.log" | tail -n +$((session_scenes_seen + 1)) | tr '\n' ' ')"
 }
 
 shot() {

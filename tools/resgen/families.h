@@ -12,5 +12,7 @@ void make_builtin_package(const std::filesystem::path& resources);
 void make_intro_wall(const std::filesystem::path& resources);
 void make_seed_pictures(const std::filesystem::path& resources);
 void make_demo_packages(const std::filesystem::path& packages);
+// The app icon in the desktop's sizes, under icons/.
+void make_app_icon(const std::filesystem::path& resources);
 
 }  // namespace resgen

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     resgen::make_intro_wall(resources);
     resgen::make_seed_pictures(resources);
     resgen::make_demo_packages(packages);
+    resgen::make_app_icon(resources);
     if (resgen::layout_faults() > 0) {
       std::fprintf(stderr, "pondrix-resgen: %d layout faults\n", resgen::layout_faults());
       return 1;

@@ -1,8 +1,10 @@
 #include "platform/backends/window/window_backend.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
@@ -18,6 +20,32 @@ namespace {
 
 int64_t frame_time(int64_t k) {
   return k * 1000 / kFramesPerSecond;
+}
+
+// The keys that stand for a touch of the shown screen (see key_commands.h).
+std::optional<KeyCommand> key_command(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT:
+      return KeyCommand::swipe_left;
+    case SDLK_RIGHT:
+      return KeyCommand::swipe_right;
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+      return KeyCommand::back;
+    case SDLK_HOME:
+      return KeyCommand::home;
+    case SDLK_m:
+      return KeyCommand::sound;
+    default:
+      return std::nullopt;
+  }
+}
+
+// F11 switches between the window and the whole screen, at the desktop's resolution.
+void toggle_full_screen(SDL_Window* window) {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "window: %s", full ? "in a window" : "full screen");
 }
 
 }  // namespace
@@ -76,6 +104,11 @@ bool WindowBackend::Impl::pump_events(Platform& platform) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) return false;
+    // A held key repeats; a reader presses again to swipe again.
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      if (e.key.keysym.sym == SDLK_F11) toggle_full_screen(window);
+      if (auto command = key_command(e.key.keysym.sym)) platform.queue_key(*command);
+    }
     if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
       canvas->drop_textures();
     int w = 0, h = 0;
@@ -99,6 +132,14 @@ void WindowBackend::Impl::draw_frame(Platform& platform, int64_t now_ms) {
   SDL_RenderPresent(renderer);
   stamp_first_frame();
   canvas->end_frame();
+}
+
+void WindowBackend::set_icon(const std::string& file) {
+  if (!impl_->window) return;
+  if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+    SDL_SetWindowIcon(impl_->window, icon);
+    SDL_FreeSurface(icon);
+  }
 }
 
 WindowBackend::WindowBackend(WindowOptions options) : impl_(std::make_unique<Impl>(options)) {}

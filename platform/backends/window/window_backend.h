@@ -29,6 +29,10 @@ class WindowBackend {
   bool ok() const;
   std::string error() const;
 
+  // Gives the window the picture in `file` as its icon; an unreadable file leaves the
+  // desktop's default.
+  void set_icon(const std::string& file);
+
   Metrics& metrics();
   Audio& audio();  // silent when no audio device exists
   void attach(Platform& platform);
