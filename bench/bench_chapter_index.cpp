@@ -32,7 +32,7 @@ void install_package(AppHarness& h, const std::string& name, int questions) {
 
 void build_chapter_index(benchmark::State& state, AppHarness& h, int rows) {
   for (auto _ : state) {
-    px::SceneScope scene("main_index", h.platform().now_ms());
+    px::SceneScope scene("main_index", h.platform().clock(), h.platform().scenes());
     pondrix::main_index(h.app(), scene);
     benchmark::DoNotOptimize(scene.view().children().size());
   }

@@ -94,7 +94,7 @@ void BM_InstallPackage(benchmark::State& state) {
     uninstall(h);
     h.state().block_name_send = kPackage;
     h.state().blk_nm = kPackage;
-    h.state().go_from = 2;
+    h.state().go_from = pondrix::GoFrom::install_package;
     state.ResumeTiming();
     h.go("new_index");
     if (!h.settle() || h.scene() != "main_index") state.SkipWithError("the install did not end");

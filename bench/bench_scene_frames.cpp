@@ -116,7 +116,7 @@ const SceneCase kScenes[] = {
     {"new_index",
      [](AppHarness& h) {
        h.state().block_name_send = "bench";
-       h.state().go_from = 2;
+       h.state().go_from = pondrix::GoFrom::install_package;
        h.platform().native().set_activity_indicator(true);
        h.go("new_index", px::Slide::from_right);
      }},
