@@ -7,6 +7,9 @@
 
 namespace pondrix::content {
 
+// info: what the service did on its own (a refused request, debris cleared); warning:
+// something a request or record met that the service works around (a busy store, an
+// uncounted download); error: what failed and needs an operator's eye.
 enum class LogLevel { info, warning, error };
 
 void log_line(LogLevel level, std::string_view line);

@@ -83,8 +83,8 @@ RecoveryReport recover_interrupted_publication(const fs::path& data_dir, Content
 
 void recover_and_log(const fs::path& data_dir, ContentStore& store) {
   const RecoveryReport report = recover_interrupted_publication(data_dir, store);
-  for (const std::string& line : report.removed) log_line(line);
-  for (const std::string& line : report.failed) log_line(line);
+  for (const std::string& line : report.removed) log_line(LogLevel::info, line);
+  for (const std::string& line : report.failed) log_line(LogLevel::error, line);
 }
 
 }  // namespace pondrix::content

@@ -92,7 +92,7 @@ void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
     log_line(std::string("store busy: ") + e.what());
     done(busy_reply());
   } catch (const std::exception& e) {
-    log_line(std::string("request failed: ") + e.what());
+    log_line(LogLevel::error, std::string("request failed: ") + e.what());
     done(failure_reply());
   }
 }
@@ -133,7 +133,7 @@ Reply ContentRoutes::health() {
     store_.version();
     return text_reply(200, "ok\n");
   } catch (const std::exception& e) {
-    log_line(std::string("health check: store unreachable: ") + e.what());
+    log_line(LogLevel::error, std::string("health check: store unreachable: ") + e.what());
     return text_reply(503, "store unreachable\n");
   }
 }

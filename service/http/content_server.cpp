@@ -331,7 +331,8 @@ MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const cha
   pending.head_checked = true;
   const HeadVerdict verdict = check_head(connection, method, version, pending.target);
   if (verdict.status != 0) {
-    log_line("http: refused with " + std::to_string(verdict.status) + ": " + verdict.reason);
+    log_line(LogLevel::info,
+             "http: refused with " + std::to_string(verdict.status) + ": " + verdict.reason);
     return refuse(connection, verdict.status,
                   verdict.status == 414 ? "too many query arguments\n" : "bad request\n");
   }

@@ -46,8 +46,9 @@ int64_t unix_now() {
 }
 
 std::vector<CountResult> group_not_written(size_t size, bool busy, const char* why) {
-  log_line(std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
-           " counts not written: " + why);
+  log_line(busy ? LogLevel::warning : LogLevel::error,
+           std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
+               " counts not written: " + why);
   return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
 }
 
