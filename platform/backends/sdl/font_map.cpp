@@ -1,9 +1,7 @@
 #include "platform/backends/sdl/font_map.h"
 
 #include <strings.h>
-#if defined(__EMSCRIPTEN__)
-#include <sys/stat.h>
-#else
+#if !defined(PONDRIX_FONT_FOLDER)
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -29,13 +27,25 @@ bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-#if defined(__EMSCRIPTEN__)
-// The browser has no fontconfig: the build puts the mapped files into the page's
-// fonts folder as "<family>-<style>.ttf".
+// The file the build found for the family, if it is still there.
+std::optional<std::string> built_file(const FontMapping& m) {
+  for (const BuiltFontFile& built : kBuiltFontFiles) {
+    if (m.family != built.family || m.style != built.style || *built.file == '\0') continue;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(built.file, ec)) return std::string(built.file);
+  }
+  return std::nullopt;
+}
+
+#if defined(PONDRIX_FONT_FOLDER)
+// Without fontconfig (the browser, devices): the files found when built, else the
+// folder the build names, holding "<family>-<style>.ttf".
 std::optional<std::string> look_up(const FontMapping& m) {
-  std::string file = "/fonts/" + std::string(m.family) + "-" + std::string(m.style) + ".ttf";
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  if (auto file = built_file(m)) return file;
+  const std::string file = std::string(PONDRIX_FONT_FOLDER) + "/" + std::string(m.family) + "-" +
+                           std::string(m.style) + ".ttf";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   return file;
 }
 #else
@@ -50,16 +60,6 @@ bool has_family(FcPattern* match, std::string_view family) {
   for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; i++)
     if (same_name(reinterpret_cast<const char*>(value), family)) return true;
   return false;
-}
-
-// The file the build found for the family, if it is still there.
-std::optional<std::string> built_file(const FontMapping& m) {
-  for (const BuiltFontFile& built : kBuiltFontFiles) {
-    if (m.family != built.family || m.style != built.style || *built.file == '\0') continue;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(built.file, ec)) return std::string(built.file);
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> look_up(const FontMapping& m) {
