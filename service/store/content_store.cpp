@@ -1,8 +1,25 @@
 #include "service/store/content_store.h"
 
+#include <chrono>
 #include <future>
 
+#include "service/service_log.h"
+
 namespace pondrix::content {
+
+std::vector<CountResult> counts_not_written(size_t size, bool busy, const char* why) {
+  log_line(busy ? LogLevel::warning : LogLevel::error,
+           std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
+               " counts not written: " + why);
+  return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
+}
+
+int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 namespace {
 
 bool count_and_wait(ContentStore& store, Counter counter, std::string_view name) {

@@ -60,6 +60,13 @@ enum class CountResult { kCounted, kNoSuchPackage, kBusy, kFailed };
 // (kBusy, kFailed: nothing was changed).
 using CountDone = std::function<void(CountResult)>;
 
+// What a backend answers for a group of counts that was rolled back whole: every
+// request in it is told (busy: try again later), and the log says why.
+std::vector<CountResult> counts_not_written(size_t size, bool busy, const char* why);
+
+// Seconds since 1970, as the stores keep a registration's time.
+int64_t unix_now();
+
 // The store could not get its lock in time; the caller answers "try again later"
 // rather than dropping the change.
 class StoreBusy : public std::runtime_error {

@@ -1,10 +1,8 @@
 #include "service/store/postgres_content_store.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 
-#include "service/service_log.h"
 #include "service/store/postgres_schema.h"
 #include "service/store/store_snapshot.h"
 
@@ -38,19 +36,6 @@ constexpr const char* kNameTakenBy =
 // A publication takes this lock on the catalogue: it lets reads and counts go on but
 // holds every other publication, and the recovery, until it commits.
 constexpr const char* kHoldPublications = "LOCK TABLE package IN SHARE ROW EXCLUSIVE MODE";
-
-int64_t unix_now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::vector<CountResult> group_not_written(size_t size, bool busy, const char* why) {
-  log_line(busy ? LogLevel::warning : LogLevel::error,
-           std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
-               " counts not written: " + why);
-  return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
-}
 
 }  // namespace
 
@@ -143,9 +128,9 @@ std::vector<CountResult> PostgresContentStore::write_counts(
       return 0;
     });
   } catch (const StoreBusy& e) {
-    return group_not_written(group.size(), true, e.what());
+    return counts_not_written(group.size(), true, e.what());
   } catch (const std::exception& e) {
-    return group_not_written(group.size(), false, e.what());
+    return counts_not_written(group.size(), false, e.what());
   }
   std::vector<CountResult> results;
   for (const PendingCount& pending : group) {

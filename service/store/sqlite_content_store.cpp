@@ -7,10 +7,8 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 
-#include "service/service_log.h"
 #include "service/store/sqlite_connection_pool.h"
 #include "service/store/sqlite_errors.h"
 #include "service/store/store_schema.h"
@@ -65,20 +63,6 @@ std::vector<PackageRecord> read_packages(SQLite::Statement& query) {
 int64_t next_package_id(SQLite::Database& db) {
   const int64_t last = db.execAndGet("SELECT COALESCE(MAX(id), 0) FROM package").getInt64();
   return std::max(last, kLastSeedId) + 1;
-}
-
-int64_t unix_now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// The whole group is rolled back, and every request in it is told so.
-std::vector<CountResult> group_not_written(size_t size, bool busy, const char* why) {
-  log_line(busy ? LogLevel::warning : LogLevel::error,
-           std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
-               " counts not written: " + why);
-  return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
 }
 
 // Runs one store operation, turning SQLite's exceptions into the store's own.
@@ -188,11 +172,11 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
     return results;
   } catch (const SQLite::Exception& e) {
     const int code = e.getErrorCode();
-    return group_not_written(group.size(), code == SQLITE_BUSY || code == SQLITE_LOCKED, e.what());
+    return counts_not_written(group.size(), code == SQLITE_BUSY || code == SQLITE_LOCKED, e.what());
   } catch (const StoreBusy& e) {
-    return group_not_written(group.size(), true, e.what());
+    return counts_not_written(group.size(), true, e.what());
   } catch (const std::exception& e) {
-    return group_not_written(group.size(), false, e.what());
+    return counts_not_written(group.size(), false, e.what());
   }
 }
 
