@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "contest/read_aloud_toggle.h"
 #include "shell/sound_img.h"
 
 namespace pondrix {
@@ -102,6 +103,7 @@ void info_page(App& app, px::SceneScope& scene) {
   add_address(app, scene);
   add_site_zone(app, scene);
   add_home_button(app, scene);
+  scene.view().insert(read_aloud_toggle(app));
 }
 
 }  // namespace pondrix

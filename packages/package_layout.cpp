@@ -25,6 +25,12 @@ Path question_file(std::string_view name, int question, const std::string& suffi
   return question_stem(name, question) + "/" + std::to_string(question) + suffix;
 }
 
+// A narration file of question N's folder: `<name>_pdx<N>/<stem>_voice<ext>`.
+Path voice_file(std::string_view name, int question, const std::string& stem, const char* ext) {
+  if (!valid(name, question)) return std::nullopt;
+  return question_stem(name, question) + "/" + stem + "_voice" + ext;
+}
+
 Path pondrix_file(std::string_view name, int question, int k, const char* suffix) {
   if (!valid(name, question, k)) return std::nullopt;
   return question_file(name, question, "dx" + std::to_string(k) + suffix);
@@ -79,6 +85,19 @@ Path pondrix_large(std::string_view name, int question, int k) {
 
 Path truth_page(std::string_view name, int question) {
   return question_file(name, question, "truth.jpg");
+}
+
+Path question_voice(std::string_view name, int question, const char* ext) {
+  return voice_file(name, question, "question", ext);
+}
+
+Path pondrix_voice(std::string_view name, int question, int k, const char* ext) {
+  if (k < 1) return std::nullopt;
+  return voice_file(name, question, "pondrix" + std::to_string(k), ext);
+}
+
+Path truth_voice(std::string_view name, int question, const char* ext) {
+  return voice_file(name, question, "truth", ext);
 }
 
 Path index_archive(std::string_view name) {

@@ -27,6 +27,12 @@ Path pondrix_page(std::string_view name, int question, int k);       // <N>dx<k>
 Path pondrix_thumbnail(std::string_view name, int question, int k);  // <N>dx<k>ks.png
 Path pondrix_large(std::string_view name, int question, int k);      // <N>dx<k>kb.jpg
 Path truth_page(std::string_view name, int question);                // <N>truth.jpg
+// The narration beside a page's picture, a stem plus `_voice` and ".txt" (timing) or
+// ".mp3" (sound): the question page, pondrix k and the truth page.
+Path question_voice(std::string_view name, int question, const char* ext);  // question_voice
+Path pondrix_voice(std::string_view name, int question, int k,
+                   const char* ext);                                     // pondrix<k>_voice
+Path truth_voice(std::string_view name, int question, const char* ext);  // truth_voice
 
 // Archives: file names in the temporary directory and paths below the base URL.
 Path index_archive(std::string_view name);                            // <name>_index.zip

@@ -1,7 +1,8 @@
 #pragma once
 // Sounds: load a file whole or as a stream, play it once on a free channel, pause and
 // resume it. Any number of sounds and streams play at the same time; one never cuts
-// another off.
+// another off. A page's narration is a voice: a stream on a channel of its own, which
+// holds one voice at a time, so a new voice ends the one before it.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,7 @@
 namespace px {
 
 using SoundId = int64_t;
-enum class SoundMode { whole, stream };
+enum class SoundMode { whole, stream, voice };
 
 class Audio {
  public:

@@ -23,15 +23,28 @@ SceneScope::SceneScope(std::string name, const FrameClock& clock, SceneManager& 
       scenes_(scenes) {}
 
 SceneScope::~SceneScope() {
+  run_exit_steps();
   transitions_.cancel_all();
   timers_.cancel_all();
 }
 
 void SceneScope::leave(const std::string& next, Slide slide) {
+  run_exit_steps();
   timers_.cancel_all();
   transitions_.cancel_all();
   left_ = true;
   scenes_.go_to(next, slide);
+}
+
+void SceneScope::on_exit(std::function<void()> fn) {
+  exit_steps_.push_back(std::move(fn));
+}
+
+void SceneScope::run_exit_steps() {
+  auto steps = std::move(exit_steps_);
+  exit_steps_.clear();
+  for (auto& step : steps)
+    if (step) step();
 }
 
 ShownScene SceneScope::shown() const {
@@ -115,6 +128,7 @@ void SceneManager::apply_pending() {
 
   std::unique_ptr<SceneScope> old = std::move(current_);
   if (old) {
+    old->run_exit_steps();
     old->timers().cancel_all();
     old->transitions().cancel_all();
     old->view().x = old->view().y = 0;

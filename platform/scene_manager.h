@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/frame_clock.h"
 #include "platform/node.h"
@@ -58,6 +59,12 @@ class SceneScope {
   bool left() const { return left_; }
   ShownScene shown() const;
 
+  // Runs `fn` once when the screen ends: when it leaves, when another switch replaces it
+  // (before the next screen is built) or when its scope goes. For what a screen started
+  // outside its timers and transitions, such as a sound that must not outlive it.
+  void on_exit(std::function<void()> fn);
+  void run_exit_steps();
+
  private:
   std::string name_;
   std::shared_ptr<Group> view_;
@@ -65,6 +72,7 @@ class SceneScope {
   Transitions transitions_;
   SceneManager& scenes_;
   bool left_ = false;
+  std::vector<std::function<void()>> exit_steps_;
 };
 
 using SceneBuilder = std::function<void(SceneScope&)>;

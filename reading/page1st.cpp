@@ -2,6 +2,7 @@
 
 #include "reading/package_source.h"
 #include "reading/question_pictures.h"
+#include "reading/read_aloud_page.h"
 #include "reading/swipe_area.h"
 
 namespace pondrix {
@@ -10,6 +11,9 @@ namespace {
 constexpr int64_t kAutoAdvanceMs = 4000;
 constexpr px::Vec2 kScreenCentre{px::kContentWidth / 2, px::kContentHeight / 2};
 constexpr px::Vec2 kPictureCentre{384, 462};
+// Below the question picture, on the background only, where the pondrix pager that
+// follows has its replay button (between its sound toggle and home button).
+constexpr px::Vec2 kReplayCentre{309, 974};
 // The pondrix pager's first page: built-in questions start at their first pondrix,
 // downloaded ones one page further on.
 constexpr int kBuiltinFirstPondrixPage = 1;
@@ -19,14 +23,15 @@ int first_pondrix_page(PackageSource source) {
   return source == PackageSource::builtin ? kBuiltinFirstPondrixPage : kDownloadedFirstPondrixPage;
 }
 
-void add_picture(App& app, px::SceneScope& scene, const px::ImageSpec& look, px::Vec2 centre,
-                 const char* name) {
+std::shared_ptr<px::Image> add_picture(App& app, px::SceneScope& scene, const px::ImageSpec& look,
+                                       px::Vec2 centre, const char* name) {
   auto picture = app.platform.nodes().image(look);
-  if (!picture) return;
+  if (!picture) return nullptr;
   picture->name = name;
   picture->x = centre.x;
   picture->y = centre.y;
   scene.view().insert(picture);
+  return picture;
 }
 
 void start_auto_advance(App& app, px::SceneScope& scene) {
@@ -49,8 +54,10 @@ void page1st(App& app, px::SceneScope& scene) {
   const QuestionPictures pictures(app.state);
   add_picture(app, scene, pictures.background(), kScreenCentre, "background");
   // Some built-in questions have no picture of their own: nothing is drawn then.
-  add_picture(app, scene, pictures.question_page(), kPictureCentre, "question_picture");
+  auto question =
+      add_picture(app, scene, pictures.question_page(), kPictureCentre, "question_picture");
   app.state.scr_coun = first_pondrix_page(pictures.source());
+  read_page_aloud(app, scene, pictures.question_voice(), question, scene.view(), kReplayCentre);
 
   start_auto_advance(app, scene);
 }

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "reading/package_like.h"
+#include "reading/page_narration.h"
 #include "reading/pondrix_range.h"
 #include "reading/question_pictures.h"
 #include "reading/reading_footer.h"
+#include "reading/replay_button.h"
 #include "reading/swipe_area.h"
 #include "shell/sound_img.h"
 
@@ -17,6 +19,9 @@ constexpr float kLikeX = 574;
 constexpr px::Size kLikeSize{80, 70};
 constexpr const char* kLikePicture = "images/like42.png";
 constexpr const char* kLikedPicture = "images/like4_over.png";
+// In the footer's widest gap, between the sound toggle (x 167 to 257) and the home button
+// (x 362 to 447), clear of both answer-cloud tap areas (which end at y 934 above it).
+constexpr px::Vec2 kReplayCentre{309, kFooterCentreY};
 
 constexpr int64_t kFlyInMs = 1000;
 constexpr px::Size kCloudSize{500, 200};
@@ -47,6 +52,7 @@ struct PageNodes {
   std::weak_ptr<px::Group> picture, thumbnail, clouds;
   std::weak_ptr<px::Button> like;
   std::weak_ptr<px::Group> large_view;
+  std::weak_ptr<px::Image> replay;
 };
 
 struct Pager {
@@ -64,6 +70,7 @@ struct Pager {
   bool answering = false;  // the clouds have arrived: their tap areas act
   px::TimerId arrival = 0;
   PageNodes nodes;
+  std::shared_ptr<PageNarration> narration;  // of the page shown, while read aloud
 };
 using PagerPtr = std::shared_ptr<Pager>;
 
@@ -91,15 +98,24 @@ void stop_clouds(Pager& pager) {
 
 // Showing a position -------------------------------------------------------------------
 
-void draw_pondrix_page(Pager& pager, int k) {
+std::shared_ptr<px::Image> draw_pondrix_page(Pager& pager, int k) {
   auto layer = pager.nodes.picture.lock();
   auto picture = pager.app.platform.nodes().image(pager.question.pondrix_page(k));
-  if (!layer || !picture) return;
+  if (!layer || !picture) return nullptr;
   picture->name = "pondrix_page";
   picture->anchorY = 0;  // centred across, its top edge at the top of the screen
   picture->x = px::kContentWidth / 2;
   picture->y = 0;
   layer->insert(picture);
+  return picture;
+}
+
+// Each page is read from its start when it is shown; the page before falls silent.
+void read_aloud(Pager& pager, int k, const std::shared_ptr<px::Image>& picture) {
+  if (pager.narration) pager.narration->end();
+  pager.narration =
+      PageNarration::start(pager.app, pager.scene, pager.question.pondrix_voice(k), picture);
+  if (auto replay = pager.nodes.replay.lock()) replay->isVisible = pager.narration != nullptr;
 }
 
 void open_large_view(const PagerPtr& pager, int k);
@@ -153,7 +169,7 @@ void show_position(const PagerPtr& pager) {
   clear(pager->nodes.clouds);
   clear(pager->nodes.thumbnail);
   const int k = pager->range.pondrix_at(pager->position);
-  draw_pondrix_page(*pager, k);
+  read_aloud(*pager, k, draw_pondrix_page(*pager, k));
   raise_thumbnail(pager, k);
   fly_clouds_in(pager);
 }
@@ -284,6 +300,12 @@ std::shared_ptr<px::Group> footer(const PagerPtr& pager) {
   auto like = like_button(pager);
   footer.group->insert(like);
   pager->nodes.like = like;
+  if (auto replay = replay_button(pager->app, kReplayCentre, [pager] {
+        if (pager->narration) pager->narration->replay();
+      })) {
+    footer.group->insert(replay);
+    pager->nodes.replay = replay;
+  }
   return footer.group;
 }
 

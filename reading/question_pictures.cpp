@@ -75,3 +75,37 @@ px::ImageSpec QuestionPictures::truth(int img_height) const {
 }
 
 }  // namespace pondrix
+
+namespace pondrix {
+namespace {
+
+VoiceFiles downloaded_voice(const layout::Path& timing, const layout::Path& sound) {
+  return {px::Root::documents, timing.value_or(""), sound.value_or("")};
+}
+
+}  // namespace
+
+VoiceFiles QuestionPictures::builtin_voice(const std::string& stem) const {
+  if (!folder_) return {};
+  return {px::Root::resources, *folder_ + stem + "_voice.txt", *folder_ + stem + "_voice.mp3"};
+}
+
+VoiceFiles QuestionPictures::question_voice() const {
+  if (source_ == PackageSource::builtin) return builtin_voice("home");
+  return downloaded_voice(layout::question_voice(package_, number_, ".txt"),
+                          layout::question_voice(package_, number_, ".mp3"));
+}
+
+VoiceFiles QuestionPictures::pondrix_voice(int k) const {
+  if (source_ == PackageSource::builtin) return builtin_voice("pdx" + std::to_string(k));
+  return downloaded_voice(layout::pondrix_voice(package_, number_, k, ".txt"),
+                          layout::pondrix_voice(package_, number_, k, ".mp3"));
+}
+
+VoiceFiles QuestionPictures::truth_voice() const {
+  if (source_ == PackageSource::builtin) return builtin_voice("truth1");
+  return downloaded_voice(layout::truth_voice(package_, number_, ".txt"),
+                          layout::truth_voice(package_, number_, ".mp3"));
+}
+
+}  // namespace pondrix

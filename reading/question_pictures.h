@@ -9,11 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "shell/app_state.h"
 #include "platform/nodes.h"
 #include "reading/package_source.h"
+#include "shell/app_state.h"
 
 namespace pondrix {
+
+// A page's narration: its timing file and its sound, beside the page's picture.
+struct VoiceFiles {
+  px::Root root = px::Root::resources;
+  std::string timing, sound;  // empty when the page's files cannot be named
+};
 
 class QuestionPictures {
  public:
@@ -31,9 +37,15 @@ class QuestionPictures {
   // A downloaded truth picture is drawn `img_height` high.
   px::ImageSpec truth(int img_height) const;
 
+  // The narration of the question page, of pondrix k and of the truth page.
+  VoiceFiles question_voice() const;
+  VoiceFiles pondrix_voice(int k) const;
+  VoiceFiles truth_voice() const;
+
  private:
   px::ImageSpec builtin(const std::string& file, px::Size size) const;
   px::ImageSpec downloaded(const std::optional<std::string>& path, px::Size size) const;
+  VoiceFiles builtin_voice(const std::string& stem) const;
 
   PackageSource source_;
   std::optional<std::string> folder_;  // built-in: the question's resource folder

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "reading/question_pictures.h"
+#include "reading/read_aloud_page.h"
 #include "reading/reading_footer.h"
 
 namespace pondrix {
@@ -11,6 +12,9 @@ namespace {
 // The scrolling area ends where the footer begins.
 constexpr px::Size kScrollArea{px::kContentWidth, kFooterTop};
 constexpr float kSpaceBelowTruth = 30;
+// In the footer, in the gap between the sound toggle (x 237 to 327) and the home button
+// (x 431 to 517).
+constexpr px::Vec2 kReplayCentre{379, kFooterCentreY};
 
 void add_background(App& app, px::SceneScope& scene, const QuestionPictures& question) {
   if (auto background = app.platform.nodes().image(question.background())) {
@@ -20,8 +24,11 @@ void add_background(App& app, px::SceneScope& scene, const QuestionPictures& que
   }
 }
 
+// The truth picture in its scrolling area; its marker lies beside it in the area's
+// content, so it scrolls with the words.
 std::shared_ptr<px::ScrollView> add_truth(App& app, px::SceneScope& scene,
-                                          const QuestionPictures& question) {
+                                          const QuestionPictures& question,
+                                          std::shared_ptr<px::Image>& picture) {
   auto area = app.platform.nodes().scroll_view(kScrollArea.w, kScrollArea.h, kSpaceBelowTruth);
   area->name = "truth_scroll";
   area->anchorX = area->anchorY = 0;
@@ -31,6 +38,7 @@ std::shared_ptr<px::ScrollView> add_truth(App& app, px::SceneScope& scene,
     truth->x = kScrollArea.w / 2;
     truth->y = 0;
     area->content().insert(truth);
+    picture = truth;
   }
   scene.view().insert(area);
   return area;
@@ -60,8 +68,10 @@ void truthpage2(App& app, px::SceneScope& scene) {
   app.state.truth_toggle.reset();
   const QuestionPictures question(app.state);
   add_background(app, scene, question);
-  auto truth = add_truth(app, scene, question);
+  std::shared_ptr<px::Image> picture;
+  auto truth = add_truth(app, scene, question, picture);
   add_footer(app, scene, truth);
+  read_page_aloud(app, scene, question.truth_voice(), picture, scene.view(), kReplayCentre);
 }
 
 }  // namespace pondrix

@@ -1,4 +1,6 @@
 // The shared screen furniture: header and footer bars, buttons, answer clouds and banners.
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "tools/resgen/canvas.h"
@@ -128,6 +130,56 @@ void close_symbol(Crayon& c, Box b) {
   c.line({b.right(), b.y}, {b.x, b.bottom()}, kWhite, 10);
 }
 
+// An arrow running round three quarters of a circle: "once more from the start".
+void replay_symbol(Crayon& c, Box b) {
+  const Pt centre{b.cx(), b.cy()};
+  const double r = b.h * 0.42;
+  std::vector<Pt> arc;
+  for (int i = 0; i <= 24; ++i) {
+    const double a = std::numbers::pi * (0.75 + 1.5 * i / 24.0);
+    arc.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+  }
+  c.stroke(arc, kInk, 9);
+  c.stroke(arc, kWhite, 5);
+  const Pt tip = arc.back();
+  c.shape({{tip.x - r * 0.45, tip.y - r * 0.1},
+           {tip.x + r * 0.35, tip.y - r * 0.45},
+           {tip.x + r * 0.2, tip.y + r * 0.4}},
+          kWhite, kInk, 2);
+}
+
+// An open book, the words on its pages shown as lines.
+void book(Crayon& c, Box b) {
+  const double top = b.y + b.h * 0.12, bottom = b.bottom() - b.h * 0.05, mid = b.x + b.w * 0.42;
+  const double w = b.w * 0.38;
+  c.shape({{mid, top + 4}, {mid - w, top}, {mid - w, bottom - 4}, {mid, bottom}}, kWhite, kInk,
+          2.5);
+  c.shape({{mid, top + 4}, {mid + w, top}, {mid + w, bottom - 4}, {mid, bottom}}, kWhite, kInk,
+          2.5);
+  for (int i = 1; i <= 3; ++i) {
+    const double y = top + (bottom - top) * i / 4.5;
+    c.line({mid - w * 0.8, y}, {mid - w * 0.2, y + 1}, rgb(0x607d8b), 2);
+    c.line({mid + w * 0.2, y + 1}, {mid + w * 0.8, y}, rgb(0x607d8b), 2);
+  }
+}
+
+void read_aloud_on(Crayon& c, Box b) {
+  book(c, b);
+  const double x = b.x + b.w * 0.84;
+  for (int i = 1; i <= 2; ++i) {
+    const double r = b.h * 0.16 * i;
+    c.stroke({{x + r * 0.3, b.cy() - r}, {x + r * 0.7, b.cy()}, {x + r * 0.3, b.cy() + r}}, kWhite,
+             4);
+  }
+}
+
+void read_aloud_off(Crayon& c, Box b) {
+  book(c, b);
+  const double x0 = b.right() - b.h * 0.5, y0 = b.cy() - b.h * 0.22, d = b.h * 0.44;
+  c.line({x0, y0}, {x0 + d, y0 + d}, rgb(0xe53935), 6);
+  c.line({x0 + d, y0}, {x0, y0 + d}, rgb(0xe53935), 6);
+}
+
 void answer_cloud(const fs::path& file, Colour colour, const char* word) {
   Canvas canvas(500, 200, file.filename().string());
   Crayon& c = canvas.crayon();
@@ -182,6 +234,10 @@ void make_chrome(const fs::path& res) {
   button(img / "like4_over.png", 80, 70, rgb(0xfff176),
          [](Crayon& c, Box b) { like_symbol(c, b, rgb(0xe8112d)); });
   button(res / "close2.png", 100, 100, rgb(0xe53935), close_symbol);
+  // Read-aloud: the reading pages' replay button and the information page's setting.
+  button(img / "read_again.png", 70, 62, rgb(0x8e24aa), replay_symbol);
+  button(img / "read_aloud_on.png", 90, 80, rgb(0x00897b), read_aloud_on);
+  button(img / "read_aloud_off.png", 90, 80, rgb(0x9e9e9e), read_aloud_off);
   tap_area(res / "back_but.png");
   answer_cloud(res / "cloud_red2.png", rgb(0xe53935), "No!");
   answer_cloud(res / "cloud_blue3.png", rgb(0x1e88e5), "Yes!");

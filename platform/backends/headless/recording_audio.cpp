@@ -2,9 +2,25 @@
 
 namespace px {
 
+namespace {
+
+const char* mode_name(SoundMode mode) {
+  switch (mode) {
+    case SoundMode::stream:
+      return "stream";
+    case SoundMode::voice:
+      return "voice";
+    case SoundMode::whole:
+      break;
+  }
+  return "whole";
+}
+
+}  // namespace
+
 void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
-  events_.push_back({clock_ != nullptr ? clock_->now_ms() : 0, event, id, sound.label,
-                     sound.mode == SoundMode::stream ? "stream" : "whole"});
+  events_.push_back(
+      {clock_ != nullptr ? clock_->now_ms() : 0, event, id, sound.label, mode_name(sound.mode)});
 }
 
 SoundId RecordingAudio::load(const std::string& file, const std::string& label, SoundMode mode) {

@@ -17,7 +17,7 @@ struct AudioEventRecord {
   std::string event;  // load, play, pause, resume, stop
   SoundId handle = 0;
   std::string path;  // the resource path as the app named it
-  std::string mode;  // "whole" or "stream"
+  std::string mode;  // "whole", "stream" or "voice"
 };
 
 class RecordingAudio : public Audio {

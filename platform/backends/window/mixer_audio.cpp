@@ -10,6 +10,7 @@ namespace px {
 namespace {
 
 constexpr int kStartChannels = 8;
+constexpr int kVoiceChannel = 0;
 
 std::shared_ptr<Mix_Chunk> decode_on_this_thread(const std::string& file) {
   // The file is opened and closed here: the mixer does not close it on every failure.
@@ -112,6 +113,7 @@ SoundId MixerAudio::load(const std::string& file, const std::string& label, Soun
   SoundId id = next_id_++;
   Sound& sound = sounds_[id];
   sound.file = file;
+  sound.mode = mode;
   if (open_) sound.decoding = decode(file);
   settle(id, sound, false);
   return id;
@@ -119,7 +121,7 @@ SoundId MixerAudio::load(const std::string& file, const std::string& label, Soun
 
 int MixerAudio::free_channel() {
   int count = Mix_AllocateChannels(-1);
-  for (int ch = 0; ch < count; ch++)
+  for (int ch = kVoiceChannel + 1; ch < count; ch++)
     if (!Mix_Playing(ch)) return ch;
   Mix_AllocateChannels(count * 2);
   return count;
@@ -135,7 +137,7 @@ int MixerAudio::channel_of(SoundId id) const {
 void MixerAudio::start(SoundId id, Sound& sound) {
   if (!sound.chunk) return;
   // Playing again starts over on the same channel; otherwise take a free one.
-  int ch = channel_of(id);
+  int ch = sound.mode == SoundMode::voice ? kVoiceChannel : channel_of(id);
   if (ch >= 0) Mix_HaltChannel(ch);
   if (ch < 0) ch = free_channel();
   ch = Mix_PlayChannel(ch, sound.chunk.get(), 0);

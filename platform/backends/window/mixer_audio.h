@@ -1,9 +1,10 @@
 #pragma once
 // Sounds on SDL2_mixer. Every sound, whole or stream, is decoded into a chunk and
 // played on a channel of its own: the mixer's single music stream would let one
-// stream cut another off. Channels are added when all are taken. A file is decoded
-// once and shared by every sound loaded from it. Without an audio device everything
-// is accepted and nothing is heard.
+// stream cut another off. Channels are added when all are taken. Voices (narration)
+// have channel 0 to themselves: a voice ends the voice before it and nothing else. A file is
+// decoded once and shared by every sound loaded from it. Without an audio device everything is
+// accepted and nothing is heard.
 //
 // Decoding runs on a thread of its own, so that loading the music whole (a fifth of a
 // second of MP3 decoding) does not hold up the first frame: a sound played before its
@@ -50,6 +51,7 @@ class MixerAudio : public Audio {
     bool wanted = false;               // played while decoding
     bool paused = false;               // and paused since
     int channel = -1;                  // the channel it last played on
+    SoundMode mode = SoundMode::whole;
   };
   Decoding decode(const std::string& file);
   // Takes the sound's chunk once decoded (waiting for it when `wait`), and starts it

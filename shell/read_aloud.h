@@ -1,0 +1,16 @@
+#pragma once
+// The reader's read-aloud setting: whether the reading pages read their narration aloud
+// and follow it with a marker. Off unless the reader turns it on (on the information
+// page); it is kept in the documents directory, so it lasts from one run to the next.
+
+#include "platform/files.h"
+
+namespace pondrix {
+
+inline constexpr const char* kReadAloudFile = "read_aloud.txt";
+
+bool read_aloud_on(const px::Files& files);
+// False when the choice could not be stored; it then stays as it was.
+bool set_read_aloud(px::Files& files, bool on);
+
+}  // namespace pondrix

@@ -1,0 +1,168 @@
+// Read-aloud on the reading pages: with the setting on, a page with a narration plays it
+// as a voice and a marker follows the spoken word on the frame clock; leaving the page
+// stops it, the replay button starts it over, the music's mute leaves it alone, and a
+// page without a good narration works as it always did.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/reading/read_aloud_fixture.h"
+
+namespace pondrix::test {
+namespace {
+
+using Events = std::vector<std::string>;
+
+const std::string kQuestionVoice = std::string(kZebra) + "home_voice.mp3";
+
+struct MarkerAt {
+  int64_t t;
+  const char* bounds;
+};
+
+// Mid-word times of the zebra question, the pause between its lines and its end.
+const MarkerAt kZebraMarkers[] = {
+    {200, "56,101 148x78"},   {600, "216,101 138x78"}, {900, "366,101 48x78"},
+    {1300, "426,101 278x78"}, {1700, "hidden"},        {2050, "136,196 158x78"},
+    {2650, "306,196 258x78"}, {3200, "576,196 48x78"}, {3600, "hidden"},
+};
+
+class ReadAloud : public ReadAloudTest {};
+
+TEST_F(ReadAloud, QuestionPageReadsItsNarrationWithTheMarkerOnTheSpokenWord) {
+  write_builtin_voice("home", kZebraQuestionTiming);
+  read_aloud(true);
+  h().take_audio_events();
+  open_builtin("page1st");
+  const int64_t entered = h().backend().now_ms();
+
+  EXPECT_EQ(voice_events(), (Events{"load " + kQuestionVoice, "play " + kQuestionVoice}));
+  EXPECT_TRUE(replay_shown());
+  for (const MarkerAt& at : kZebraMarkers) {
+    SCOPED_TRACE(at.t);
+    advance_to(entered, at.t);
+    EXPECT_EQ(marker(), at.bounds);
+  }
+  EXPECT_EQ(voice_events(), Events{});
+
+  // The page's own four seconds still lead on; leaving silences the voice.
+  advance_to(entered, 4100);
+  EXPECT_EQ(h().scene(), "quespage");
+  EXPECT_EQ(voice_events(), Events{"stop " + kQuestionVoice});
+}
+
+TEST_F(ReadAloud, ReplayStartsTheNarrationOverFromItsFirstWord) {
+  write_builtin_voice("home", kZebraQuestionTiming);
+  read_aloud(true);
+  open_builtin("page1st");
+  const int64_t entered = h().backend().now_ms();
+  advance_to(entered, 1300);
+  ASSERT_EQ(marker(), "426,101 278x78");
+  voice_events();
+
+  ASSERT_TRUE(h().tap_name("replay_button"));
+  const int64_t replayed = h().backend().now_ms();
+  EXPECT_EQ(voice_events(), (Events{"stop " + kQuestionVoice, "play " + kQuestionVoice}));
+  advance_to(replayed, 200);
+  EXPECT_EQ(marker(), "56,101 148x78");
+  advance_to(replayed, 600);
+  EXPECT_EQ(marker(), "216,101 138x78");
+}
+
+TEST_F(ReadAloud, PondrixPagesReadTheirOwnNarrationAndAPageChangeStopsTheOneBefore) {
+  // Pondrix 1's words lie on the picture drawn 718x824 with its top-left at 25,0.
+  write_builtin_voice("pdx1",
+                      "pondrix-voice 1\n0 500 100 700 200 60 One\n500 900 320 700 100 60 two\n");
+  write_builtin_voice("pdx2", "pondrix-voice 1\n0 700 10 20 300 80 Stripes\n");
+  const std::string first = std::string(kZebra) + "pdx1_voice.mp3";
+  const std::string second = std::string(kZebra) + "pdx2_voice.mp3";
+  read_aloud(true);
+  open_builtin("quespage", 1);
+  const int64_t entered = h().backend().now_ms();
+  EXPECT_EQ(voice_events(), (Events{"load " + first, "play " + first}));
+  advance_to(entered, 250);
+  EXPECT_EQ(marker(), "121,696 208x68");
+  advance_to(entered, 700);
+  EXPECT_EQ(marker(), "341,696 108x68");
+
+  // The clouds still land on their own clock: the red one moves on, with its clap.
+  advance_to(entered, 1100);
+  h().take_audio_events();
+  h().tap(121, 884);
+  const int64_t second_shown = h().backend().now_ms();
+  const auto events = h().take_audio_events();
+  Events voice;
+  bool clapped = false;
+  for (const auto& e : events) {
+    if (e.mode == "voice") voice.push_back(e.event + " " + e.path);
+    clapped = clapped || e.path == "sound/Claps.mp3";
+  }
+  EXPECT_TRUE(clapped);
+  EXPECT_EQ(voice, (Events{"stop " + first, "load " + second, "play " + second}));
+  advance_to(second_shown, 300);
+  EXPECT_EQ(marker(), "31,16 308x88");
+  EXPECT_TRUE(replay_shown());
+
+  // Pondrix 3 has no narration: no marker, no replay button, and the voice is stopped.
+  ASSERT_TRUE(h().tap_name("forward_button"));
+  EXPECT_EQ(voice_events(), Events{"stop " + second});
+  EXPECT_EQ(marker(), "none");
+  EXPECT_FALSE(replay_shown());
+}
+
+TEST_F(ReadAloud, TheMusicsMuteLeavesTheVoiceAloneAndTheSettingOffSilencesIt) {
+  write_builtin_voice("pdx1", "pondrix-voice 1\n0 3000 100 700 200 60 One\n");
+  read_aloud(true);
+  open_builtin("quespage", 1);
+  voice_events();
+  ASSERT_EQ(h().state().sou, 1);
+  h().tap(212, 974);  // the pager's sound toggle
+  ASSERT_EQ(h().state().sou, 0);
+  h().advance(500);
+  EXPECT_EQ(voice_events(), Events{});
+  EXPECT_EQ(marker(), "121,696 208x68");
+
+  read_aloud(false);
+  open_builtin("quespage", 1);
+  // Only the page left falls silent; the new one is not read.
+  EXPECT_EQ(voice_events(), Events{"stop " + std::string(kZebra) + "pdx1_voice.mp3"});
+  EXPECT_EQ(marker(), "none");
+  EXPECT_FALSE(replay_shown());
+}
+
+TEST_F(ReadAloud, ABadNarrationGivesThePageAsWithoutOne) {
+  const struct {
+    const char* what;
+    std::string timing;
+    bool sound = true;
+  } cases[] = {
+      {"no sound file", kZebraQuestionTiming, false},
+      {"no header", "0 400 60 80 140 70 Why\n"},
+      {"a box past the picture's bottom", "pondrix-voice 1\n0 400 60 850 140 70 Why\n"},
+      {"starts going back",
+       "pondrix-voice 1\n400 800 60 80 140 70 Why\n0 300 220 80 130 70 does\n"},
+      {"a tab in a word", "pondrix-voice 1\n0 400 60 80 140 70 Wh\ty\n"},
+      {"a number that is not one", "pondrix-voice 1\n0 4x0 60 80 140 70 Why\n"},
+  };
+  read_aloud(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_builtin_voice("home", c.timing);
+    if (!c.sound)
+      std::filesystem::remove(h().platform().files().path(px::Root::resources, kQuestionVoice));
+    h().take_audio_events();
+    open_builtin("page1st");
+    const int64_t entered = h().backend().now_ms();
+    EXPECT_EQ(voice_events(), Events{});
+    EXPECT_EQ(marker(), "none");
+    EXPECT_FALSE(replay_shown());
+    EXPECT_TRUE(h().find_name("question_picture"));
+    advance_to(entered, 4100);
+    EXPECT_EQ(h().scene(), "quespage");
+  }
+}
+
+}  // namespace
+}  // namespace pondrix::test
