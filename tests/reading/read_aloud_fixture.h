@@ -28,13 +28,13 @@ inline constexpr const char* kZebra = "Free Ch Img/Zebra/";
 // between its two lines.
 inline const char* const kZebraQuestionTiming =
     "pondrix-voice 1\n"
-    "0 400 60 80 140 70 Why\n"
-    "400 800 220 80 130 70 does\n"
-    "800 1000 370 80 40 70 a\n"
-    "1000 1600 430 80 270 70 zebra\n"
-    "1800 2300 140 175 150 70 have\n"
-    "2300 3000 310 175 250 70 stripes\n"
-    "3000 3400 580 175 40 70 ?\n";
+    "0 400 60 92 174 70 Why\n"
+    "400 800 248 92 179 70 does\n"
+    "800 1000 441 92 49 70 a\n"
+    "1000 1600 503 92 209 70 zebra\n"
+    "1800 2300 133 188 175 90 have\n"
+    "2300 3000 324 188 255 90 stripes\n"
+    "3000 3400 594 188 41 90 ?\n";
 
 class ReadAloudTest : public ::testing::Test {
  protected:

@@ -24,9 +24,9 @@ struct MarkerAt {
 
 // Mid-word times of the zebra question, the pause between its lines and its end.
 const MarkerAt kZebraMarkers[] = {
-    {200, "56,101 148x78"},   {600, "216,101 138x78"}, {900, "366,101 48x78"},
-    {1300, "426,101 278x78"}, {1700, "hidden"},        {2050, "136,196 158x78"},
-    {2650, "306,196 258x78"}, {3200, "576,196 48x78"}, {3600, "hidden"},
+    {200, "56,113 182x78"},   {600, "244,113 187x78"}, {900, "437,113 57x78"},
+    {1300, "499,113 217x78"}, {1700, "hidden"},        {2050, "129,209 183x98"},
+    {2650, "320,209 263x98"}, {3200, "590,209 49x98"}, {3600, "hidden"},
 };
 
 class ReadAloud : public ReadAloudTest {};
@@ -59,16 +59,16 @@ TEST_F(ReadAloud, ReplayStartsTheNarrationOverFromItsFirstWord) {
   open_builtin("page1st");
   const int64_t entered = h().backend().now_ms();
   advance_to(entered, 1300);
-  ASSERT_EQ(marker(), "426,101 278x78");
+  ASSERT_EQ(marker(), "499,113 217x78");
   voice_events();
 
   ASSERT_TRUE(h().tap_name("replay_button"));
   const int64_t replayed = h().backend().now_ms();
   EXPECT_EQ(voice_events(), (Events{"stop " + kQuestionVoice, "play " + kQuestionVoice}));
   advance_to(replayed, 200);
-  EXPECT_EQ(marker(), "56,101 148x78");
+  EXPECT_EQ(marker(), "56,113 182x78");
   advance_to(replayed, 600);
-  EXPECT_EQ(marker(), "216,101 138x78");
+  EXPECT_EQ(marker(), "244,113 187x78");
 }
 
 TEST_F(ReadAloud, PondrixPagesReadTheirOwnNarrationAndAPageChangeStopsTheOneBefore) {
@@ -162,6 +162,65 @@ TEST_F(ReadAloud, ABadNarrationGivesThePageAsWithoutOne) {
     advance_to(entered, 4100);
     EXPECT_EQ(h().scene(), "quespage");
   }
+}
+
+// A downloaded question's pictures are drawn larger than their pixels: the marker is
+// scaled with them, and on the truth page it scrolls with the truth.
+class DownloadedReadAloud : public ReadAloudTest {
+ protected:
+  void SetUp() override {
+    const auto folder = h().documents() / "animals_pdx3";
+    px::test::write_png((folder / "3lp.png").string(), 384, 462);              // drawn 768x924
+    px::test::write_png((folder / "3dx1.png").string(), 384, 412);             // drawn 768x824
+    px::test::write_jpeg_header((folder / "3truth.jpg").string(), 384, 2500);  // 768x5000
+    write_voice(h().documents(), "animals_pdx3/", "question",
+                "pondrix-voice 1\n0 1000 10 20 50 30 Why\n");
+    write_voice(h().documents(), "animals_pdx3/", "pondrix1",
+                "pondrix-voice 1\n0 1000 300 400 40 10 Two\n");
+    write_voice(h().documents(), "animals_pdx3/", "truth",
+                "pondrix-voice 1\n0 900 20 30 100 20 Zebras\n900 2000 100 1000 200 40 stripes\n");
+    read_aloud(true);
+    h().state().blk_nm = "animals";
+    h().state().question_index = 3;
+    h().state().que_count = 8;
+  }
+};
+
+TEST_F(DownloadedReadAloud, MarkersAreScaledWithThePicturesAsDrawn) {
+  h().go("page1st");
+  EXPECT_EQ(voice_events(), (Events{"load animals_pdx3/question_voice.mp3",
+                                    "play animals_pdx3/question_voice.mp3"}));
+  h().advance(100);
+  EXPECT_EQ(marker(), "16,36 108x68");
+
+  h().state().scr_coun = 2;
+  h().go("quespage");
+  EXPECT_EQ(voice_events(),
+            (Events{"stop animals_pdx3/question_voice.mp3", "load animals_pdx3/pondrix1_voice.mp3",
+                    "play animals_pdx3/pondrix1_voice.mp3"}));
+  h().advance(100);
+  EXPECT_EQ(marker(), "596,796 88x28");
+}
+
+TEST_F(DownloadedReadAloud, TheTruthPagesMarkerScrollsWithTheTruth) {
+  h().go("truthpage2");
+  const int64_t entered = h().backend().now_ms();
+  EXPECT_EQ(voice_events(),
+            (Events{"load animals_pdx3/truth_voice.mp3", "play animals_pdx3/truth_voice.mp3"}));
+  EXPECT_TRUE(replay_shown());
+  advance_to(entered, 300);
+  EXPECT_EQ(marker(), "36,56 208x48");
+
+  auto area = std::dynamic_pointer_cast<px::ScrollView>(h().find_name("truth_scroll"));
+  ASSERT_TRUE(area);
+  area->scroll_to(1500);
+  advance_to(entered, 1200);
+  EXPECT_EQ(marker(), "196,496 408x88");
+
+  // The forward button ends the question: the voice stops as the page goes.
+  voice_events();
+  ASSERT_TRUE(h().tap_name("forward_button"));
+  EXPECT_EQ(voice_events(), Events{"stop animals_pdx3/truth_voice.mp3"});
 }
 
 }  // namespace

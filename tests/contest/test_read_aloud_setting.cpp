@@ -1,0 +1,72 @@
+// The read-aloud setting on the information page: off until the reader turns it on,
+// shown by its button's picture, flipped by a tap on the button or its words, and kept in
+// the documents directory for the next visit and the next run. It covers none of the
+// page's own controls.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/input_dispatcher.h"
+#include "shell/read_aloud.h"
+#include "tests/support/app_harness.h"
+
+namespace pondrix::test {
+namespace {
+
+class ReadAloudSetting : public ::testing::Test {
+ protected:
+  std::optional<std::string> toggle_picture() {
+    auto toggle = h.find_name("read_aloud_toggle");
+    if (!toggle) return std::nullopt;
+    return toggle->image_label();
+  }
+
+  // The name of the topmost node that would take a touch at (x, y).
+  std::string taken_at(float x, float y) {
+    std::vector<px::Group*> layers{&h.platform().scenes().touch_view()};
+    const auto under = px::InputDispatcher::hit_test({x, y}, layers);
+    return under.empty() ? "" : under.front()->name;
+  }
+
+  AppHarness h;
+};
+
+TEST_F(ReadAloudSetting, IsOffUntilTappedAndIsKeptForTheNextVisit) {
+  h.go("info_page");
+  EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
+  EXPECT_FALSE(read_aloud_on(h.platform().files()));
+
+  ASSERT_TRUE(h.tap_name("read_aloud_toggle"));
+  EXPECT_EQ(toggle_picture(), "images/read_aloud_on.png");
+  EXPECT_TRUE(read_aloud_on(h.platform().files()));
+  EXPECT_EQ(h.scene(), "info_page");
+
+  // The next visit shows the stored choice; the words beside the button flip it too.
+  h.go("index_menu2");
+  h.go("info_page");
+  EXPECT_EQ(toggle_picture(), "images/read_aloud_on.png");
+  ASSERT_TRUE(h.tap_name("read_aloud_label"));
+  EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
+  EXPECT_FALSE(read_aloud_on(h.platform().files()));
+}
+
+TEST_F(ReadAloudSetting, AStoredFileOtherThanTheMarkReadsAsOff) {
+  for (const char* stored : {"", "on", "ON\n", "on\n\n", "1\n"}) {
+    SCOPED_TRACE(stored);
+    ASSERT_TRUE(h.platform().files().write_atomic(px::Root::documents, kReadAloudFile, stored));
+    EXPECT_FALSE(read_aloud_on(h.platform().files()));
+  }
+}
+
+TEST_F(ReadAloudSetting, LeavesTheHomeButtonAndTheSiteZoneTheirTaps) {
+  h.go("info_page");
+  EXPECT_EQ(taken_at(55, 48), "read_aloud_toggle");
+  EXPECT_EQ(taken_at(713, 48), "home_img");
+  EXPECT_EQ(taken_at(384, 874), "site_zone");
+  EXPECT_EQ(taken_at(384, 400), "");  // the picture itself takes nothing
+}
+
+}  // namespace
+}  // namespace pondrix::test
