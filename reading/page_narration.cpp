@@ -1,6 +1,7 @@
 #include "reading/page_narration.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "shell/read_aloud.h"
 
@@ -13,15 +14,24 @@ constexpr px::Color kMarkerColour{255, 214, 51, 255};
 constexpr float kMarkerAlpha = 0.45f;
 constexpr float kMarkerMargin = 4;
 
+// The page's words, when its sound is there and its timing file is good for its picture.
 std::optional<std::vector<SpokenWord>> read_words(App& app, const VoiceFiles& files,
-                                                  const px::Image& picture) {
+                                                  px::Size pixels) {
   px::Files& disk = app.platform.files();
   if (files.timing.empty() || files.sound.empty() || !disk.exists(files.root, files.sound))
     return std::nullopt;
   const auto text = disk.read(files.root, files.timing, kMaxVoiceTimingBytes);
-  px::Size pixels;
-  if (!text || !app.platform.metrics().image_size(picture.file, pixels)) return std::nullopt;
+  if (!text) return std::nullopt;
   return read_voice_timing(*text, {static_cast<int64_t>(pixels.w), static_cast<int64_t>(pixels.h)});
+}
+
+// The marker goes just above the picture: over its words, beneath everything the screen
+// puts on top of the picture.
+void insert_above(px::Group& layer, const px::Node& picture, std::shared_ptr<px::Node> marker) {
+  const auto& children = layer.children();
+  const auto at = std::find_if(children.begin(), children.end(),
+                               [&picture](const auto& child) { return child.get() == &picture; });
+  layer.insert_at(static_cast<size_t>(at - children.begin()) + 1, std::move(marker));
 }
 
 }  // namespace
@@ -30,13 +40,16 @@ std::shared_ptr<PageNarration> PageNarration::start(App& app, px::SceneScope& sc
                                                     const VoiceFiles& files,
                                                     const std::shared_ptr<px::Image>& picture) {
   if (!picture || !picture->parent() || !read_aloud_on(app.platform.files())) return nullptr;
-  auto words = read_words(app, files, *picture);
+  px::Size pixels;
+  if (!app.platform.metrics().image_size(picture->file, pixels)) return nullptr;
+  auto words = read_words(app, files, pixels);
   if (!words) return nullptr;
+
   auto narration = std::make_shared<PageNarration>(app, scene, std::move(*words));
   narration->sound_ =
-      app.platform.audio().load(app.platform.files().path(files.root, files.sound).string(),
-                                files.sound, px::SoundMode::voice);
-  narration->place_marker(*picture);
+      narration->audio_.load(app.platform.files().path(files.root, files.sound).string(),
+                             files.sound, px::SoundMode::voice);
+  narration->place_marker(*picture, pixels);
   std::weak_ptr<PageNarration> weak = narration;
   scene.on_exit([weak] {
     if (auto shown = weak.lock()) shown->end();
@@ -46,15 +59,13 @@ std::shared_ptr<PageNarration> PageNarration::start(App& app, px::SceneScope& sc
 }
 
 PageNarration::PageNarration(App& app, px::SceneScope& scene, std::vector<SpokenWord> words)
-    : app_(app), scene_(scene), words_(std::move(words)) {}
+    : app_(app), audio_(app.platform.audio()), timers_(scene.timers()), words_(std::move(words)) {}
 
 PageNarration::~PageNarration() {
   end();
 }
 
-void PageNarration::place_marker(const px::Image& picture) {
-  px::Size pixels;
-  app_.platform.metrics().image_size(picture.file, pixels);
+void PageNarration::place_marker(const px::Image& picture, px::Size pixels) {
   picture_box_ = picture.local_box();
   picture_box_.x += picture.x;
   picture_box_.y += picture.y;
@@ -65,50 +76,47 @@ void PageNarration::place_marker(const px::Image& picture) {
   marker_->anchorX = marker_->anchorY = 0;
   marker_->alpha = kMarkerAlpha;
   marker_->isVisible = false;
-  // Just above the picture: over its words, beneath everything the screen puts on top.
-  px::Group* layer = picture.parent();
-  const auto& children = layer->children();
-  const auto at = std::find_if(children.begin(), children.end(),
-                               [&picture](const auto& child) { return child.get() == &picture; });
-  layer->insert_at(static_cast<size_t>(at - children.begin()) + 1, marker_);
+  insert_above(*picture.parent(), picture, marker_);
 }
 
 void PageNarration::replay() {
   if (ended_) return;
-  app_.platform.audio().stop(sound_);
+  audio_.stop(sound_);
   play();
 }
 
 void PageNarration::play() {
   started_at_ = app_.platform.now_ms();
-  app_.platform.audio().play(sound_);
+  audio_.play(sound_);
   follow();
 }
 
+void PageNarration::mark(const SpokenWord& word) {
+  marker_->x = picture_box_.x + static_cast<float>(word.x) * units_per_pixel_x_ - kMarkerMargin;
+  marker_->y = picture_box_.y + static_cast<float>(word.y) * units_per_pixel_y_ - kMarkerMargin;
+  marker_->width = static_cast<float>(word.w) * units_per_pixel_x_ + 2 * kMarkerMargin;
+  marker_->height = static_cast<float>(word.h) * units_per_pixel_y_ + 2 * kMarkerMargin;
+}
+
 void PageNarration::follow() {
-  scene_.timers().cancel(next_change_);
+  timers_.cancel(next_change_);
   const int64_t t = app_.platform.now_ms() - started_at_;
   // The last word begun by now is the one spoken, until it ends.
-  const auto next = std::upper_bound(words_.begin(), words_.end(), t,
-                                     [](int64_t at, const auto& w) { return at < w.start_ms; });
+  const auto next =
+      std::upper_bound(words_.begin(), words_.end(), t,
+                       [](int64_t at, const SpokenWord& w) { return at < w.start_ms; });
   const SpokenWord* spoken = next == words_.begin() ? nullptr : &*(next - 1);
   if (spoken && t >= spoken->end_ms) spoken = nullptr;
-  if (spoken) {
-    marker_->x =
-        picture_box_.x + static_cast<float>(spoken->x) * units_per_pixel_x_ - kMarkerMargin;
-    marker_->y =
-        picture_box_.y + static_cast<float>(spoken->y) * units_per_pixel_y_ - kMarkerMargin;
-    marker_->width = static_cast<float>(spoken->w) * units_per_pixel_x_ + 2 * kMarkerMargin;
-    marker_->height = static_cast<float>(spoken->h) * units_per_pixel_y_ + 2 * kMarkerMargin;
-  }
+  if (spoken) mark(*spoken);
   marker_->isVisible = spoken != nullptr;
 
-  int64_t change = -1;  // the next time the marker moves, from the start
+  // The marker next moves when the spoken word ends or the next one begins.
+  std::optional<int64_t> change;
   if (spoken) change = spoken->end_ms;
-  if (next != words_.end() && (change < 0 || next->start_ms < change)) change = next->start_ms;
-  if (change < 0) return;
+  if (next != words_.end() && (!change || next->start_ms < *change)) change = next->start_ms;
+  if (!change) return;
   std::weak_ptr<PageNarration> weak = weak_from_this();
-  next_change_ = scene_.timers().after(change - t, [weak] {
+  next_change_ = timers_.after(*change - t, [weak] {
     if (auto shown = weak.lock()) shown->follow();
   });
 }
@@ -116,9 +124,9 @@ void PageNarration::follow() {
 void PageNarration::end() {
   if (ended_) return;
   ended_ = true;
-  scene_.timers().cancel(next_change_);
-  app_.platform.audio().stop(sound_);
-  app_.platform.audio().release(sound_);
+  timers_.cancel(next_change_);
+  audio_.stop(sound_);
+  audio_.release(sound_);
   if (marker_) marker_->remove_self();
 }
 

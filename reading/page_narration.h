@@ -36,13 +36,17 @@ class PageNarration : public std::enable_shared_from_this<PageNarration> {
   void end();
 
  private:
-  void place_marker(const px::Image& picture);
+  void place_marker(const px::Image& picture, px::Size pixels);
   void play();
+  void mark(const SpokenWord& word);
   // Puts the marker on the word spoken now and waits for the next change.
   void follow();
 
   App& app_;
-  px::SceneScope& scene_;
+  // What ending needs, held apart from the app: a screen may end after the app object
+  // has gone (the platform takes its last screen down with it).
+  px::Audio& audio_;
+  px::Timers& timers_;
   std::vector<SpokenWord> words_;
   px::SoundId sound_ = 0;
   std::shared_ptr<px::RectNode> marker_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,39 @@ TEST_F(Scenes, LeavingStopsTheScreensTimersAndTransitionsBeforeTheSwitch) {
   EXPECT_EQ(scenes.current_name(), "index_menu2");
   EXPECT_EQ(faded->alpha, alpha);
   EXPECT_TRUE(log.empty()) << "nothing of the left screen ran";
+}
+
+// A screen's exit steps run once, whichever way it ends: by leaving, by a switch asked
+// of the manager (before the next screen is built), or when its scope goes.
+TEST_F(Scenes, ExitStepsRunOnceBeforeTheNextScreenIsBuilt) {
+  // Shared with the steps, as the last screen's steps run when the manager goes.
+  auto steps = std::make_shared<std::vector<std::string>>();
+  for (const char* name : {"page1st", "quespage"}) {
+    scenes.register_scene(name, [steps, name](SceneScope& scope) {
+      steps->push_back(std::string("build ") + name);
+      scope.on_exit([steps, name] { steps->push_back(std::string("exit ") + name); });
+    });
+  }
+
+  scenes.go_to("page1st");
+  frame(0);
+  scenes.current()->leave("quespage", Slide::from_right);
+  EXPECT_EQ(*steps, (std::vector<std::string>{"build page1st", "exit page1st"}));
+  frame(33);
+  scenes.go_to("page1st");
+  frame(66);
+  EXPECT_EQ(*steps, (std::vector<std::string>{"build page1st", "exit page1st", "build quespage",
+                                              "exit quespage", "build page1st"}));
+  steps->clear();
+  {
+    SceneManager gone{clock};
+    gone.register_scene("page1st", [steps](SceneScope& scope) {
+      scope.on_exit([steps] { steps->push_back("exit with its scope"); });
+    });
+    gone.go_to("page1st");
+    gone.apply_pending();
+  }
+  EXPECT_EQ(*steps, std::vector<std::string>{"exit with its scope"});
 }
 
 // The handle outlives its screen: it says shown while the screen is the current one and

@@ -93,6 +93,34 @@ TEST_F(MixerAudioTest, AStoppedSoundStaysSilentUntilPlayedAgain) {
   EXPECT_TRUE(audio.playing(stream));
 }
 
+// A page's narration is a voice: the next page's voice ends it, while the music and the
+// answer sounds play on, and more sounds than channels never take the voice's channel.
+TEST_F(MixerAudioTest, AVoiceEndsTheVoiceBeforeItAndNothingElse) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  SoundId music_whole = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  SoundId first = audio.load(music(), "Free Ch Img/Zebra/pdx1_voice.mp3", SoundMode::voice);
+  SoundId second = audio.load(music(), "Free Ch Img/Zebra/pdx2_voice.mp3", SoundMode::voice);
+  audio.play(music_whole);
+  audio.play(first);
+  EXPECT_TRUE(audio.playing(first));
+  std::vector<SoundId> claps;
+  for (int i = 0; i < 12; i++) {
+    claps.push_back(audio.load(music(), "sound/Claps.mp3", SoundMode::whole));
+    audio.play(claps.back());
+  }
+  EXPECT_TRUE(audio.playing(first));
+
+  audio.play(second);
+  EXPECT_TRUE(audio.playing(second));
+  EXPECT_FALSE(audio.playing(first));
+  EXPECT_TRUE(audio.playing(music_whole));
+  for (SoundId clap : claps) EXPECT_TRUE(audio.playing(clap));
+  // Stopping the voice that was ended leaves the one that plays alone.
+  audio.stop(first);
+  EXPECT_TRUE(audio.playing(second));
+}
+
 TEST_F(MixerAudioTest, MoreSoundsThanChannelsAllPlay) {
   MixerAudio audio;
   ASSERT_TRUE(audio.has_device());
