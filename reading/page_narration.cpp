@@ -66,11 +66,9 @@ PageNarration::~PageNarration() {
 }
 
 void PageNarration::place_marker(const px::Image& picture, px::Size pixels) {
-  picture_box_ = picture.local_box();
-  picture_box_.x += picture.x;
-  picture_box_.y += picture.y;
-  units_per_pixel_x_ = picture.width * picture.xScale / pixels.w;
-  units_per_pixel_y_ = picture.height * picture.yScale / pixels.h;
+  picture_box_ = picture.local_transform().apply(picture.local_box());
+  units_per_pixel_x_ = picture_box_.w / pixels.w;
+  units_per_pixel_y_ = picture_box_.h / pixels.h;
   marker_ = app_.platform.nodes().rect(0, 0, kMarkerColour);
   marker_->name = "read_aloud_marker";
   marker_->anchorX = marker_->anchorY = 0;
@@ -92,10 +90,17 @@ void PageNarration::play() {
 }
 
 void PageNarration::mark(const SpokenWord& word) {
-  marker_->x = picture_box_.x + static_cast<float>(word.x) * units_per_pixel_x_ - kMarkerMargin;
-  marker_->y = picture_box_.y + static_cast<float>(word.y) * units_per_pixel_y_ - kMarkerMargin;
-  marker_->width = static_cast<float>(word.w) * units_per_pixel_x_ + 2 * kMarkerMargin;
-  marker_->height = static_cast<float>(word.h) * units_per_pixel_y_ + 2 * kMarkerMargin;
+  const px::Box around{
+      picture_box_.x + static_cast<float>(word.x) * units_per_pixel_x_ - kMarkerMargin,
+      picture_box_.y + static_cast<float>(word.y) * units_per_pixel_y_ - kMarkerMargin,
+      static_cast<float>(word.w) * units_per_pixel_x_ + 2 * kMarkerMargin,
+      static_cast<float>(word.h) * units_per_pixel_y_ + 2 * kMarkerMargin};
+  // Kept on the picture: a word at its edge must not make the truth page scroll further.
+  const px::Box shown = around.intersect(picture_box_);
+  marker_->x = shown.x;
+  marker_->y = shown.y;
+  marker_->width = shown.w;
+  marker_->height = shown.h;
 }
 
 void PageNarration::follow() {

@@ -223,5 +223,16 @@ TEST_F(DownloadedReadAloud, TheTruthPagesMarkerScrollsWithTheTruth) {
   EXPECT_EQ(voice_events(), Events{"stop animals_pdx3/truth_voice.mp3"});
 }
 
+TEST_F(DownloadedReadAloud, AWordAtThePicturesEdgeKeepsItsMarkerOnThePicture) {
+  write_voice(h().documents(), "animals_pdx3/", "truth",
+              "pondrix-voice 1\n0 900 0 2480 384 20 The end\n");
+  h().go("truthpage2");
+  h().advance(100);
+  EXPECT_EQ(marker(), "0,4956 768x44");
+  auto area = std::dynamic_pointer_cast<px::ScrollView>(h().find_name("truth_scroll"));
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->max_scroll(), 5000 + 30 - 924) << "the truth scrolls no further than without";
+}
+
 }  // namespace
 }  // namespace pondrix::test
