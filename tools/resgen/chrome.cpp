@@ -133,19 +133,24 @@ void close_symbol(Crayon& c, Box b) {
 // An arrow running round three quarters of a circle: "once more from the start".
 void replay_symbol(Crayon& c, Box b) {
   const Pt centre{b.cx(), b.cy()};
-  const double r = b.h * 0.42;
+  const double r = b.h * 0.4;
+  constexpr int kSteps = 24;
   std::vector<Pt> arc;
-  for (int i = 0; i <= 24; ++i) {
-    const double a = std::numbers::pi * (0.75 + 1.5 * i / 24.0);
+  double a = 0;
+  for (int i = 0; i <= kSteps; ++i) {
+    a = std::numbers::pi * (0.75 + 1.4 * i / kSteps);
     arc.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
   }
   c.stroke(arc, kInk, 9);
   c.stroke(arc, kWhite, 5);
-  const Pt tip = arc.back();
-  c.shape({{tip.x - r * 0.45, tip.y - r * 0.1},
-           {tip.x + r * 0.35, tip.y - r * 0.45},
-           {tip.x + r * 0.2, tip.y + r * 0.4}},
-          kWhite, kInk, 2);
+  // The head points on along the circle, clockwise.
+  const Pt end = arc.back(), along{-std::sin(a), std::cos(a)}, out{std::cos(a), std::sin(a)};
+  const double s = r * 0.95;
+  c.shape(
+      {{end.x + along.x * s, end.y + along.y * s},
+       {end.x + out.x * s * 0.6 - along.x * s * 0.2, end.y + out.y * s * 0.6 - along.y * s * 0.2},
+       {end.x - out.x * s * 0.6 - along.x * s * 0.2, end.y - out.y * s * 0.6 - along.y * s * 0.2}},
+      kWhite, kInk, 2);
 }
 
 // An open book, the words on its pages shown as lines.
