@@ -36,8 +36,8 @@ UniqueFd open_step_by_step(int root, const ArchiveName& name) {
 
 // The names are checked package and file names (parse_archive_path): neither holds a
 // '/' or is "." or "..".
-UniqueFd open_below(int root, const ArchiveName& name) {
-  if (openat2_available.load(std::memory_order_relaxed)) {
+UniqueFd open_below(int root, const ArchiveName& name, BeneathOpen how) {
+  if (how == BeneathOpen::kAtOnce && openat2_available.load(std::memory_order_relaxed)) {
     const int fd = open_beneath_at_once(root, name.package + "/" + name.file);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return UniqueFd(fd);
     openat2_available.store(false, std::memory_order_relaxed);
@@ -47,7 +47,8 @@ UniqueFd open_below(int root, const ArchiveName& name) {
 
 }  // namespace
 
-LocalArchiveFolder::LocalArchiveFolder(std::filesystem::path root) : root_(std::move(root)) {
+LocalArchiveFolder::LocalArchiveFolder(std::filesystem::path root, BeneathOpen how)
+    : root_(std::move(root)), how_(how) {
   root_fd();
 }
 
@@ -65,7 +66,7 @@ int LocalArchiveFolder::root_fd() {
 std::optional<ArchiveFile> LocalArchiveFolder::open(const ArchiveName& name) {
   const int root = root_fd();
   if (root < 0) return std::nullopt;
-  UniqueFd file = open_below(root, name);
+  UniqueFd file = open_below(root, name, how_);
   struct stat info {};
   if (!file.is_open() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::nullopt;

@@ -11,12 +11,17 @@
 
 namespace pondrix::content {
 
+// How an archive is opened below the folder: with openat2 confined beneath it where
+// the kernel allows that (else step by step), or always step by step, one openat per
+// name, each refusing a link (the tests run both).
+enum class BeneathOpen { kAtOnce, kStepByStep };
+
 class LocalArchiveFolder : public ArchiveStore {
  public:
   // root: the folder itself, never a link to it. It need not exist yet: it is opened
   // at the first request that finds it (a fresh data folder gets it at its first
   // publication); from then on the folder opened is the one served.
-  explicit LocalArchiveFolder(std::filesystem::path root);
+  explicit LocalArchiveFolder(std::filesystem::path root, BeneathOpen how = BeneathOpen::kAtOnce);
 
   std::optional<ArchiveFile> open(const ArchiveName& name) override;
 
@@ -24,6 +29,7 @@ class LocalArchiveFolder : public ArchiveStore {
   int root_fd();
 
   std::filesystem::path root_;
+  BeneathOpen how_;
   std::mutex opening_;
   UniqueFd root_fd_;
   std::atomic<int> ready_fd_{-1};  // root_fd_'s descriptor once it is open
