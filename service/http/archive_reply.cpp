@@ -1,5 +1,6 @@
 #include "service/http/archive_reply.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "service/http/byte_range.h"
@@ -83,9 +84,13 @@ void add_validators(Reply& reply, const ArchiveName& name, const std::string& et
 
 std::string archive_etag(const ArchiveFile& file) {
   char tag[48];
-  std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(file.modified_s),
-                static_cast<unsigned long long>(file.size));
-  return tag;
+  char* end = tag;
+  *end++ = '"';
+  end = std::to_chars(end, tag + sizeof tag, static_cast<uint64_t>(file.modified_s), 16).ptr;
+  *end++ = '-';
+  end = std::to_chars(end, tag + sizeof tag, file.size, 16).ptr;
+  *end++ = '"';
+  return std::string(tag, end);
 }
 
 ArchiveAnswer answer_archive(ArchiveFile file, const ArchiveName& name,
@@ -94,7 +99,11 @@ ArchiveAnswer answer_archive(ArchiveFile file, const ArchiveName& name,
   const int64_t modified = file.modified_s;
   ArchiveAnswer answer;
   if (not_modified(conditions, etag, modified)) {
-    answer.reply = text_reply(304, {});
+    // Made as the whole file's reply, so that its Content-Length is the one a 200
+    // would carry (any other is wrong on a 304); the library sends no body with it.
+    const uint64_t size = file.size;
+    answer.reply = file_reply(std::move(file.fd), size);
+    answer.reply.status = 304;
     add_validators(answer.reply, name, etag, modified);
     return answer;
   }

@@ -159,6 +159,9 @@ TEST_F(ArchiveRequestsTest, ACurrentCopyIsAnswered304AndAnyOtherWithTheFile) {
     EXPECT_EQ(reply.status, c.status) << c.headers.front();
     if (c.status == 304) {
       EXPECT_TRUE(reply.body.empty()) << c.headers.front();
+      // A length on a 304 may only be the one the file's 200 would carry.
+      const std::string length = header_of(reply, "content-length");
+      EXPECT_TRUE(length.empty() || length == std::to_string(first.body.size())) << length;
       EXPECT_EQ(header_of(reply, "etag"), etag) << c.headers.front();
     } else {
       EXPECT_EQ(reply.body, first.body) << c.headers.front();
