@@ -33,8 +33,8 @@ void require(bool condition) {
 
 bool is_plain_path(std::string_view path) {
   for (char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '/';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.' || c == '/';
     if (!plain) return false;
   }
   return path.find("..") == std::string_view::npos;
@@ -55,8 +55,7 @@ void check_date(std::string_view text) {
 void check_reply(const ArchiveAnswer& answer, const ArchiveFile& file, bool handed_over,
                  const ArchiveName& name) {
   const Reply& reply = answer.reply;
-  require(reply.status == 200 || reply.status == 206 || reply.status == 304 ||
-          reply.status == 416);
+  require(reply.status == 200 || reply.status == 206 || reply.status == 304 || reply.status == 416);
   for (const auto& pair : reply.headers)
     require(pair.second.find_first_of("\r\n") == std::string::npos);
   if (reply.status == 304 || reply.status == 416) require(!answer.begins_download);
@@ -75,8 +74,8 @@ void check_reply(const ArchiveAnswer& answer, const ArchiveFile& file, bool hand
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   const uint64_t file_size = (uint64_t{data[0]} << 16 | uint64_t{data[1]} << 8 | data[2]) + 1;
-  const int64_t modified = int64_t{data[3]} << 24 | int64_t{data[4]} << 16 |
-                           int64_t{data[5]} << 8 | data[6];
+  const int64_t modified =
+      int64_t{data[3]} << 24 | int64_t{data[4]} << 16 | int64_t{data[5]} << 8 | data[6];
   const bool hand_over = (data[7] & 1) != 0;
   std::string_view text(reinterpret_cast<const char*>(data + 8), size - 8);
   const std::string_view path = next_line(text);
