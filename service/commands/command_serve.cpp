@@ -12,6 +12,7 @@
 #include "service/http/content_server.h"
 #include "service/service_log.h"
 #include "service/store/archive_files.h"
+#include "service/store/local_archive_folder.h"
 #include "service/store/store_factory.h"
 
 namespace pondrix::content {
@@ -44,6 +45,10 @@ stops on SIGINT or SIGTERM.
                           refused with 503 below it (default 64)
   --app DIR               serve the browser app built into DIR (scripts/web/build)
                           at BASE/app/
+  --accel-redirect PREFIX leave the bytes of each archive GET to the proxy in front:
+                          after counting, answer with an empty body and
+                          X-Accel-Redirect: PREFIX<package>/<archive>; the proxy's
+                          internal location PREFIX (like /_archives/) serves DIR/files/
 )";
 
 ServerConfig server_config(const CommandLine& line) {
@@ -69,6 +74,17 @@ sigset_t block_stop_signals() {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return signals;
+}
+
+// The proxy's internal location: "/" and plain path segments, ending in "/" so that
+// the archive's path follows it directly.
+std::string accel_redirect_prefix(const CommandLine& line) {
+  const std::optional<std::string> prefix = line.option("accel-redirect");
+  if (!prefix) return {};
+  if (prefix->size() < 2 || normalise_base_path(*prefix) != *prefix) {
+    throw UsageError("--accel-redirect: a path that starts and ends with '/', like /_archives/");
+  }
+  return *prefix;
 }
 
 // DATA/files must be the folder itself: archives are opened without following links,
@@ -114,11 +130,13 @@ int run_serve(const Arguments& args) {
                                          "busy-timeout-ms",
                                          "registrations-per-ip",
                                          "registration-reserve-mb",
-                                         "app"};
+                                         "app",
+                                         "accel-redirect"};
   return run_command(args, options, kUsage, [](const CommandLine& line) {
     if (!line.positional.empty()) throw UsageError("serve takes no arguments");
     const std::filesystem::path data = line.required("data");
     const ServerConfig config = server_config(line);
+    const std::string accel_redirect = accel_redirect_prefix(line);
     const StoreLocation location = chosen_store(line, data);
     StoreOptions store_options;
     store_options.busy_timeout_ms =
@@ -142,7 +160,8 @@ int run_serve(const Arguments& args) {
       if (!std::filesystem::is_regular_file(app / "index.html"))
         throw UsageError("--app: no index.html in " + app.string());
     }
-    ContentRoutes routes(*store, canonical_files_root(data), registration_limit, app);
+    ContentRoutes routes(*store, std::make_shared<LocalArchiveFolder>(canonical_files_root(data)),
+                         registration_limit, app, accel_redirect);
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;
 

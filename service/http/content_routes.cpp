@@ -15,6 +15,7 @@
 #include "service/package_name_rules.h"
 #include "service/service_log.h"
 #include "service/store/archive_files.h"
+#include "service/store/local_archive_folder.h"
 
 namespace pondrix::content {
 namespace {
@@ -77,13 +78,20 @@ Reply registration_accepted() {
 
 }  // namespace
 
-ContentRoutes::ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+ContentRoutes::ContentRoutes(ContentStore& store, std::shared_ptr<ArchiveStore> archives,
+                             RegistrationLimitConfig registration_limit,
+                             std::filesystem::path app_root, std::string accel_redirect)
+    : store_(store),
+      archives_(std::move(archives)),
+      app_root_(std::move(app_root)),
+      accel_redirect_(std::move(accel_redirect)),
+      registration_limit_(registration_limit) {}
+
+ContentRoutes::ContentRoutes(ContentStore& store, const std::filesystem::path& files_root,
                              RegistrationLimitConfig registration_limit,
                              std::filesystem::path app_root)
-    : store_(store),
-      files_root_(std::move(files_root)),
-      app_root_(std::move(app_root)),
-      registration_limit_(registration_limit) {}
+    : ContentRoutes(store, std::make_shared<LocalArchiveFolder>(files_root), registration_limit,
+                    std::move(app_root)) {}
 
 void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
   try {
@@ -123,7 +131,7 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
     return head ? done(method_not_allowed()) : update_likes(request, done);
   }
   if (path == "get_questions.php") return done(get_questions());
-  archive(path, !head, done);
+  archive(request, head, done);
 }
 
 // Healthy while the store answers; a proxy or supervisor takes this process out of
@@ -199,27 +207,29 @@ Reply ContentRoutes::app_file(std::string_view name, bool accepts_gzip) {
   return reply;
 }
 
-void ContentRoutes::archive(std::string_view path, bool counted, const ReplyDone& done) {
-  const std::optional<ArchiveName> name = parse_archive_path(path);
+void ContentRoutes::archive(const Request& request, bool head, const ReplyDone& done) {
+  const std::optional<ArchiveName> name = parse_archive_path(request.path);
   if (!name) return done(not_found());
-  std::optional<OpenedArchive> opened = open_archive(files_root_, *name);
-  if (!opened) return done(not_found());
+  std::optional<ArchiveFile> file = archives_->open(*name);
+  if (!file) return done(not_found());
+  ArchiveAnswer answer = answer_archive(std::move(*file), *name, request.archive_conditions,
+                                        head ? std::string_view() : accel_redirect_);
   // Only a published package's archives go out: a folder without its catalogue row
   // is what an interrupted publication left, and it is removed at the next start.
-  if (!name->is_index || !counted) {
+  if (!name->is_index || head || !answer.begins_download) {
     if (store_.name_taken_by(name->package) != name->package) return done(not_found());
-    return done(file_reply(std::move(opened->fd), opened->size));
+    return done(std::move(answer.reply));
   }
-  // A fetch of the index archive is one install of the package; the file goes out
+  // A download of the index archive is one install of the package; the file goes out
   // once that is counted. A count that cannot be written (a full disk) does not keep
   // the reader from the package: the file goes out and the lost count is logged.
-  auto file = std::make_shared<OpenedArchive>(std::move(*opened));
+  auto reply = std::make_shared<Reply>(std::move(answer.reply));
   const std::string package = name->package;
-  store_.count(Counter::kDownloads, package, [done, file, package](CountResult result) {
+  store_.count(Counter::kDownloads, package, [done, reply, package](CountResult result) {
     if (result == CountResult::kNoSuchPackage) return done(not_found());
     if (result == CountResult::kBusy) return done(count_failed(result));
     if (result == CountResult::kFailed) log_line("download of " + package + " not counted");
-    done(file_reply(std::move(file->fd), file->size));
+    done(std::move(*reply));
   });
 }
 

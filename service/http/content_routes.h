@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "service/http/archive_reply.h"
 #include "service/http/registration_limit.h"
 #include "service/http/reply.h"
 #include "service/http/reply_cache.h"
+#include "service/store/archive_store.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -24,6 +27,7 @@ struct Request {
   std::string_view body;
   std::string_view client;    // the client's key for per-client limits (see client_key)
   bool accepts_gzip = false;  // Accept-Encoding names gzip
+  ArchiveConditions archive_conditions = {};
 };
 
 using ReplyDone = std::function<void(Reply)>;
@@ -31,7 +35,14 @@ using ReplyDone = std::function<void(Reply)>;
 class ContentRoutes {
  public:
   // `app_root`: the browser app's folder, served at app/ (nothing there when empty).
-  ContentRoutes(ContentStore& store, std::filesystem::path files_root,
+  // `accel_redirect`: the front proxy's internal location of the archives folder; when
+  // set, a GET of an archive is answered with X-Accel-Redirect and the proxy sends
+  // the bytes (HEAD is still answered here).
+  ContentRoutes(ContentStore& store, std::shared_ptr<ArchiveStore> archives,
+                RegistrationLimitConfig registration_limit = {},
+                std::filesystem::path app_root = {}, std::string accel_redirect = {});
+  // The archives of the local folder files_root (DATA/files).
+  ContentRoutes(ContentStore& store, const std::filesystem::path& files_root,
                 RegistrationLimitConfig registration_limit = {},
                 std::filesystem::path app_root = {});
 
@@ -48,14 +59,15 @@ class ContentRoutes {
   void update_likes(const Request& request, const ReplyDone& done);
   Reply get_questions();
   Reply register_device(const Request& request);
-  // counted: a fetch of an index archive adds one to the package's downloads.
-  void archive(std::string_view path, bool counted, const ReplyDone& done);
+  // A GET that begins the download of an index archive adds one to its downloads.
+  void archive(const Request& request, bool head, const ReplyDone& done);
   Reply app_file(std::string_view name, bool accepts_gzip);
   Reply health();
 
   ContentStore& store_;
-  std::filesystem::path files_root_;
+  std::shared_ptr<ArchiveStore> archives_;
   std::filesystem::path app_root_;
+  std::string accel_redirect_;
   ReplyCache cache_;
   RegistrationLimit registration_limit_;
 };

@@ -119,7 +119,8 @@ void release_shared_body(void* holder) {
 
 MHD_Response* make_response(Reply& reply) {
   if (reply.file.is_open()) {
-    MHD_Response* response = MHD_create_response_from_fd(reply.file_size, reply.file.get());
+    MHD_Response* response = MHD_create_response_from_fd_at_offset64(
+        reply.file_size, reply.file.get(), reply.file_offset);
     // On success the response owns the descriptor and closes it when it is done.
     if (response != nullptr) reply.file.release();
     return response;
@@ -141,7 +142,8 @@ MHD_Response* make_response(Reply& reply) {
   return response;
 }
 
-// Every header value here is one of the service's own constants, never request text.
+// Every header value here is one of the service's own constants or values, never
+// request text.
 MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
   MHD_Response* response = make_response(reply);
   if (response == nullptr) return MHD_NO;
@@ -156,6 +158,8 @@ MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
       {MHD_HTTP_HEADER_LOCATION, reply.location}};
   for (const auto& [name, value] : extra)
     if (value != nullptr) MHD_add_response_header(response, name, value);
+  for (const auto& [name, value] : reply.headers)
+    MHD_add_response_header(response, name, value.c_str());
   const MHD_Result queued =
       MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
   MHD_destroy_response(response);
@@ -359,10 +363,19 @@ MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* u
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
   const std::string client = client_key(info ? info->client_addr : nullptr);
-  const char* encodings =
-      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ACCEPT_ENCODING);
-  const Request request{method, path.substr(config.base_path.size()),    query, pending.body,
-                        client, accepts_gzip(encodings ? encodings : "")};
+  const auto header = [connection](const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return std::string_view(value != nullptr ? value : "");
+  };
+  const Request request{
+      method,
+      path.substr(config.base_path.size()),
+      query,
+      pending.body,
+      client,
+      accepts_gzip(header(MHD_HTTP_HEADER_ACCEPT_ENCODING)),
+      {header(MHD_HTTP_HEADER_RANGE), header(MHD_HTTP_HEADER_IF_RANGE),
+       header(MHD_HTTP_HEADER_IF_NONE_MATCH), header(MHD_HTTP_HEADER_IF_MODIFIED_SINCE)}};
   return dispatch(connection, request, pending);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "service/unique_fd.h"
 
@@ -18,12 +20,16 @@ struct Reply {
   std::string body;
   std::shared_ptr<const std::string> shared_body;  // when set, sent instead of body
   UniqueFd file;                                   // when open, sent instead of body
-  uint64_t file_size = 0;
+  uint64_t file_size = 0;                          // the bytes sent from the file
+  uint64_t file_offset = 0;                        // where in the file they start
   // Extra headers, each one of the service's own constants or nullptr for none.
   const char* content_encoding = nullptr;
   const char* cache_control = nullptr;
   const char* vary = nullptr;
   const char* location = nullptr;
+  // Headers whose values the service made itself (an archive's ETag, its date, the
+  // range sent), never request text.
+  std::vector<std::pair<const char*, std::string>> headers;
 };
 
 Reply text_reply(int status, std::string body);

@@ -1,11 +1,5 @@
 #include "service/store/archive_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-
 #include "service/package_name_rules.h"
 
 namespace pondrix::content {
@@ -40,18 +34,6 @@ std::optional<ArchiveName> parse_archive_file(std::string_view package, std::str
   return name;
 }
 
-std::string resolved_path(int fd) {
-  std::array<char, 4096> buffer{};
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size() - 1);
-  if (length <= 0) return {};
-  return std::string(buffer.data(), static_cast<size_t>(length));
-}
-
-UniqueFd open_below(int parent, const std::string& name, int flags) {
-  return UniqueFd(::openat(parent, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
-}
-
 }  // namespace
 
 std::string index_archive_file(std::string_view package) {
@@ -71,22 +53,6 @@ std::optional<ArchiveName> parse_archive_path(std::string_view relative) {
     return std::nullopt;
   }
   return parse_archive_file(package, file);
-}
-
-std::optional<OpenedArchive> open_archive(const std::filesystem::path& files_root,
-                                          const ArchiveName& archive) {
-  UniqueFd root(::open(files_root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!root.is_open()) return std::nullopt;
-  UniqueFd folder = open_below(root.get(), archive.package, O_RDONLY | O_DIRECTORY);
-  if (!folder.is_open()) return std::nullopt;
-  UniqueFd file = open_below(folder.get(), archive.file, O_RDONLY | O_NONBLOCK);
-  if (!file.is_open()) return std::nullopt;
-
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const std::filesystem::path expected = files_root / archive.package / archive.file;
-  if (resolved_path(file.get()) != expected.string()) return std::nullopt;
-  return OpenedArchive{std::move(file), static_cast<uint64_t>(info.st_size)};
 }
 
 std::filesystem::path canonical_files_root(const std::filesystem::path& data_dir) {

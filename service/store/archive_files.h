@@ -1,15 +1,11 @@
 #pragma once
-// The package archives as plain files below DATA/files. A request names an archive
-// by a fixed pattern; only a regular file reached without following any link, and
-// whose resolved path is exactly the expected one, is ever opened.
+// The names of the package archives below DATA/files. A request names an archive by a
+// fixed pattern; nothing else is ever looked up (the bytes: archive_store.h).
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "service/unique_fd.h"
 
 namespace pondrix::content {
 
@@ -26,15 +22,6 @@ std::optional<ArchiveName> parse_archive_path(std::string_view relative);
 
 std::string index_archive_file(std::string_view package);
 std::string question_archive_file(std::string_view package, int question);
-
-struct OpenedArchive {
-  UniqueFd fd;
-  uint64_t size = 0;
-};
-
-// files_root must be an absolute path without links (see canonical_files_root).
-std::optional<OpenedArchive> open_archive(const std::filesystem::path& files_root,
-                                          const ArchiveName& archive);
 
 // DATA/files with every link in DATA resolved; the folder need not exist yet.
 std::filesystem::path canonical_files_root(const std::filesystem::path& data_dir);

@@ -138,10 +138,17 @@ HttpReply request_on(int fd, const std::string& request) {
 }
 
 HttpReply http_get(uint16_t port, const std::string& target) {
-  const Exchange result =
-      exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  return http_request(port, "GET", target, {});
+}
+
+HttpReply http_request(uint16_t port, const std::string& method, const std::string& target,
+                       const std::vector<std::string>& header_lines) {
+  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  for (const std::string& line : header_lines) request += line + "\r\n";
+  const Exchange result = exchange(port, request + "Connection: close\r\n\r\n");
   std::vector<HttpReply> replies = parse_replies(result.received);
-  if (replies.size() != 1) throw std::runtime_error("expected one reply to GET " + target);
+  if (replies.size() != 1)
+    throw std::runtime_error("expected one reply to " + method + " " + target);
   return replies.front();
 }
 

@@ -31,6 +31,9 @@ std::vector<HttpReply> parse_replies(std::string_view received);
 
 HttpReply http_get(uint16_t port, const std::string& target);
 HttpReply http_post(uint16_t port, const std::string& target, const std::string& body);
+// A request without a body, of any method, with extra header lines ("Range: bytes=0-9").
+HttpReply http_request(uint16_t port, const std::string& method, const std::string& target,
+                       const std::vector<std::string>& header_lines);
 
 // A connected socket, for tests that hold connections open.
 int connect_loopback(uint16_t port);

@@ -1,0 +1,58 @@
+#include "service/http/byte_range.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace pondrix::content {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Decimal digits only (no sign, no space), and no more than a uint64_t holds.
+std::optional<uint64_t> number(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool starts_with_unit(std::string_view header) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.size() < kUnit.size()) return false;
+  return std::equal(kUnit.begin(), kUnit.end(), header.begin(), [](char unit, char c) {
+    return unit == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  });
+}
+
+}  // namespace
+
+ByteRange parse_byte_range(std::string_view header, uint64_t size) {
+  const ByteRange whole;
+  if (!starts_with_unit(header)) return whole;
+  const std::string_view spec = trim(header.substr(6));
+  if (spec.find(',') != std::string_view::npos) return whole;
+  const size_t dash = spec.find('-');
+  if (dash == std::string_view::npos) return whole;
+  const std::string_view from = spec.substr(0, dash);
+  const std::string_view to = spec.substr(dash + 1);
+  if (from.empty()) {  // "-N": the last N bytes
+    const std::optional<uint64_t> suffix = number(to);
+    if (!suffix) return whole;
+    if (*suffix == 0 || size == 0) return {ByteRange::kUnsatisfiable};
+    return {ByteRange::kPart, size - std::min(*suffix, size), size - 1};
+  }
+  const std::optional<uint64_t> first = number(from);
+  const std::optional<uint64_t> last =
+      to.empty() ? std::optional<uint64_t>(UINT64_MAX) : number(to);
+  if (!first || !last || *last < *first) return whole;
+  if (*first >= size) return {ByteRange::kUnsatisfiable};
+  return {ByteRange::kPart, *first, std::min(*last, size - 1)};
+}
+
+}  // namespace pondrix::content
