@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "narration/narrator.h"
 #include "platform/base64.h"
 #include "service/authoring/bounded_file.h"
 #include "service/authoring/index_csv_writer.h"
@@ -53,6 +54,25 @@ void write_index_archive(const AuthorPackage& package, const fs::path& folder) {
   write_zip_archive(folder / index_archive_file(package.name), inner, files);
 }
 
+// Each narrated page's audio and timing file, beside the pictures under the page's own stem
+// ("pondrix3_voice.mp3"). The audio is compressed already; the timing text is deflated.
+void add_narration(const QuestionFolder& q, const std::string& inner,
+                   std::vector<ZipFileEntry>& files) {
+  if (q.page_texts.empty()) return;
+  const std::optional<narration::NarrationTools> tools = narration::find_narration_tools();
+  if (!tools) throw std::runtime_error("the speech synthesiser is no longer installed");
+  for (const PageText& page : q.page_texts) {
+    try {
+      narration::PageNarration voice = narration::narrate_page(*tools, page.passages);
+      files.push_back({inner + page.stem + "_voice.mp3", std::move(voice.mp3)});
+      files.push_back({inner + page.stem + "_voice.txt", std::move(voice.timing), true});
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error((q.dir / (page.stem + "_words.txt")).generic_string() +
+                               ": cannot be narrated: " + e.what());
+    }
+  }
+}
+
 void write_question_archive(const AuthorPackage& package, const QuestionFolder& q,
                             const fs::path& folder) {
   const std::string n = std::to_string(q.number);
@@ -71,6 +91,7 @@ void write_question_archive(const AuthorPackage& package, const QuestionFolder& 
     files.push_back({pondrix + "kb.jpg", read_picture(q.dir, pondrix_large_rule(k))});
   }
   files.push_back({inner + n + "truth.jpg", read_picture(q.dir, required_rule("truth.jpg"))});
+  add_narration(q, inner, files);
   write_zip_archive(folder / question_archive_file(package.name, q.number), inner, files);
 }
 
