@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "narration/narrator.h"
 #include "platform/base64.h"
 #include "service/authoring/bounded_file.h"
 #include "service/authoring/index_csv_writer.h"
+#include "service/authoring/package_narration.h"
 #include "service/authoring/picture_rules.h"
 #include "service/authoring/publication_recovery.h"
 #include "service/authoring/staging_folder.h"
@@ -56,25 +56,16 @@ void write_index_archive(const AuthorPackage& package, const fs::path& folder) {
 
 // Each narrated page's audio and timing file, beside the pictures under the page's own stem
 // ("pondrix3_voice.mp3"). The audio is compressed already; the timing text is deflated.
-void add_narration(const QuestionFolder& q, const std::string& inner,
+void add_narration(const QuestionNarration& voices, const std::string& inner,
                    std::vector<ZipFileEntry>& files) {
-  if (q.page_texts.empty()) return;
-  const std::optional<narration::NarrationTools> tools = narration::find_narration_tools();
-  if (!tools) throw std::runtime_error("the speech synthesiser is no longer installed");
-  for (const PageText& page : q.page_texts) {
-    try {
-      narration::PageNarration voice = narration::narrate_page(*tools, page.passages);
-      files.push_back({inner + page.stem + "_voice.mp3", std::move(voice.mp3)});
-      files.push_back({inner + page.stem + "_voice.txt", std::move(voice.timing), true});
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error((q.dir / (page.stem + "_words.txt")).generic_string() +
-                               ": cannot be narrated: " + e.what());
-    }
+  for (const auto& [stem, voice] : voices) {
+    files.push_back({inner + stem + "_voice.mp3", voice.mp3});
+    files.push_back({inner + stem + "_voice.txt", voice.timing, true});
   }
 }
 
 void write_question_archive(const AuthorPackage& package, const QuestionFolder& q,
-                            const fs::path& folder) {
+                            const QuestionNarration& voices, const fs::path& folder) {
   const std::string n = std::to_string(q.number);
   const std::string inner = package.name + "_pdx" + n + "/";
   std::vector<ZipFileEntry> files;
@@ -91,7 +82,7 @@ void write_question_archive(const AuthorPackage& package, const QuestionFolder& 
     files.push_back({pondrix + "kb.jpg", read_picture(q.dir, pondrix_large_rule(k))});
   }
   files.push_back({inner + n + "truth.jpg", read_picture(q.dir, required_rule("truth.jpg"))});
-  add_narration(q, inner, files);
+  add_narration(voices, inner, files);
   write_zip_archive(folder / question_archive_file(package.name, q.number), inner, files);
 }
 
@@ -120,7 +111,10 @@ int64_t build_and_place(const AuthorPackage& package, const fs::path& staging,
   const fs::path built = staging / package.name;
   fs::create_directory(built);
   write_index_archive(package, built);
-  for (const QuestionFolder& q : package.questions) write_question_archive(package, q, built);
+  const std::vector<QuestionNarration> voices = narrate_package(package);
+  for (std::size_t i = 0; i < package.questions.size(); ++i) {
+    write_question_archive(package, package.questions[i], voices[i], built);
+  }
 
   NewPackage row;
   row.name = package.name;
