@@ -8,6 +8,7 @@ PONDRIX_PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
   libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip
+  festival festvox-us-slt-hts sox lame
   desktop-file-utils appstream
 )
 

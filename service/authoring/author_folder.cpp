@@ -7,8 +7,10 @@
 #include <set>
 #include <system_error>
 
+#include "narration/narrator.h"
 #include "service/authoring/bounded_file.h"
 #include "service/authoring/index_csv_writer.h"
+#include "service/authoring/page_text_rules.h"
 #include "service/authoring/picture_rules.h"
 #include "service/package_name_rules.h"
 #include "service/store/archive_files.h"
@@ -76,6 +78,8 @@ class FolderChecker {
   void check_question_entries(const fs::path& dir, const std::map<std::string, EntryKind>& entries,
                               const std::set<std::string>& known);
   void check_pairs(QuestionFolder& question, const std::map<std::string, EntryKind>& entries);
+  void check_page_texts(QuestionFolder& question, const std::map<std::string, EntryKind>& entries);
+  void check_narration_tools();
 
   AuthorFolderCheck result_;
 };
@@ -210,6 +214,33 @@ void FolderChecker::check_pairs(QuestionFolder& question,
   }
 }
 
+void FolderChecker::check_page_texts(QuestionFolder& question,
+                                     const std::map<std::string, EntryKind>& entries) {
+  for (const PageTextRule& rule : page_text_rules()) {
+    if (!entries.contains(rule.file)) continue;
+    const fs::path file = question.dir / rule.file;
+    const std::optional<std::string> text = read(file, kMaxPageTextBytes);
+    if (!text) continue;
+    PageTextCheck check = check_page_text(*text, rule);
+    for (const std::string& why : check.problems) problem(file, why);
+    if (check.problems.empty())
+      question.page_texts.push_back({rule.stem, std::move(check.passages)});
+  }
+}
+
+// Narration is made here, when publishing: a folder whose pages ask for it cannot be published
+// on a machine that cannot speak.
+void FolderChecker::check_narration_tools() {
+  for (const QuestionFolder& q : result_.package.questions) {
+    if (q.page_texts.empty() || narration::find_narration_tools()) continue;
+    problem(q.dir / (q.page_texts.front().stem + "_words.txt"),
+            "narrating the page texts needs the speech synthesiser festival with its us-slt "
+            "voice, sox and lame; install the Debian packages " +
+                std::string(narration::kNarrationPackages));
+    return;
+  }
+}
+
 void FolderChecker::check_question(int number) {
   QuestionFolder question;
   question.number = number;
@@ -222,6 +253,7 @@ void FolderChecker::check_question(int number) {
     known.insert(pondrix_small_rule(k).file);
     known.insert(pondrix_large_rule(k).file);
   }
+  for (const PageTextRule& rule : page_text_rules()) known.insert(rule.file);
   check_question_entries(question.dir, entries, known);
 
   if (entries.contains("question.txt")) {
@@ -233,6 +265,7 @@ void FolderChecker::check_question(int number) {
     check_picture(question.dir, rule, entries);
   }
   check_pairs(question, entries);
+  check_page_texts(question, entries);
   result_.package.questions.push_back(std::move(question));
 }
 
@@ -247,6 +280,7 @@ AuthorFolderCheck FolderChecker::run() {
   if (entries.contains("package.json")) check_manifest();
   check_picture(root, list_picture_rule(), entries);
   check_top_entries(entries);
+  check_narration_tools();
   return std::move(result_);
 }
 

@@ -7,19 +7,30 @@
 //
 // Each problem found is one message that names the file. Entries whose names start
 // with "." (such as .DS_Store) are passed over; any other unknown entry is a problem,
-// so that a misspelt picture is not silently left out.
+// so that a misspelt picture is not silently left out. Page texts need the speech
+// synthesiser: on a machine without it a folder that has them is refused, one without
+// them is checked as ever.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "narration/drawn_words.h"
+
 namespace pondrix::content {
+
+// A page's text for its narration, checked.
+struct PageText {
+  std::string stem;  // "question", "pondrix<k>", "truth"
+  std::vector<narration::Passage> passages;
+};
 
 struct QuestionFolder {
   int number = 0;
   std::string caption;
   std::filesystem::path dir;
-  std::vector<int> enlargeable;  // pondrixes with a thumbnail and a large picture
+  std::vector<int> enlargeable;      // pondrixes with a thumbnail and a large picture
+  std::vector<PageText> page_texts;  // the pages that are narrated, in page order
 };
 
 struct AuthorPackage {

@@ -5,6 +5,7 @@
 #include "platform/base64.h"
 #include "service/authoring/bounded_file.h"
 #include "service/authoring/index_csv_writer.h"
+#include "service/authoring/package_narration.h"
 #include "service/authoring/picture_rules.h"
 #include "service/authoring/publication_recovery.h"
 #include "service/authoring/staging_folder.h"
@@ -53,8 +54,18 @@ void write_index_archive(const AuthorPackage& package, const fs::path& folder) {
   write_zip_archive(folder / index_archive_file(package.name), inner, files);
 }
 
+// Each narrated page's audio and timing file, beside the pictures under the page's own stem
+// ("pondrix3_voice.mp3"). The audio is compressed already; the timing text is deflated.
+void add_narration(const QuestionNarration& voices, const std::string& inner,
+                   std::vector<ZipFileEntry>& files) {
+  for (const auto& [stem, voice] : voices) {
+    files.push_back({inner + stem + "_voice.mp3", voice.mp3});
+    files.push_back({inner + stem + "_voice.txt", voice.timing, true});
+  }
+}
+
 void write_question_archive(const AuthorPackage& package, const QuestionFolder& q,
-                            const fs::path& folder) {
+                            const QuestionNarration& voices, const fs::path& folder) {
   const std::string n = std::to_string(q.number);
   const std::string inner = package.name + "_pdx" + n + "/";
   std::vector<ZipFileEntry> files;
@@ -71,6 +82,7 @@ void write_question_archive(const AuthorPackage& package, const QuestionFolder& 
     files.push_back({pondrix + "kb.jpg", read_picture(q.dir, pondrix_large_rule(k))});
   }
   files.push_back({inner + n + "truth.jpg", read_picture(q.dir, required_rule("truth.jpg"))});
+  add_narration(voices, inner, files);
   write_zip_archive(folder / question_archive_file(package.name, q.number), inner, files);
 }
 
@@ -99,7 +111,10 @@ int64_t build_and_place(const AuthorPackage& package, const fs::path& staging,
   const fs::path built = staging / package.name;
   fs::create_directory(built);
   write_index_archive(package, built);
-  for (const QuestionFolder& q : package.questions) write_question_archive(package, q, built);
+  const std::vector<QuestionNarration> voices = narrate_package(package);
+  for (std::size_t i = 0; i < package.questions.size(); ++i) {
+    write_question_archive(package, package.questions[i], voices[i], built);
+  }
 
   NewPackage row;
   row.name = package.name;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPackages = 55;
 
-// Author's folders with the demo package's list picture and its first question.
+// Author's folders with the demo package's list picture and its first question's pictures.
 std::vector<fs::path> write_sources(const fs::path& root) {
   const fs::path demo = fs::path(PONDRIX_DEMO_PACKAGES) / "sea";
   std::vector<fs::path> sources;
@@ -28,7 +28,13 @@ std::vector<fs::path> write_sources(const fs::path& root) {
     const std::string name = "pkg" + std::to_string(100 + k);
     const fs::path folder = root / name;
     fs::create_directories(folder);
-    fs::copy(demo / "q1", folder / "q1", fs::copy_options::recursive);
+    // The pictures only: the catalogue is what counts here, and 55 publications of the
+    // page texts would have every page narrated 55 times.
+    fs::create_directories(folder / "q1");
+    for (const fs::directory_entry& file : fs::directory_iterator(demo / "q1")) {
+      if (file.path().filename().string().ends_with("_words.txt")) continue;
+      fs::copy_file(file.path(), folder / "q1" / file.path().filename());
+    }
     fs::copy_file(demo / "list.png", folder / "list.png");
     std::ofstream(folder / "package.json") << "{\"name\": \"" << name << "\"}";
     sources.push_back(folder);

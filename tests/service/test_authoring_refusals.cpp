@@ -34,6 +34,17 @@ void write_caption(const fs::path& src, const std::string& caption) {
   write_file(src / "q1/question.txt", caption);
 }
 
+void write_words(const fs::path& src, const std::string& text) {
+  write_file(src / "q1/question_words.txt", text);
+}
+
+// n lines of page text, each a box and the given text.
+std::string page_text_lines(int n, const std::string& text) {
+  std::string lines;
+  for (int i = 0; i < n; ++i) lines += "10 " + std::to_string(10 + i) + " 600 40 " + text + "\n";
+  return lines;
+}
+
 struct RefusedCase {
   const char* label;
   std::function<void(const fs::path& src, const fs::path& elsewhere)> spoil;
@@ -198,6 +209,66 @@ INSTANTIATE_TEST_SUITE_P(
                       write_file(s / "q1/pondrix7.png", png_picture(768, 824));
                     },
                     "q1/pondrix7.png", "not part of a question folder"},
+        RefusedCase{"PageTextBoxLeavesThePicture",
+                    [](auto& s, auto&) { write_words(s, "0 900 768 25 Why is it wet?\n"); },
+                    "q1/question_words.txt", "line 1: the box leaves question.png (768x924)"},
+        RefusedCase{"PondrixPageTextBoxLeavesThePicture",
+                    [](auto& s, auto&) {
+                      write_file(s / "q2/pondrix3_words.txt", "0 10 100 30 Yes\n0 800 100 25 No\n");
+                    },
+                    "q2/pondrix3_words.txt", "line 2: the box leaves pondrix3.png (768x824)"},
+        RefusedCase{"PageTextEmptyBox",
+                    [](auto& s, auto&) { write_words(s, "10 10 0 40 Why\n"); },
+                    "q1/question_words.txt", "at least one pixel"},
+        RefusedCase{"PageTextNegativeNumber",
+                    [](auto& s, auto&) { write_words(s, "-10 10 50 40 Why\n"); },
+                    "q1/question_words.txt", "four whole numbers"},
+        RefusedCase{"PageTextHugeNumber",
+                    [](auto& s, auto&) { write_words(s, "10 10 4294967306 40 Why\n"); },
+                    "q1/question_words.txt", "four whole numbers"},
+        RefusedCase{"PageTextBoxWithoutText",
+                    [](auto& s, auto&) { write_words(s, "10 10 50 40  \n"); },
+                    "q1/question_words.txt", "no text"},
+        RefusedCase{"PageTextWithTab",
+                    [](auto& s, auto&) { write_words(s, "10 10 50 40 Why\tnot\n"); },
+                    "q1/question_words.txt", "a tab, a control character"},
+        RefusedCase{"PageTextWithDirectionOverride",
+                    [](auto& s, auto&) { write_words(s, "10 10 50 40 Why \xE2\x80\xAE" "aes\n"); },
+                    "q1/question_words.txt", "writing-direction mark"},
+        RefusedCase{"PageTextWithLineSeparator",
+                    [](auto& s, auto&) { write_words(s, "10 10 50 40 Why\xE2\x80\xA8" "not\n"); },
+                    "q1/question_words.txt", "line separator"},
+        RefusedCase{"PageTextNotUtf8",
+                    [](auto& s, auto&) { write_words(s, "10 10 50 40 Why \xC3\x28\n"); },
+                    "q1/question_words.txt", "UTF-8"},
+        RefusedCase{"PageTextLineTooLong",
+                    [](auto& s, auto&) { write_words(s, page_text_lines(1, std::string(501, 'a'))); },
+                    "q1/question_words.txt", "at most 500 bytes"},
+        RefusedCase{"PageTextTooManyLines",
+                    [](auto& s, auto&) { write_words(s, page_text_lines(201, "a")); },
+                    "q1/question_words.txt", "line 201: a page has at most 200 lines"},
+        RefusedCase{"PageTextTooManyWords",
+                    [](auto& s, auto&) {
+                      std::string words;
+                      for (int i = 0; i < 48; ++i) words += "a b c d e ";
+                      write_words(s, page_text_lines(5, words) + page_text_lines(1, "one more"));
+                    },
+                    "q1/question_words.txt", "at most 1200 words, this one 1202"},
+        RefusedCase{"PageTextTooLarge",
+                    [](auto& s, auto&) { write_words(s, page_text_lines(40, std::string(450, 'a'))); },
+                    "q1/question_words.txt", "is larger than 16384 bytes"},
+        RefusedCase{"PageTextWithoutLines",
+                    [](auto& s, auto&) { write_words(s, "\n  \n"); },
+                    "q1/question_words.txt", "holds no line of text"},
+        RefusedCase{"PageTextIsALink",
+                    [](auto& s, auto& e) {
+                      write_file(e / "words.txt", "10 10 50 40 Why\n");
+                      fs::create_symlink(e / "words.txt", s / "q1/question_words.txt");
+                    },
+                    "q1/question_words.txt", "is a link"},
+        RefusedCase{"PageTextOfNoPage",
+                    [](auto& s, auto&) { write_file(s / "q1/pondrix7_words.txt", "10 10 50 40 Hi\n"); },
+                    "q1/pondrix7_words.txt", "not part of a question folder"},
         RefusedCase{"StrayTopLevelFile",
                     [](auto& s, auto&) { write_file(s / "notes.txt", "todo"); }, "notes.txt",
                     "not part of an author's folder"},

@@ -5,6 +5,7 @@
 #include "tools/resgen/content.h"
 #include "tools/resgen/families.h"
 #include "tools/resgen/package_card.h"
+#include "tools/resgen/page_voice.h"
 #include "tools/resgen/question_art.h"
 
 namespace resgen {
@@ -16,34 +17,45 @@ namespace fs = std::filesystem;
 // Pondrixes 1 to 4 of every question have a thumbnail that opens a large picture.
 constexpr int kPairedPondrixes = 4;
 
+// A page that is read aloud also gets its page text (words), for add-package to narrate.
 template <typename Draw>
-void png(const fs::path& root, const std::string& name, int w, int h, Draw draw) {
+void png(const fs::path& root, const std::string& name, int w, int h, Draw draw,
+         const std::string& words = "") {
   Canvas canvas(w, h, name);
   draw(canvas);
   write_png(canvas, root / name, PngKind::Palette);
+  if (!words.empty()) write_page_text(canvas, root / words);
 }
 
 template <typename Draw>
-void jpeg(const fs::path& root, const std::string& name, int w, int h, Draw draw) {
+void jpeg(const fs::path& root, const std::string& name, int w, int h, Draw draw,
+          const std::string& words = "") {
   Canvas canvas(w, h, name);
   draw(canvas);
   write_jpeg(canvas, root / name);
+  if (!words.empty()) write_page_text(canvas, root / words);
 }
 
 void write_question(const fs::path& root, const std::string& dir, const QuestionContent& q) {
   write_bytes(root / dir / "question.txt", q.caption);
   png(root, dir + "index.png", 140, 140, [&](Canvas& c) { draw_portrait(c, q.subject, q.tint); });
   jpeg(root, dir + "bg.jpg", 768, 1024, [&](Canvas& c) { draw_question_backdrop(c, q); });
-  png(root, dir + "question.png", 768, 924, [&](Canvas& c) { draw_question_page(c, q); });
+  png(
+      root, dir + "question.png", 768, 924, [&](Canvas& c) { draw_question_page(c, q); },
+      dir + "question_words.txt");
   for (int k = 1; k <= static_cast<int>(q.answers.size()); ++k) {
     const std::string stem = dir + "pondrix" + std::to_string(k);
-    png(root, stem + ".png", 768, 824, [&](Canvas& c) { draw_pondrix(c, q, k - 1); });
+    png(
+        root, stem + ".png", 768, 824, [&](Canvas& c) { draw_pondrix(c, q, k - 1); },
+        stem + "_words.txt");
     if (k > kPairedPondrixes) continue;
     png(root, stem + "_small.png", 150, 150,
         [&](Canvas& c) { draw_pondrix_thumbnail(c, q, k - 1); });
     jpeg(root, stem + "_large.jpg", 520, 834, [&](Canvas& c) { draw_pondrix(c, q, k - 1); });
   }
-  jpeg(root, dir + "truth.jpg", 768, 5000, [&](Canvas& c) { draw_truth_poster(c, q); });
+  jpeg(
+      root, dir + "truth.jpg", 768, 5000, [&](Canvas& c) { draw_truth_poster(c, q); },
+      dir + "truth_words.txt");
 }
 
 // Paths are given below the packages folder, package name first, so that each picture's strokes

@@ -42,6 +42,18 @@ void PictureLayout::attach(cairo_t* cr) {
   cairo_set_user_data(cr, &kLayoutKey, this, nullptr);
 }
 
+void PictureLayout::add_spoken(SpokenText spoken) {
+  const auto keep_inside = [this](pondrix::narration::WordBox& b) {
+    b.x = std::clamp(b.x, 0, width_ - 1);
+    b.y = std::clamp(b.y, 0, height_ - 1);
+    b.w = std::clamp(b.w, 1, width_ - b.x);
+    b.h = std::clamp(b.h, 1, height_ - b.y);
+  };
+  for (auto& line : spoken.lines) keep_inside(line.box);
+  for (auto& word : spoken.words) keep_inside(word.box);
+  spoken_.push_back(std::move(spoken));
+}
+
 void PictureLayout::add_drawing(cairo_t* cr, cairo_pattern_t* drawing) {
   cairo_t* mask = cairo_create(mask_);
   cairo_matrix_t m;

@@ -6,9 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "narration/drawn_words.h"
 #include "tools/resgen/geometry.h"
 
 namespace resgen {
+
+// What one spoken draw_text call drew: its lines as an author's page text gives them, and its
+// words with their own boxes from the text layout.
+struct SpokenText {
+  std::vector<pondrix::narration::DrawnLine> lines;
+  pondrix::narration::Passage words;
+};
 
 // What one picture holds where: the ink boxes of its words and a mask of its drawings, both in
 // the picture's pixels. The generator refuses a picture in which a drawing crosses a word, and
@@ -27,6 +35,9 @@ class PictureLayout {
   void add_text(std::string_view text, Box device_box) {
     texts_.push_back({std::string(text), device_box});
   }
+  // Boxes in the picture's pixels, kept inside the picture.
+  void add_spoken(SpokenText spoken);
+  const std::vector<SpokenText>& spoken() const { return spoken_; }
   // Paints a drawing (a popped Cairo group, in user space of cr) into the mask.
   void add_drawing(cairo_t* cr, cairo_pattern_t* drawing);
   // Faint backdrop drawings between pause() and resume() are paper, not drawings.
@@ -51,6 +62,7 @@ class PictureLayout {
   int width_, height_;
   cairo_surface_t* mask_;
   std::vector<Words> texts_;
+  std::vector<SpokenText> spoken_;
   Box shown_;
   int paused_ = 0;
 };

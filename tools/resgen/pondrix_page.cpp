@@ -174,9 +174,9 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
   const int who = index + kid;
   c.set_hand(pondrix_hand(q, index));
   drawing_paper(canvas, canvas.bounds().inset(6), pick(kPapers, who), pick(kFrames, who + 3));
-  const double words =
-      draw_text(canvas.cr(), a.text, {34, 30, w - 68, h * 0.34},
-                {kHandFont, 66, pick(kWordColours, index), true, Align::Centre, VAlign::Top});
+  const double words = draw_text(
+      canvas.cr(), a.text, {34, 30, w - 68, h * 0.34},
+      {kHandFont, 66, pick(kWordColours, index), true, Align::Centre, VAlign::Top, kNone, 0, true});
   const double top = 30 + words + 24;
   const double ground_y = h - rng.uniform(130, 240);
   ground(c, pick(kSettings, index * 5 + kid), ground_y, w, h);
@@ -243,7 +243,8 @@ void compose(Canvas& canvas, const QuestionContent& q, int index, int attempt) {
   // The signature, in one corner or the other.
   const bool sign_left = rng.below(2) == 0;
   draw_text(canvas.cr(), std::string(a.artist), {sign_left ? 34.0 : w - 264, h - 74, 230, 56},
-            {kHandFont, 36, kInk, false, sign_left ? Align::Left : Align::Centre});
+            {kHandFont, 36, kInk, false, sign_left ? Align::Left : Align::Centre, VAlign::Middle,
+             kNone, 0, true});
   c.set_hand({});
 }
 

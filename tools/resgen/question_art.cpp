@@ -43,8 +43,9 @@ void draw_question_page(Canvas& canvas, const QuestionContent& q) {
   Crayon& c = canvas.crayon();
   const double w = canvas.width(), h = canvas.height();
   drawing_paper(canvas, canvas.bounds().inset(16), rgb(0xfffdf5), q.tint);
-  draw_text(canvas.cr(), q.caption, {60, 50, w - 120, 260},
-            {kHandFont, 84, darker(q.tint, 0.5), true, Align::Centre, VAlign::Middle, kWhite, 6});
+  draw_text(
+      canvas.cr(), q.caption, {60, 50, w - 120, 260},
+      {kHandFont, 84, darker(q.tint, 0.5), true, Align::Centre, VAlign::Middle, kWhite, 6, true});
   const double top = 330;
   grass(c, h - 90, 50, w - 50);
   // The side columns stay free for the question marks.
@@ -77,7 +78,10 @@ void draw_truth_poster(Canvas& canvas, const QuestionContent& q) {
             {kHandFont, 60, darker(q.tint, 0.45), true});
   c.shape({{24, 235}, {w - 24, 228}, {w - 44, 300}, {w - 24, 372}, {24, 378}, {44, 305}},
           darker(q.tint, 0.8), darker(q.tint, 0.5), 5);
-  draw_text(canvas.cr(), q.truth_title, {70, 240, w - 140, 130}, {kPlainFont, 54, kWhite, true});
+  // The narration reads the title and the facts: the caption above them was read on the
+  // question page, and the badges and the closing words are no part of the explanation.
+  draw_text(canvas.cr(), q.truth_title, {70, 240, w - 140, 130},
+            {.family = kPlainFont, .size = 54, .colour = kWhite, .bold = true, .spoken = true});
   const double first = 420, last = h - 200, gap = 36;
   const double n = static_cast<double>(q.facts.size());
   const double panel = (last - first - gap * (n - 1)) / n;
@@ -90,7 +94,11 @@ void draw_truth_poster(Canvas& canvas, const QuestionContent& q) {
     c.ellipse(badge, 30, 30, q.tint, darker(q.tint, 0.6), 4);
     draw_text(canvas.cr(), std::to_string(i + 1), {badge.x - 30, badge.y - 30, 60, 60},
               {kPlainFont, 38, kWhite, true});
-    const TextStyle body{kPlainFont, stacked ? 46.0 : 40.0, rgb(0x263238), false};
+    const TextStyle body{.family = kPlainFont,
+                         .size = stacked ? 46.0 : 40.0,
+                         .colour = rgb(0x263238),
+                         .bold = false,
+                         .spoken = true};
     if (stacked) {
       const double art = std::min(panel * 0.5, 380.0);
       draw_motif(c, f.icon, {card.cx() - art / 2, card.y + 40, art, art});

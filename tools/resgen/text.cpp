@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "tools/resgen/crayon.h"
 #include "tools/resgen/layout_check.h"
@@ -63,6 +64,69 @@ void note_words(cairo_t* cr, PangoLayout* layout, std::string_view text, Pt at, 
                     {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
 }
 
+bool is_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t';
+}
+
+// A rectangle of the layout, placed at the given point, in the picture's whole pixels.
+pondrix::narration::WordBox pixel_box(cairo_t* cr, Pt at, double x0, double y0, double x1,
+                                      double y1) {
+  double ax = at.x + x0 / PANGO_SCALE, ay = at.y + y0 / PANGO_SCALE;
+  double bx = at.x + x1 / PANGO_SCALE, by = at.y + y1 / PANGO_SCALE;
+  cairo_user_to_device(cr, &ax, &ay);
+  cairo_user_to_device(cr, &bx, &by);
+  const int left = static_cast<int>(std::floor(std::min(ax, bx)));
+  const int top = static_cast<int>(std::floor(std::min(ay, by)));
+  const int right = static_cast<int>(std::ceil(std::max(ax, bx)));
+  const int bottom = static_cast<int>(std::ceil(std::max(ay, by)));
+  return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
+
+// Gives the picture's narration the words as the layout placed them: each word's box spans its
+// letters across the height of its line; a word that the layout broke after a hyphen is drawn
+// in two pieces, the first joined to the next.
+void note_spoken(cairo_t* cr, PangoLayout* layout, Pt at) {
+  PictureLayout* picture = PictureLayout::of(cr);
+  if (!picture) return;
+  const std::string_view text = pango_layout_get_text(layout);
+  SpokenText spoken;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+    const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+    const std::size_t end = static_cast<std::size_t>(line->start_index + line->length);
+    std::size_t i = static_cast<std::size_t>(line->start_index);
+    PangoRectangle line_start{}, line_end{};
+    std::size_t first = std::string_view::npos, last = 0;
+    while (i < end) {
+      while (i < end && is_space(text[i])) ++i;
+      const std::size_t b = i;
+      while (i < end && !is_space(text[i])) ++i;
+      if (i == b) break;
+      PangoRectangle head, tail;
+      pango_layout_index_to_pos(layout, static_cast<int>(b), &head);
+      const char* last_char = g_utf8_prev_char(text.data() + i);
+      pango_layout_index_to_pos(layout, static_cast<int>(last_char - text.data()), &tail);
+      const double x0 = std::min(head.x, tail.x);
+      const double x1 = std::max(head.x + head.width, tail.x + tail.width);
+      const bool joins = i == end && i < text.size() && !is_space(text[i]);
+      spoken.words.push_back({std::string(text.substr(b, i - b)),
+                              pixel_box(cr, at, x0, head.y, x1, head.y + head.height), joins});
+      if (first == std::string_view::npos) {
+        first = b;
+        line_start = head;
+      }
+      last = i;
+      line_end = tail;
+    }
+    if (first == std::string_view::npos) continue;
+    spoken.lines.push_back(
+        {pixel_box(cr, at, std::min(line_start.x, line_end.x), line_start.y,
+                   std::max(line_start.x + line_start.width, line_end.x + line_end.width),
+                   line_start.y + line_start.height),
+         std::string(text.substr(first, last - first))});
+  }
+  if (!spoken.words.empty()) picture->add_spoken(std::move(spoken));
+}
+
 }  // namespace
 
 double draw_text(cairo_t* cr, std::string_view text, Box box, const TextStyle& style) {
@@ -78,6 +142,7 @@ double draw_text(cairo_t* cr, std::string_view text, Box box, const TextStyle& s
   }
   const double top = style.valign == VAlign::Middle ? box.y + (box.h - h) / 2 : box.y;
   note_words(cr, layout.get(), text, {box.x, top}, style.halo.a > 0 ? style.halo_width : 0);
+  if (style.spoken) note_spoken(cr, layout.get(), {box.x, top});
   cairo_save(cr);
   cairo_move_to(cr, box.x, top);
   if (style.halo.a > 0 && style.halo_width > 0) {

@@ -27,10 +27,11 @@ struct TextStyle {
   VAlign valign = VAlign::Middle;
   Colour halo = kNone;  // a border around each letter, so text stays legible on busy art
   double halo_width = 0;
+  bool spoken = false;  // read aloud: the picture's narration gets the words and their boxes
 };
 
 // Wraps text into the box, shrinking the font step by step until it fits, and returns the height
-// that the drawn lines take.
+// that the drawn lines take. Spoken text is one passage of the picture's narration.
 double draw_text(cairo_t* cr, std::string_view text, Box box, const TextStyle& style);
 
 }  // namespace resgen
