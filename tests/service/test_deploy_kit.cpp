@@ -1,0 +1,161 @@
+// The files of service/deploy/ checked by the programs that will read them: nginx
+// takes the site, systemd takes the unit, and the backup script's copies restore a
+// deployment of either store that serves again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "service/store/store_factory.h"
+#include "tests/service/author_folder_builder.h"
+#include "tests/service/http_exchange.h"
+#include "tests/service/nginx_front.h"
+#include "tests/service/postgres_cluster.h"
+#include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace pondrix::content::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint16_t announced_port(const ServingTool& serving) {
+  std::smatch match;
+  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
+  if (!std::regex_match(serving.first_line(), match, announced)) return 0;
+  return static_cast<uint16_t>(std::stoi(match[1]));
+}
+
+ToolRun backup(const fs::path& data, const std::string& store, const fs::path& dest) {
+  return run_program({(fs::path(PONDRIX_DEPLOY_DIR) / "pondrix-content-backup").string(),
+                      data.string(), store, dest.string()});
+}
+
+// The backup's newest store copy of the given extension.
+fs::path newest_copy(const fs::path& dest, const std::string& extension) {
+  std::vector<fs::path> copies;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dest)) {
+    if (entry.path().extension() == extension) copies.push_back(entry.path());
+  }
+  if (copies.empty()) throw std::runtime_error("no store copy in " + dest.string());
+  return *std::max_element(copies.begin(), copies.end());
+}
+
+void publish(const fs::path& data, const fs::path& source, const std::string& name,
+             const std::vector<std::string>& store = {}) {
+  write_author_folder(source / name, folder_recipe(name));
+  std::vector<std::string> args = {"add-package", "--data", data.string()};
+  args.insert(args.end(), store.begin(), store.end());
+  args.push_back((source / name).string());
+  const ToolRun run = run_tool(args);
+  if (run.exit_code != 0) throw std::runtime_error("not published: " + run.err);
+}
+
+ino_t inode_of(const fs::path& file) {
+  struct stat status {};
+  return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST(DeployKitTest, NginxAcceptsTheSite) {
+  px::test::TempDir data;
+  const NginxFront front({free_loopback_port(),
+                          free_loopback_port(),
+                          {free_loopback_port(), free_loopback_port()},
+                          data / "files"});
+  const auto [code, printed] = front.check();
+  EXPECT_EQ(code, 0) << printed;
+  EXPECT_NE(printed.find("test is successful"), std::string::npos) << printed;
+}
+
+// The unit as installed but for the program's path; its hardening is held to
+// systemd's own exposure figure (0 is fully confined, 10 not at all).
+TEST(DeployKitTest, TheUnitVerifiesAndIsConfined) {
+  px::test::TempDir folder;
+  std::string unit = deploy_file("pondrix-content@.service");
+  const std::string program = "/usr/bin/pondrix-content";
+  ASSERT_NE(unit.find(program), std::string::npos);
+  unit.replace(unit.find(program), program.size(), PONDRIX_CONTENT_TOOL);
+  const fs::path file = folder / "pondrix-content@8101.service";
+  write_file(file, unit);
+
+  const ToolRun verified = run_program({PONDRIX_SYSTEMD_ANALYZE, "verify", file.string()});
+  EXPECT_EQ(verified.exit_code, 0) << verified.err;
+  EXPECT_EQ(verified.err, "");
+  const ToolRun security =
+      run_program({PONDRIX_SYSTEMD_ANALYZE, "security", "--offline=yes", file.string()});
+  std::smatch level;
+  ASSERT_TRUE(std::regex_search(security.out, level,
+                                std::regex(R"(Overall exposure level for \S+: ([0-9.]+))")))
+      << security.out << security.err;
+  EXPECT_LE(std::stod(level[1]), 2.0) << security.out;
+}
+
+// Backed up while serving, a second time after another publication (only the new
+// archives are copied), then put into a fresh data folder: it serves what was there.
+TEST(DeployKitTest, ASqliteBackupRestoresAServingDataFolder) {
+  px::test::TempDir data, source, dest, restored;
+  publish(data.path(), source.path(), "sea");
+  const std::string store = "sqlite:" + (data / "content.sqlite").string();
+  {
+    ServingTool serving({"serve", "--data", data.str(), "--port", "0"});
+    const uint16_t port = announced_port(serving);
+    ASSERT_NE(port, 0) << serving.first_line();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(http_get(port, "/update_likes.php?block_nm=sea").status, 200);
+
+    const ToolRun first = backup(data.path(), store, dest.path());
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_NE(first.out.find("archives: 2 new"), std::string::npos) << first.out;
+    const ino_t copied = inode_of(dest / "files/sea/sea_index.zip");
+    ASSERT_NE(copied, 0u);
+    publish(data.path(), source.path(), "sky");
+    const ToolRun second = backup(data.path(), store, dest.path());
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_NE(second.out.find("archives: 2 new"), std::string::npos) << second.out;
+    EXPECT_EQ(inode_of(dest / "files/sea/sea_index.zip"), copied)
+        << "a backed-up archive was copied again";
+  }
+
+  fs::copy(newest_copy(dest.path(), ".sqlite"), restored / "content.sqlite");
+  fs::copy(dest / "files", restored / "files", fs::copy_options::recursive);
+  ServingTool serving({"serve", "--data", restored.str(), "--port", "0"});
+  const uint16_t port = announced_port(serving);
+  ASSERT_NE(port, 0) << serving.first_line();
+  const std::string catalogue = http_get(port, "/get_block.php?id=").body;
+  EXPECT_NE(catalogue.find("\"name\":\"sky\""), std::string::npos) << catalogue.substr(0, 300);
+  EXPECT_NE(catalogue.find("\"like\":\"3\""), std::string::npos);
+  const HttpReply index = http_get(port, "/sea/sea_index.zip");
+  EXPECT_EQ(index.status, 200);
+  EXPECT_EQ(index.body, read_file(data / "files/sea/sea_index.zip"));
+}
+
+TEST(DeployKitTest, APostgresBackupRestoresIntoAnEmptyDatabase) {
+  PostgresCluster& cluster = PostgresCluster::shared();
+  px::test::TempDir data, source, dest;
+  const std::string uri = cluster.new_database();
+  publish(data.path(), source.path(), "sea", {"--store", uri});
+  const std::unique_ptr<ContentStore> live = open_store({StoreKind::kPostgres, uri});
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(live->add_like("sea"));
+  ASSERT_TRUE(live->add_download("sea"));
+
+  const ToolRun made = backup(data.path(), uri, dest.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_TRUE(fs::exists(dest / "files/sea/sea_index.zip"));
+  const std::string target = cluster.new_database();
+  const ToolRun restored =
+      run_program({(fs::path(PONDRIX_PG_BINDIR) / "pg_restore").string(), "--no-owner",
+                   "--dbname=" + target, newest_copy(dest.path(), ".dump").string()});
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  const std::vector<CounterRecord> counters =
+      open_store({StoreKind::kPostgres, target})->counters();
+  ASSERT_EQ(counters.size(), 1u);
+  EXPECT_EQ(counters.front().name, "sea");
+  EXPECT_EQ(counters.front().likes, 2);
+  EXPECT_EQ(counters.front().downloads, 1);
+}
+
+}  // namespace
+}  // namespace pondrix::content::test
