@@ -1,6 +1,7 @@
 // The deploy kit's nginx site in front of two serve processes on one PostgreSQL store,
-// as an operator runs them: HTTPS on a loopback port, the processes behind it on
-// ports of their own, the question archives read from the data folder by nginx.
+// and in front of one on SQLite, as an operator runs them: HTTPS on a loopback port,
+// the processes behind it on ports of their own, the question archives read from the
+// data folder by nginx.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -45,17 +46,30 @@ std::string line_with(const std::string& log, const std::string& needle) {
   return log.substr(start, log.find('\n', at) - start);
 }
 
-class NginxFrontTest : public ::testing::Test {
+// The two deployments: several processes on PostgreSQL, one on SQLite (the default).
+struct Deployment {
+  const char* name;
+  bool postgres;
+  int processes;
+};
+
+class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
  protected:
   void SetUp() override {
+    if (GetParam().postgres) {
+      location = {StoreKind::kPostgres, PostgresCluster::shared().new_database()};
+    } else {
+      location = {StoreKind::kSqlite, (data / "content.sqlite").string()};
+    }
+    const std::string store = (GetParam().postgres ? "" : "sqlite:") + location.target;
     write_author_folder(source / "sea",
                         folder_recipe("sea", {"Why is the sea salty?", "Why is the sky blue?"}));
-    const ToolRun published =
-        run_tool({"add-package", "--data", data.str(), "--store", uri, (source / "sea").string()});
+    const ToolRun published = run_tool(
+        {"add-package", "--data", data.str(), "--store", store, (source / "sea").string()});
     ASSERT_EQ(published.exit_code, 0) << published.err;
-    for (int i = 0; i < 2; ++i) {
-      processes.push_back(std::make_unique<ServingTool>(
-          std::vector<std::string>{"serve", "--data", data.str(), "--store", uri, "--port", "0"}));
+    for (int i = 0; i < GetParam().processes; ++i) {
+      processes.push_back(std::make_unique<ServingTool>(std::vector<std::string>{
+          "serve", "--data", data.str(), "--store", store, "--port", "0"}));
       ports.push_back(announced_port(*processes.back()));
       ASSERT_NE(ports.back(), 0) << processes.back()->first_line();
     }
@@ -68,20 +82,20 @@ class NginxFrontTest : public ::testing::Test {
   HttpReply get(const std::string& target) {
     return https_get(nginx->https_port(), nginx->certificate(), target);
   }
-  CounterRecord stored() { return open_store({StoreKind::kPostgres, uri})->counters().front(); }
+  CounterRecord stored() { return open_store(location)->counters().front(); }
   std::string archive(const std::string& file) { return read_file(data / ("files/sea/" + file)); }
 
   px::test::TempDir data;
   px::test::TempDir source;
-  std::string uri = PostgresCluster::shared().new_database();
+  StoreLocation location;
   std::vector<std::unique_ptr<ServingTool>> processes;
   std::vector<uint16_t> ports;
   std::unique_ptr<NginxFront> nginx;
 };
 
-// Likes and installs go to both processes by turns; each one answered 200 is in the
+// Likes and installs go to every process by turns; each one answered 200 is in the
 // store once, and the catalogue and the counters through nginx show them.
-TEST_F(NginxFrontTest, EveryAnsweredLikeAndDownloadOfBothProcessesIsCounted) {
+TEST_P(NginxFrontTest, EveryAnsweredLikeAndDownloadOfEveryProcessIsCounted) {
   constexpr int kEach = 12;
   const std::string index = archive("sea_index.zip");
   int likes = 0;
@@ -111,9 +125,11 @@ TEST_F(NginxFrontTest, EveryAnsweredLikeAndDownloadOfBothProcessesIsCounted) {
   EXPECT_NE(catalogue.find("\"like\":\"" + std::to_string(likes) + "\""), std::string::npos);
 }
 
+using SeveralProcessesTest = NginxFrontTest;
+
 // A process killed outright: nginx sends what would have gone to it to the other one,
 // so every request is still answered, and every answered count is stored.
-TEST_F(NginxFrontTest, TheOtherProcessServesWhenOneIsKilled) {
+TEST_P(SeveralProcessesTest, TheOtherProcessServesWhenOneIsKilled) {
   processes.front()->stop(SIGKILL);
   constexpr int kRounds = 6;
   const std::string index = archive("sea_index.zip");
@@ -136,7 +152,7 @@ TEST_F(NginxFrontTest, TheOtherProcessServesWhenOneIsKilled) {
 
 // What the site does itself, without a process: the redirect to HTTPS, gzip of JSON,
 // question archives from disk, and nothing of the data folder beyond them.
-TEST_F(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
+TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   HttpReply plain = http_get(nginx->http_port(), "/get_block.php?id=");
   EXPECT_EQ(plain.status, 301);
   EXPECT_EQ(plain.headers["location"], "https://127.0.0.1/get_block.php?id=");
@@ -175,6 +191,16 @@ TEST_F(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   };
   for (const auto& c : refused) EXPECT_EQ(get(c.target).status, c.status) << c.target;
 }
+
+constexpr Deployment kTwoOnPostgres{"TwoOnPostgres", true, 2};
+constexpr Deployment kOneOnSqlite{"OneOnSqlite", false, 1};
+std::string deployment_name(const ::testing::TestParamInfo<Deployment>& info) {
+  return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Deployments, NginxFrontTest,
+                         ::testing::Values(kTwoOnPostgres, kOneOnSqlite), deployment_name);
+INSTANTIATE_TEST_SUITE_P(Deployments, SeveralProcessesTest, ::testing::Values(kTwoOnPostgres),
+                         deployment_name);
 
 }  // namespace
 }  // namespace pondrix::content::test
