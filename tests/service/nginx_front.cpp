@@ -67,13 +67,11 @@ std::string rendered_site(const SiteSettings& settings, const Certificate& certi
   return site;
 }
 
-// What Debian's nginx.conf gives a site, with every path in the folder. Under root
-// the workers stay root, since the data folder is a private temporary one.
+// What Debian's nginx.conf gives a site, with every path in the folder.
 std::string main_config(const fs::path& folder) {
   const std::string f = folder.string();
   std::string config = "daemon off;\nworker_processes 2;\npid " + f + "/nginx.pid;\n";
   config += "error_log " + f + "/error.log;\n";
-  if (::geteuid() == 0) config += "user root;\n";
   config += "events { worker_connections 512; }\nhttp {\n";
   for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
     config += "  " + std::string(temp) + "_temp_path " + f + "/temp/" + temp + ";\n";
@@ -86,6 +84,33 @@ std::string main_config(const fs::path& folder) {
 std::string text_of(const fs::path& file) {
   std::error_code error;
   return fs::exists(file, error) ? read_file(file) : std::string();
+}
+
+// nginx runs as the user who runs the tests; under root as "nobody", as an unprivileged
+// web server reads the archives another user published.
+std::vector<std::string> nginx_command(const fs::path& config, const fs::path& folder,
+                                       bool check_only) {
+  std::vector<std::string> args;
+  if (::geteuid() == 0) {
+    args = {PONDRIX_SETPRIV, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  }
+  args.push_back(PONDRIX_NGINX);
+  if (check_only) args.push_back("-t");
+  for (const std::string& arg :
+       {std::string("-c"), config.string(), std::string("-p"), folder.string(), std::string("-e"),
+        (folder / "error.log").string()}) {
+    args.push_back(arg);
+  }
+  return args;
+}
+
+void give_to_nobody(const fs::path& folder) {
+  if (::geteuid() != 0) return;
+  bool given = ::chown(folder.c_str(), 65534, 65534) == 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    given = given && ::chown(entry.path().c_str(), 65534, 65534) == 0;
+  }
+  if (!given) throw std::runtime_error("cannot give " + folder.string() + " to nobody");
 }
 
 bool accepts(uint16_t port) {
@@ -134,6 +159,7 @@ NginxFront::NginxFront(const SiteSettings& settings) : settings_(settings) {
   write_file(folder_ / "site.conf", rendered_site(settings_, certificate_, folder_.path()));
   config_ = folder_ / "nginx.conf";
   write_file(config_, main_config(folder_.path()));
+  give_to_nobody(folder_.path());
 }
 
 NginxFront::~NginxFront() {
@@ -144,20 +170,13 @@ NginxFront::~NginxFront() {
 }
 
 std::pair<int, std::string> NginxFront::check() const {
-  const ToolRun run = run_program({PONDRIX_NGINX, "-t", "-c", config_.string(), "-p", folder_.str(),
-                                   "-e", (folder_ / "error.log").string()});
+  const ToolRun run = run_program(nginx_command(config_, folder_.path(), true));
   return {run.exit_code, run.out + run.err};
 }
 
 void NginxFront::start() {
   const std::string out = (folder_ / "nginx.out").string();
-  std::vector<std::string> args = {PONDRIX_NGINX,
-                                   "-c",
-                                   config_.string(),
-                                   "-p",
-                                   folder_.str(),
-                                   "-e",
-                                   (folder_ / "error.log").string()};
+  std::vector<std::string> args = nginx_command(config_, folder_.path(), false);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -2,7 +2,8 @@
 // The deploy kit's nginx site as the tests run it: the shipped file with its
 // machine-specific lines (listen addresses, certificate, upstream processes, data
 // folder, log) put to a temporary folder and loopback ports, run by Debian's nginx
-// without privileges of its own: pid, logs and temporary files in that folder.
+// without privileges (as "nobody" under root): pid, logs and temporary files in that
+// folder. The data folder must be readable by that user, as by nginx's in production.
 
 #include <sys/types.h>
 

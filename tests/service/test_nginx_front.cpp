@@ -56,6 +56,11 @@ struct Deployment {
 class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
  protected:
   void SetUp() override {
+    // Readable by nginx's user, as /var/lib/pondrix-content is (the archives are).
+    fs::permissions(data.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
     if (GetParam().postgres) {
       location = {StoreKind::kPostgres, PostgresCluster::shared().new_database()};
     } else {
