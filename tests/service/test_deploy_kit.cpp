@@ -12,9 +12,11 @@
 #include "service/store/store_factory.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
+#include "tests/service/https_client.h"
 #include "tests/service/nginx_front.h"
 #include "tests/service/postgres_cluster.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/fault_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
@@ -68,6 +70,37 @@ TEST(DeployKitTest, NginxAcceptsTheSite) {
   const auto [code, printed] = front.check();
   EXPECT_EQ(code, 0) << printed;
   EXPECT_NE(printed.find("test is successful"), std::string::npos) << printed;
+}
+
+// What nginx tells a process about the request, read where the process would be: the
+// client's address appended to any X-Forwarded-For it sent (the service trusts it only
+// from a proxy it is told of), the scheme, and no Connection header, so the
+// connection to the process is kept for the next request.
+TEST(DeployKitTest, NginxForwardsTheClientsAddressOnAKeptConnection) {
+  px::test::TempDir data;
+  px::test::FaultServer process;
+  process.on("/get_block.php", px::test::FaultReply(200, "[]"));
+  NginxFront front({free_loopback_port(), free_loopback_port(), {process.port()}, data / "files"});
+  front.start();
+  const struct {
+    const char* sent;
+    const char* forwarded;
+  } cases[] = {
+      {"", "127.0.0.1"},
+      {"203.0.113.7", "203.0.113.7, 127.0.0.1"},
+      {"198.51.100.2, 203.0.113.7", "198.51.100.2, 203.0.113.7, 127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    process.clear_requests();
+    const HttpReply reply =
+        https_get(front.https_port(), front.certificate(), {"/get_block.php?id=", "", c.sent});
+    ASSERT_EQ(reply.status, 200) << c.sent;
+    ASSERT_EQ(process.request_count(), 1u);
+    const px::test::ReceivedRequest got = process.requests().front();
+    EXPECT_EQ(got.header("X-Forwarded-For"), c.forwarded) << c.sent;
+    EXPECT_EQ(got.header("X-Forwarded-Proto"), "https");
+    EXPECT_FALSE(got.has_header("Connection")) << got.header("Connection");
+  }
 }
 
 // The unit as installed but for the program's path; its hardening is held to
