@@ -3,10 +3,11 @@
 # front of 1, 2 and 4 pondrix-content processes sharing one PostgreSQL store. For each
 # number of processes wrk loads the catalogue (get_block.php) and then likes
 # (update_likes.php) for SECONDS each; the table gives requests per second, the 99th
-# percentile latency, the ratio to one process and the errors (socket errors and
-# replies but 2xx; there must be none: the script exits 1 if there are). At the end
-# the store must hold at least every like answered 200, and at most those plus the
-# requests wrk left in flight when each run ended.
+# percentile latency, the ratio to one process behind nginx (the row "1 direct" is
+# that process without nginx, plain HTTP, for what nginx costs) and the errors (socket
+# errors and replies but 2xx; there must be none: the script exits 1 if there are).
+# At the end the store must hold at least every like answered 200, and at most those
+# plus the requests wrk left in flight when each run ended.
 #
 #   bench/stack_load.sh [SECONDS]     seconds of load per run (default 10)
 #
@@ -80,6 +81,18 @@ for n in $processes; do
   pondrix_nginx_start "$workers" "${ports[@]}"
   # A warm-up fills the processes' caches and nginx's kept-alive connections.
   timeout 20 wrk -t 2 -c "$connections" -d 2s "${STACK_URL}get_block.php?id=" >/dev/null
+  if [ "$n" = "${processes%% *}" ] && [ "$n" = 1 ]; then
+    # The one process without nginx, for what nginx costs.
+    direct="http://127.0.0.1:${ports[0]}/"
+    read -r direct_catalogue direct_catalogue_p99 _ direct_errors <<<"$(load "${direct}get_block.php?id=")"
+    read -r direct_likes direct_likes_p99 direct_ok direct_like_errors <<<"$(load "${direct}update_likes.php?block_nm=sea")"
+    likes_answered=$((likes_answered + direct_ok))
+    runs=$((runs + 1))
+    total_errors=$((total_errors + direct_errors + direct_like_errors))
+    printf '%-9s %12s %10s %7s %12s %10s %7s %7s\n' "1 direct" "$direct_catalogue" \
+      "$direct_catalogue_p99" - "$direct_likes" "$direct_likes_p99" - \
+      $((direct_errors + direct_like_errors))
+  fi
   read -r catalogue_rps catalogue_p99 _ catalogue_errors <<<"$(load "${STACK_URL}get_block.php?id=")"
   read -r likes_rps likes_p99 likes_ok likes_errors <<<"$(load "${STACK_URL}update_likes.php?block_nm=sea")"
   likes_answered=$((likes_answered + likes_ok))
