@@ -46,6 +46,9 @@ HttpReply https_get(uint16_t port, const std::filesystem::path& certificate,
   if (!request.forwarded_for.empty()) {
     headers = curl_slist_append(headers, ("X-Forwarded-For: " + request.forwarded_for).c_str());
   }
+  if (!request.range.empty()) {
+    headers = curl_slist_append(headers, ("Range: " + request.range).c_str());
+  }
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_CAINFO, certificate.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
@@ -66,7 +69,7 @@ HttpReply https_get(uint16_t port, const std::filesystem::path& certificate,
 
 HttpReply https_get(uint16_t port, const std::filesystem::path& certificate,
                     const std::string& target) {
-  return https_get(port, certificate, HttpsRequest{target, "", ""});
+  return https_get(port, certificate, HttpsRequest{target, "", "", ""});
 }
 
 }  // namespace pondrix::content::test

@@ -14,6 +14,7 @@ struct HttpsRequest {
   std::string target;           // "/get_block.php?id="
   std::string accept_encoding;  // sent as Accept-Encoding when not empty
   std::string forwarded_for;    // sent as X-Forwarded-For when not empty
+  std::string range;            // sent as Range when not empty: "bytes=0-9"
 };
 
 // GET https://127.0.0.1:port/target; status 0 when no reply came. The body is as

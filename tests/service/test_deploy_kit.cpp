@@ -93,13 +93,60 @@ TEST(DeployKitTest, NginxForwardsTheClientsAddressOnAKeptConnection) {
   for (const auto& c : cases) {
     process.clear_requests();
     const HttpReply reply =
-        https_get(front.https_port(), front.certificate(), {"/get_block.php?id=", "", c.sent});
+        https_get(front.https_port(), front.certificate(), {"/get_block.php?id=", "", c.sent, ""});
     ASSERT_EQ(reply.status, 200) << c.sent;
     ASSERT_EQ(process.request_count(), 1u);
     const px::test::ReceivedRequest got = process.requests().front();
     EXPECT_EQ(got.header("X-Forwarded-For"), c.forwarded) << c.sent;
     EXPECT_EQ(got.header("X-Forwarded-Proto"), "https");
     EXPECT_FALSE(got.has_header("Connection")) << got.header("Connection");
+  }
+}
+
+// A process that has counted an install names the archive in X-Accel-Redirect and sends
+// no body; nginx's internal location sends the file from the data folder with the
+// process's headers, and answers a Range itself. It reaches nothing but the archives.
+TEST(DeployKitTest, TheInternalLocationSendsTheArchiveAProcessNames) {
+  px::test::TempDir data;
+  fs::permissions(data.path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const std::string bytes = png_picture(64, 64, "archive stand-in");
+  fs::create_directories(data / "files/sea");
+  write_file(data / "files/sea/sea_index.zip", bytes);
+  write_file(data / "content.sqlite", "the store");
+  fs::create_directories(data / "files/sky");
+  fs::create_symlink(data / "files/sea/sea_index.zip", data / "files/sky/sky_index.zip");
+  px::test::FaultServer process;
+  const auto hand_over = [](const std::string& path) {
+    return px::test::FaultReply(200)
+        .header("X-Accel-Redirect", "/.archives/" + path)
+        .header("Content-Type", "application/zip")
+        .header("Cache-Control", "no-cache");
+  };
+  process.on("/sea/sea_index.zip", hand_over("sea/sea_index.zip"));
+  process.on("/sky/sky_index.zip", hand_over("sky/sky_index.zip"));
+  process.on("/up/up_index.zip", hand_over("../content.sqlite"));
+  NginxFront front({free_loopback_port(),
+                    free_loopback_port(),
+                    {process.port()},
+                    fs::canonical(data.path()) / "files"});
+  front.start();
+
+  HttpReply whole = https_get(front.https_port(), front.certificate(), "/sea/sea_index.zip");
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body, bytes);
+  EXPECT_EQ(whole.headers["content-type"], "application/zip");
+  EXPECT_EQ(whole.headers["cache-control"], "no-cache");
+  EXPECT_EQ(whole.headers.count("x-accel-redirect"), 0u);
+  const HttpReply part = https_get(front.https_port(), front.certificate(),
+                                   {"/sea/sea_index.zip", "", "", "bytes=8-23"});
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, bytes.substr(8, 16));
+
+  for (const char* target : {"/sky/sky_index.zip", "/up/up_index.zip"}) {
+    const HttpReply refused = https_get(front.https_port(), front.certificate(), target);
+    EXPECT_NE(refused.status, 200) << target;
+    EXPECT_EQ(refused.body.find("the store"), std::string::npos) << target;
   }
 }
 

@@ -164,7 +164,7 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
 
   const HttpReply whole = get("/get_block.php?id=");
   HttpReply zipped =
-      https_get(nginx->https_port(), nginx->certificate(), {"/get_block.php?id=", "gzip", ""});
+      https_get(nginx->https_port(), nginx->certificate(), {"/get_block.php?id=", "gzip", "", ""});
   EXPECT_EQ(zipped.status, 200);
   EXPECT_EQ(zipped.headers["content-encoding"], "gzip");
   EXPECT_LT(zipped.body.size(), whole.body.size());
@@ -177,9 +177,10 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
   EXPECT_NE(line.find("upstream=-:-"), std::string::npos) << "a process answered: " << line;
   EXPECT_EQ(stored().downloads, 0) << "a question archive was counted";
-  EXPECT_EQ(https_get(nginx->https_port(), nginx->certificate(), {"/sea/sea_index.zip", "gzip", ""})
-                .headers.count("content-encoding"),
-            0u)
+  EXPECT_EQ(
+      https_get(nginx->https_port(), nginx->certificate(), {"/sea/sea_index.zip", "gzip", "", ""})
+          .headers.count("content-encoding"),
+      0u)
       << "a ZIP archive was compressed again";
 
   // A file reached through a link is not served, as the service opens none.
