@@ -48,7 +48,7 @@ stops on SIGINT or SIGTERM.
   --accel-redirect PREFIX leave the bytes of each archive GET to the proxy in front:
                           after counting, answer with an empty body and
                           X-Accel-Redirect: PREFIX<package>/<archive>; the proxy's
-                          internal location PREFIX (like /_archives/) serves DIR/files/
+                          internal location PREFIX (like /.archives/) serves DIR/files/
 )";
 
 ServerConfig server_config(const CommandLine& line) {
@@ -82,7 +82,7 @@ std::string accel_redirect_prefix(const CommandLine& line) {
   const std::optional<std::string> prefix = line.option("accel-redirect");
   if (!prefix) return {};
   if (prefix->size() < 2 || normalise_base_path(*prefix) != *prefix) {
-    throw UsageError("--accel-redirect: a path that starts and ends with '/', like /_archives/");
+    throw UsageError("--accel-redirect: a path that starts and ends with '/', like /.archives/");
   }
   return *prefix;
 }

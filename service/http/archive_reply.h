@@ -32,7 +32,7 @@ struct ArchiveAnswer {
 std::string archive_etag(const ArchiveFile& file);
 
 // accel_prefix: empty to send the bytes from here; else the internal location the
-// proxy serves the archives folder at ("/_archives/").
+// proxy serves the archives folder at ("/.archives/").
 ArchiveAnswer answer_archive(ArchiveFile file, const ArchiveName& name,
                              const ArchiveConditions& conditions, std::string_view accel_prefix);
 

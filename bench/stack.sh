@@ -1,0 +1,164 @@
+# Sourced by the benchmarks of the full stack (stack_load.sh, stack_mixed_load.sh):
+# a throwaway PostgreSQL cluster on a Unix socket, serve processes on fixed loopback
+# ports, and the deploy kit's nginx site (service/deploy/nginx-site.conf) on loopback
+# ports with a self-signed certificate. Everything lives in the folder STACK_WORK;
+# pondrix_stack_cleanup ends what was started.
+
+stack_pg_bin="$(pg_config --bindir)"
+stack_pg=""
+stack_nginx_pid=""
+declare -A stack_serve_pids=()
+
+# The server refuses to run as root: under root the cluster belongs to "nobody".
+stack_as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+
+# Starts the cluster with one database "pondrix"; sets STACK_STORE to its URI.
+pondrix_pg_start() {
+  stack_pg="$(mktemp -d)"  # a folder of its own, since nobody cannot enter STACK_WORK
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$stack_pg"
+  (cd "$stack_pg" && stack_as_owner "$stack_pg_bin/initdb" -D data -A trust -U pondrix -E UTF8 \
+    --locale=C >initdb.log 2>&1)
+  pondrix_pg_up
+  "$stack_pg_bin/createdb" -h "$stack_pg" -U pondrix pondrix
+  STACK_STORE="postgresql:///pondrix?host=$stack_pg&user=pondrix"
+}
+
+pondrix_pg_up() {
+  (cd "$stack_pg" && stack_as_owner "$stack_pg_bin/pg_ctl" -D data -l server.log -w -t 60 \
+    -o "-k '$stack_pg' -c listen_addresses='' -c max_connections=400 -c shared_buffers=128MB" \
+    start >pg_ctl.log)
+}
+
+# Stops the server as a crash would (in-flight transactions are lost, committed ones
+# are not), and starts it again on the same files after DOWN seconds (default 0).
+pondrix_pg_crash_restart() {
+  (cd "$stack_pg" && stack_as_owner "$stack_pg_bin/pg_ctl" -D data -m immediate stop >/dev/null)
+  sleep "${1:-0}"
+  pondrix_pg_up
+}
+
+# pondrix_serve PORT STORE [OPTIONS...]: a serve process on 127.0.0.1:PORT.
+pondrix_serve() {
+  local port="$1" store="$2"
+  shift 2
+  local log="$STACK_WORK/serve-$port-$(date +%s%N).log"  # one per start
+  "$PONDRIX_CONTENT" serve --data "$STACK_WORK/data" --store "$store" --bind 127.0.0.1 \
+    --port "$port" "$@" >"$log" 2>&1 &
+  stack_serve_pids[$port]=$!
+  pondrix_service_url "$log" "$!" >/dev/null
+}
+
+# pondrix_serve_kill PORT [SIGNAL]: ends that process (SIGKILL unless told).
+pondrix_serve_kill() {
+  local pid="${stack_serve_pids[$1]:-}"
+  [ -n "$pid" ] || return 0
+  kill "-${2:-KILL}" "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  unset "stack_serve_pids[$1]"
+}
+
+stack_free_port() {
+  local port
+  for port in $(shuf -i 20000-29999 -n 200); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
+  return 1
+}
+
+# pondrix_nginx_start WORKERS PORT...: the deploy kit's site with these upstream
+# ports; sets STACK_URL (ending in "/") and STACK_CA (the certificate). With
+# BENCH_TLS=0 the site's HTTPS server listens without TLS, as behind a load balancer
+# that ends TLS itself: the same site less the encryption of every byte.
+pondrix_nginx_start() {
+  local workers="$1"
+  shift
+  local dir="$STACK_WORK/nginx" http_port https_port
+  mkdir -p "$dir/temp"
+  http_port="$(stack_free_port)"
+  https_port="$(stack_free_port)"
+  [ -f "$dir/site.pem" ] || openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 \
+    -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+    -keyout "$dir/site.key" -out "$dir/site.pem" 2>/dev/null
+  python3 - "$root/service/deploy/nginx-site.conf" "$dir/site.conf" "$http_port" "$https_port" \
+    "$dir" "$STACK_WORK/data/files" "${BENCH_TLS:-1}" "$@" <<'PY'
+import re, sys
+site, out, http, https, folder, files, tls, ports = *sys.argv[1:8], sys.argv[8:]
+listen = f"listen 127.0.0.1:{https} ssl http2;" if tls == "1" else f"listen 127.0.0.1:{https};"
+text = open(site).read()
+line = re.compile(r"    server 127\.0\.0\.1:[0-9]+ ([^;\n]*);\n")
+first = line.search(text)
+servers = "".join(f"    server 127.0.0.1:{p} {first.group(1)};\n" for p in ports)
+text = text[:first.start()] + servers + line.sub("", text[first.start():])
+for old, new in [("    listen [::]:80;\n", ""), ("    listen [::]:443 ssl http2;\n", ""),
+                 ("listen 80;", f"listen 127.0.0.1:{http};"),
+                 ("listen 443 ssl http2;", listen),
+                 ("/etc/ssl/certs/content.example.org.pem", f"{folder}/site.pem"),
+                 ("/etc/ssl/private/content.example.org.key", f"{folder}/site.key"),
+                 ("/var/log/nginx/pondrix-content.access.log", f"{folder}/access.log"),
+                 ("/var/lib/pondrix-content/files", files)]:
+    if old not in text:
+        sys.exit(f"the site has no {old!r}")
+    text = text.replace(old, new)
+open(out, "w").write(text)
+PY
+  local user_line=""
+  [ "$(id -u)" -eq 0 ] && user_line="user root;"
+  cat >"$dir/nginx.conf" <<CONF
+$user_line
+daemon off;
+worker_processes $workers;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events { worker_connections 4096; }
+http {
+  client_body_temp_path $dir/temp/body;
+  proxy_temp_path $dir/temp/proxy;
+  fastcgi_temp_path $dir/temp/fastcgi;
+  uwsgi_temp_path $dir/temp/uwsgi;
+  scgi_temp_path $dir/temp/scgi;
+  keepalive_requests 1000000;
+  include $dir/site.conf;
+}
+CONF
+  "$(command -v nginx || echo /usr/sbin/nginx)" -c "$dir/nginx.conf" -p "$dir" -e "$dir/error.log" &
+  stack_nginx_pid=$!
+  STACK_CA="$dir/site.pem"
+  STACK_URL="https://127.0.0.1:$https_port/"
+  [ "${BENCH_TLS:-1}" = 1 ] || STACK_URL="http://127.0.0.1:$https_port/"
+  local tries
+  for tries in $(seq 1 100); do
+    curl -sf --cacert "$STACK_CA" -o /dev/null "${STACK_URL}healthz" && return 0
+    sleep 0.1
+  done
+  echo "nginx did not answer: $(cat "$dir/error.log")" >&2
+  return 1
+}
+
+pondrix_nginx_stop() {
+  pondrix_stop "$stack_nginx_pid"
+  stack_nginx_pid=""
+  rm -f "$STACK_WORK/nginx/access.log"
+}
+
+pondrix_stack_cleanup() {
+  local port
+  pondrix_nginx_stop
+  for port in "${!stack_serve_pids[@]}"; do pondrix_serve_kill "$port" TERM; done
+  if [ -n "$stack_pg" ]; then
+    (cd "$stack_pg" && stack_as_owner "$stack_pg_bin/pg_ctl" -D data -m immediate stop \
+      >/dev/null 2>&1) || true
+    rm -rf "$stack_pg"
+  fi
+}
+
+# "LIKES DOWNLOADS" of a package as the store holds them.
+pondrix_counts() {
+  "$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$2" |
+    awk -F'\t' -v name="$1" '$2 == name {print $4, $5; exit}'
+}

@@ -1,0 +1,212 @@
+// The deploy kit's nginx site in front of two serve processes on one PostgreSQL store,
+// and in front of one on SQLite, as an operator runs them: HTTPS on a loopback port,
+// the processes behind it on ports of their own, the question archives read from the
+// data folder by nginx.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <regex>
+
+#include "service/store/store_factory.h"
+#include "tests/service/author_folder_builder.h"
+#include "tests/service/http_exchange.h"
+#include "tests/service/https_client.h"
+#include "tests/service/nginx_front.h"
+#include "tests/service/postgres_cluster.h"
+#include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace pondrix::content::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint16_t announced_port(const ServingTool& serving) {
+  std::smatch match;
+  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
+  if (!std::regex_match(serving.first_line(), match, announced)) return 0;
+  return static_cast<uint16_t>(std::stoi(match[1]));
+}
+
+// Two ports for nginx that differ, each free a moment ago.
+std::pair<uint16_t, uint16_t> two_free_ports() {
+  const uint16_t first = free_loopback_port();
+  uint16_t second = free_loopback_port();
+  while (second == first) second = free_loopback_port();
+  return {first, second};
+}
+
+// The log's first line that holds needle, without its newline.
+std::string line_with(const std::string& log, const std::string& needle) {
+  const size_t at = log.find(needle);
+  if (at == std::string::npos) return {};
+  const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  return log.substr(start, log.find('\n', at) - start);
+}
+
+// The two deployments: several processes on PostgreSQL, one on SQLite (the default).
+struct Deployment {
+  const char* name;
+  bool postgres;
+  int processes;
+};
+
+class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
+ protected:
+  void SetUp() override {
+    // Readable by nginx's user, as /var/lib/pondrix-content is (the archives are).
+    fs::permissions(data.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
+    if (GetParam().postgres) {
+      location = {StoreKind::kPostgres, PostgresCluster::shared().new_database()};
+    } else {
+      location = {StoreKind::kSqlite, (data / "content.sqlite").string()};
+    }
+    const std::string store = (GetParam().postgres ? "" : "sqlite:") + location.target;
+    write_author_folder(source / "sea",
+                        folder_recipe("sea", {"Why is the sea salty?", "Why is the sky blue?"}));
+    const ToolRun published = run_tool(
+        {"add-package", "--data", data.str(), "--store", store, (source / "sea").string()});
+    ASSERT_EQ(published.exit_code, 0) << published.err;
+    for (int i = 0; i < GetParam().processes; ++i) {
+      processes.push_back(std::make_unique<ServingTool>(std::vector<std::string>{
+          "serve", "--data", data.str(), "--store", store, "--port", "0"}));
+      ports.push_back(announced_port(*processes.back()));
+      ASSERT_NE(ports.back(), 0) << processes.back()->first_line();
+    }
+    const auto [http_port, https_port] = two_free_ports();
+    nginx = std::make_unique<NginxFront>(
+        SiteSettings{http_port, https_port, ports, fs::canonical(data.path()) / "files"});
+    nginx->start();
+  }
+
+  HttpReply get(const std::string& target) {
+    return https_get(nginx->https_port(), nginx->certificate(), target);
+  }
+  CounterRecord stored() { return open_store(location)->counters().front(); }
+  std::string archive(const std::string& file) { return read_file(data / ("files/sea/" + file)); }
+
+  px::test::TempDir data;
+  px::test::TempDir source;
+  StoreLocation location;
+  std::vector<std::unique_ptr<ServingTool>> processes;
+  std::vector<uint16_t> ports;
+  std::unique_ptr<NginxFront> nginx;
+};
+
+// Likes and installs go to every process by turns; each one answered 200 is in the
+// store once, and the catalogue and the counters through nginx show them.
+TEST_P(NginxFrontTest, EveryAnsweredLikeAndDownloadOfEveryProcessIsCounted) {
+  constexpr int kEach = 12;
+  const std::string index = archive("sea_index.zip");
+  int likes = 0;
+  int downloads = 0;
+  for (int i = 0; i < kEach; ++i) {
+    likes += get("/update_likes.php?block_nm=sea").status == 200;
+    const HttpReply fetched = get("/sea/sea_index.zip");
+    downloads += fetched.status == 200;
+    EXPECT_EQ(fetched.body, index) << "the index archive came through changed";
+  }
+  EXPECT_EQ(likes, kEach);
+  EXPECT_EQ(downloads, kEach);
+  const std::string log = nginx->access_log();
+  for (uint16_t port : ports) {
+    EXPECT_NE(log.find("upstream=127.0.0.1:" + std::to_string(port) + ":200"), std::string::npos)
+        << "process on " << port << " answered nothing:\n"
+        << log;
+  }
+
+  EXPECT_EQ(stored().likes, likes);
+  EXPECT_EQ(stored().downloads, downloads);
+  const std::string counts = "\"download\":\"" + std::to_string(downloads) + "\"";
+  const std::string counters = get("/get_count_like_downloads.php").body;
+  EXPECT_NE(counters.find(counts), std::string::npos) << counters;
+  const std::string catalogue = get("/get_block.php?id=").body;
+  EXPECT_NE(catalogue.find(counts), std::string::npos) << catalogue.substr(0, 200);
+  EXPECT_NE(catalogue.find("\"like\":\"" + std::to_string(likes) + "\""), std::string::npos);
+}
+
+using SeveralProcessesTest = NginxFrontTest;
+
+// A process killed outright: nginx sends what would have gone to it to the other one,
+// so every request is still answered, and every answered count is stored.
+TEST_P(SeveralProcessesTest, TheOtherProcessServesWhenOneIsKilled) {
+  processes.front()->stop(SIGKILL);
+  constexpr int kRounds = 6;
+  const std::string index = archive("sea_index.zip");
+  int likes = 0;
+  int downloads = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    const HttpReply health = get("/healthz");
+    EXPECT_EQ(health.status, 200);
+    EXPECT_EQ(health.body, "ok\n");
+    EXPECT_EQ(get("/get_block.php?id=").status, 200);
+    likes += get("/update_likes.php?block_nm=sea").status == 200;
+    const HttpReply fetched = get("/sea/sea_index.zip");
+    downloads += fetched.status == 200 && fetched.body == index;
+  }
+  EXPECT_EQ(likes, kRounds);
+  EXPECT_EQ(downloads, kRounds);
+  EXPECT_EQ(stored().likes, likes);
+  EXPECT_EQ(stored().downloads, downloads);
+}
+
+// What the site does itself, without a process: the redirect to HTTPS, gzip of JSON,
+// question archives from disk, and nothing of the data folder beyond them.
+TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
+  HttpReply plain = http_get(nginx->http_port(), "/get_block.php?id=");
+  EXPECT_EQ(plain.status, 301);
+  EXPECT_EQ(plain.headers["location"], "https://127.0.0.1/get_block.php?id=");
+
+  const HttpReply whole = get("/get_block.php?id=");
+  HttpReply zipped =
+      https_get(nginx->https_port(), nginx->certificate(), {"/get_block.php?id=", "gzip", "", ""});
+  EXPECT_EQ(zipped.status, 200);
+  EXPECT_EQ(zipped.headers["content-encoding"], "gzip");
+  EXPECT_LT(zipped.body.size(), whole.body.size());
+
+  HttpReply question = get("/sea/sea_pdx2.zip");
+  EXPECT_EQ(question.status, 200);
+  EXPECT_EQ(question.body, archive("sea_pdx2.zip"));
+  EXPECT_EQ(question.headers["content-type"], "application/zip");
+  const std::string line = line_with(nginx->access_log(), "GET /sea/sea_pdx2.zip ");
+  EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
+  EXPECT_NE(line.find("upstream=-:-"), std::string::npos) << "a process answered: " << line;
+  EXPECT_EQ(stored().downloads, 0) << "a question archive was counted";
+  EXPECT_EQ(
+      https_get(nginx->https_port(), nginx->certificate(), {"/sea/sea_index.zip", "gzip", "", ""})
+          .headers.count("content-encoding"),
+      0u)
+      << "a ZIP archive was compressed again";
+
+  // A file reached through a link is not served, as the service opens none.
+  fs::create_directory(data / "files/sky");
+  fs::create_symlink(data / "files/sea/sea_pdx1.zip", data / "files/sky/sky_pdx1.zip");
+  const struct {
+    const char* target;
+    int status;
+  } refused[] = {
+      {"/.archives/sea/sea_index.zip", 404},  // the hand-over location is internal
+      {"/sea/sea_pdx3.zip", 404},             // no such question
+      {"/sky/sky_pdx1.zip", 403},             // a link
+      {"/sea/sky_pdx1.zip", 404},             // another package's name: to the service
+  };
+  for (const auto& c : refused) EXPECT_EQ(get(c.target).status, c.status) << c.target;
+}
+
+constexpr Deployment kTwoOnPostgres{"TwoOnPostgres", true, 2};
+constexpr Deployment kOneOnSqlite{"OneOnSqlite", false, 1};
+std::string deployment_name(const ::testing::TestParamInfo<Deployment>& info) {
+  return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Deployments, NginxFrontTest,
+                         ::testing::Values(kTwoOnPostgres, kOneOnSqlite), deployment_name);
+INSTANTIATE_TEST_SUITE_P(Deployments, SeveralProcessesTest, ::testing::Values(kTwoOnPostgres),
+                         deployment_name);
+
+}  // namespace
+}  // namespace pondrix::content::test
