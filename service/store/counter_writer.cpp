@@ -83,8 +83,9 @@ void CounterWriter::run() {
     if (!queue_.empty()) gather(lock);
     std::vector<PendingCount> group;
     group.swap(queue_);
-    // Tallies ride along with any group, due or not: one transaction instead of two.
-    take_tallies(group, stopping_);
+    // Due tallies ride along with the likes: one transaction instead of two.
+    if (stopping_ || (!tallies_.empty() && std::chrono::steady_clock::now() >= tallies_due_))
+      take_tallies(group, stopping_);
     lock.unlock();
     write(group);
     lock.lock();
