@@ -34,12 +34,13 @@ done
 pondrix_content_tool
 
 work="$(mktemp -d)"
+pg=""
 service_pid=""
 pg_ctl=""
 cleanup() {
   pondrix_stop "$service_pid"
-  [ -z "$pg_ctl" ] || as_owner "$pg_ctl" -D "$work/pg/data" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$work"
+  [ -z "$pg_ctl" ] || as_owner "$pg_ctl" -D "$pg/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$work" ${pg:+"$pg"}
 }
 trap cleanup EXIT
 
@@ -50,14 +51,15 @@ as_owner() {
 store_args=()
 if [ "$backend" = postgresql ]; then
   bindir="$(pg_config --bindir)"
-  mkdir -p "$work/pg"
-  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$work/pg"
-  as_owner "$bindir/initdb" -D "$work/pg/data" -A trust -U pondrix -E UTF8 --locale=C >"$work/pg/initdb.log" 2>&1
+  pg="$(mktemp -d)"  # a folder of its own: the server's owner must reach it
+  [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$pg"
+  as_owner "$bindir/initdb" -D "$pg/data" -A trust -U pondrix -E UTF8 --locale=C >"$work/initdb.log" 2>&1 ||
+    { cat "$work/initdb.log" >&2; exit 1; }
   pg_ctl="$bindir/pg_ctl"
-  as_owner "$pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -t 60 \
-    -o "-k $work/pg -c listen_addresses='' -c max_connections=100" start >/dev/null
-  as_owner "$bindir/createdb" -h "$work/pg" -U pondrix bench
-  store_args=(--store "postgresql:///bench?host=$work/pg&user=pondrix")
+  as_owner "$pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 \
+    -o "-k $pg -c listen_addresses='' -c max_connections=100" start >/dev/null
+  as_owner "$bindir/createdb" -h "$pg" -U pondrix bench
+  store_args=(--store "postgresql:///bench?host=$pg&user=pondrix")
 fi
 tool() { "$PONDRIX_CONTENT" "$1" --data "$work/data" "${store_args[@]}" "${@:2}"; }
 
@@ -130,22 +132,35 @@ done
 cat >"$work/paced.lua" <<LUA
 function delay() return $((16 * 1000 / index_rate)) end
 LUA
-pairs="$work/block"
-: >"$pairs"
+# "GET_BLOCK_RPS ERRORS ARCHIVE_RPS" of get_block.php beside paced fetches of ARCHIVE.
+beside() {
+  local rps errors archive_rps archive_errors
+  load 16 "${url}$1" -s "$work/paced.lua" >"$work/paced.out" &
+  local paced_pid=$!
+  read -r rps errors _ <<<"$(load 16 "${url}get_block.php?id=")"
+  wait "$paced_pid"
+  read -r archive_rps archive_errors _ <"$work/paced.out"
+  echo "$rps $((errors + archive_errors)) $archive_rps"
+}
+# Beside the same fetches through the uncounted path too: what the machine takes from
+# get_block.php for the fetches themselves, apart from their counting.
+: >"$work/block"
+: >"$work/block.control"
 index_sum=0
 for ((round = 1; round <= rounds; round++)); do
   read -r alone alone_errors _ <<<"$(load 16 "${url}get_block.php?id=")"
-  load 16 "${url}sea/sea_index.zip" -s "$work/paced.lua" >"$work/paced.out" &
-  paced_pid=$!
-  read -r beside beside_errors _ <<<"$(load 16 "${url}get_block.php?id=")"
-  wait "$paced_pid"
-  read -r index_rps index_errors _ <"$work/paced.out"
+  read -r counted counted_errors index_rps <<<"$(beside sea/sea_index.zip)"
+  read -r uncounted uncounted_errors _ <<<"$(beside sea/sea_pdx9.zip)"
   index_sum="$(awk -v a="$index_sum" -v b="$index_rps" 'BEGIN {print a + b}')"
-  echo "$beside $alone" >>"$pairs"
-  total_errors=$((total_errors + alone_errors + beside_errors + index_errors))
+  echo "$counted $alone" >>"$work/block"
+  echo "$counted $uncounted" >>"$work/block.control"
+  total_errors=$((total_errors + alone_errors + counted_errors + uncounted_errors))
 done
-read -r o f r q1 q3 _ verdict <<<"$(judge "$pairs" ">= 0.80")"
+read -r o f r q1 q3 _ verdict <<<"$(judge "$work/block" ">= 0.80")"
 printf '%-44s %11s %11s %7s %7s %7s %-6s\n' "get_block beside index downloads / alone" \
+  "$o" "$f" "$r" "$q1" "$q3" "$verdict"
+read -r o f r q1 q3 _ verdict <<<"$(judge "$work/block.control" ">= 0.80")"
+printf '%-44s %11s %11s %7s %7s %7s %-6s\n' "  ... / beside the same fetches uncounted" \
   "$o" "$f" "$r" "$q1" "$q3" "$verdict"
 echo "index downloads beside it: $(awk -v s="$index_sum" -v n="$rounds" 'BEGIN {printf "%.0f", s / n}')/s"
 
