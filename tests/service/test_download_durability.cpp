@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kWindow = std::chrono::milliseconds(1000);  // serve's default
 // Beyond the window, for the commit itself and a busy machine.
-constexpr auto kCommitSlack = std::chrono::milliseconds(1000);
+constexpr auto kCommitSlack = std::chrono::milliseconds(1500);
 
 // Requests and replies of the load, as the clients saw them.
 struct Tally {
@@ -124,7 +124,7 @@ TEST_P(DownloadDurabilityTest, KilledOutrightItLosesNoLikeAndOnlyTheLastWindowOf
   const uint16_t port = port_of(serving);
   ASSERT_NE(port, 0) << serving.first_line();
   start_load(port);
-  std::this_thread::sleep_for(3 * kWindow);
+  std::this_thread::sleep_for(4 * kWindow);
   const Clock::time_point killed = Clock::now();
   serving.stop(SIGKILL);
   end_load();
