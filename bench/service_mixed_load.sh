@@ -70,7 +70,13 @@ read -r likes_before downloads_before <<<"$(counters)"
 echo "wrk: $threads threads, $connections connections, ${seconds}s; $threads service threads; $(nproc) cores"
 out="$(timeout $((seconds + 60)) wrk -t "$threads" -c "$connections" -d "${seconds}s" \
   -s bench/mixed_load.lua "$url" -- "$package" "$index_bytes" "$question_bytes" "$seconds" 2>&1)"
-read -r likes_after downloads_after <<<"$(counters)"
+# Downloads are written within a second of their reply and the replies read the counts
+# again within another: wait for them, for a bound far beyond both.
+for _ in $(seq 1 50); do
+  read -r likes_after downloads_after <<<"$(counters)"
+  grep -q "^kind index [0-9]* $((downloads_after - downloads_before)) " <<<"$out" && break
+  sleep 0.2
+done
 echo "$out" | grep -E '^(Running| +[0-9]+ requests|Requests/sec|Transfer/sec|  Latency)' || true
 
 failures=0

@@ -38,6 +38,11 @@ stops on SIGINT or SIGTERM.
                           body, before its connection is closed (default 30)
   --busy-timeout-ms MS    how long a write waits for the database lock before the
                           request is answered 503 (default 5000)
+  --downloads-flush-ms MS how long a served download is counted in memory only, at
+                          most 1000 (default 1000): a process killed outright (kill -9,
+                          a crash) loses the downloads of this last stretch; a stop by
+                          SIGINT or SIGTERM writes them all, and likes are always
+                          written before they are answered
   --registrations-per-ip N
                           push registrations one address may make a minute (default 20)
   --registration-reserve-mb MB
@@ -128,6 +133,7 @@ int run_serve(const Arguments& args) {
                                          "timeout",
                                          "request-timeout",
                                          "busy-timeout-ms",
+                                         "downloads-flush-ms",
                                          "registrations-per-ip",
                                          "registration-reserve-mb",
                                          "app",
@@ -141,6 +147,8 @@ int run_serve(const Arguments& args) {
     StoreOptions store_options;
     store_options.busy_timeout_ms =
         static_cast<int>(line.number("busy-timeout-ms", 5000, 0, 600000));
+    store_options.downloads_flush_ms =
+        static_cast<int>(line.number("downloads-flush-ms", 1000, 1, 1000));
     store_options.registration_reserve_bytes =
         static_cast<uint64_t>(line.number("registration-reserve-mb", 64, 0, 1 << 20)) << 20;
     RegistrationLimitConfig registration_limit;

@@ -3,6 +3,7 @@
 // shared by every request whatever id it names: the reply for id N is a window of the
 // records after N, bounded in count and bytes, so that a long catalogue reaches the app
 // in pages that each fit its reply bound. The app asks again after the last id it got.
+// New counts are put into a copy without reading the pictures from the store again.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +34,21 @@ class CataloguePages {
   size_t bytes() const { return bytes_; }  // the record text and the first page held
   size_t size() const { return records_.size(); }
 
+  // Whether any listed package's likes or downloads differ from counts (a package that
+  // counts does not name keeps what it has).
+  bool counts_differ(const std::vector<CounterRecord>& counts) const;
+  // The same catalogue with the likes and downloads of counts.
+  CataloguePages with_counts(const std::vector<CounterRecord>& counts) const;
+
  private:
   struct Record {
-    int64_t id = 0;
+    PackageRecord package;  // all but the picture, which is in json
+    size_t head_bytes = 0;  // json's part up to the fields after the picture
     std::string json;
   };
+
+  CataloguePages(std::vector<Record> records, PageBounds bounds);
+  void add_first_page();
 
   using Position = std::vector<Record>::const_iterator;
   std::string page_from(Position first) const;

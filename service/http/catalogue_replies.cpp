@@ -36,24 +36,27 @@ bool is_base64_text(std::string_view text) {
 
 // The picture is the bulk of every catalogue reply. As Base64 it needs no escaping, so
 // it is put in as it stands instead of being run through the serializer.
+std::string package_record_head(const std::string& img_base64) {
+  if (!is_base64_text(img_base64)) return "{\"img\":" + dump(json(img_base64)) + ",";
+  std::string head;
+  head.reserve(img_base64.size() + 10);
+  head += "{\"img\":\"";
+  head += img_base64;
+  head += "\",";
+  return head;
+}
+
+std::string package_record_tail(const PackageRecord& p) {
+  const json fields = {{"id", std::to_string(p.id)},
+                       {"name", p.name},
+                       {"like", std::to_string(p.likes)},
+                       {"download", std::to_string(p.downloads)},
+                       {"active", p.active ? "1" : "0"}};
+  return dump(fields).substr(1);  // without its "{": the head opened the record
+}
+
 std::string package_record_json(PackageRecord p) {
-  json fields = {{"id", std::to_string(p.id)},
-                 {"name", std::move(p.name)},
-                 {"like", std::to_string(p.likes)},
-                 {"download", std::to_string(p.downloads)},
-                 {"active", p.active ? "1" : "0"}};
-  if (!is_base64_text(p.img_base64)) {
-    fields["img"] = std::move(p.img_base64);
-    return dump(fields);
-  }
-  const std::string rest = dump(fields);  // "{...}"
-  std::string record;
-  record.reserve(p.img_base64.size() + rest.size() + 10);
-  record += "{\"img\":\"";
-  record += p.img_base64;
-  record += "\",";
-  record.append(rest, 1);
-  return record;
+  return package_record_head(p.img_base64) + package_record_tail(p);
 }
 
 std::string counter_records_json(const std::vector<CounterRecord>& counters) {

@@ -12,8 +12,12 @@ namespace pondrix::content {
 
 inline constexpr const char* kNoData = "no data";
 
-// One package record, "{...}"; the catalogue replies are arrays of these.
+// One package record, "{...}"; the catalogue replies are arrays of these. It is the
+// head, which holds the picture, followed by the tail, which holds the rest: counts
+// that change are put in by building a new tail behind the same head.
 std::string package_record_json(PackageRecord package);
+std::string package_record_head(const std::string& img_base64);  // "{"img":"…","
+std::string package_record_tail(const PackageRecord& package);   // "…}", no picture
 std::string counter_records_json(const std::vector<CounterRecord>& counters);
 std::string open_question_records_json(const std::vector<OpenQuestion>& questions);
 std::string like_record_json(const std::string& name);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <variant>
 
@@ -147,12 +146,14 @@ Reply ContentRoutes::health() {
 }
 
 // Every read reply is built from the store once per store version and kept; the
-// catalogue once for every id, each reply a page of it.
+// catalogue once for every id, each reply a page of it, its counts read again at
+// most once a refresh.
 Reply ContentRoutes::get_block(const Request& request) {
   const AfterId after = parse_after_id(query_value(request, "id"));
   if (after.matches_nothing) return json_reply(200, kNoData);
   const SharedCatalogue catalogue = cache_.catalogue(
-      store_.version(), [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); });
+      store_.version(), [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); },
+      [&] { return store_.counters(); });
   return shared_json_reply(200, catalogue->page_after(after.id));
 }
 
@@ -216,21 +217,12 @@ void ContentRoutes::archive(const Request& request, bool head, const ReplyDone& 
                                         head ? std::string_view() : accel_redirect_);
   // Only a published package's archives go out: a folder without its catalogue row
   // is what an interrupted publication left, and it is removed at the next start.
-  if (!name->is_index || head || !answer.begins_download) {
-    if (store_.name_taken_by(name->package) != name->package) return done(not_found());
-    return done(std::move(answer.reply));
-  }
-  // A download of the index archive is one install of the package; the file goes out
-  // once that is counted. A count that cannot be written (a full disk) does not keep
-  // the reader from the package: the file goes out and the lost count is logged.
-  auto reply = std::make_shared<Reply>(std::move(answer.reply));
-  const std::string package = name->package;
-  store_.count(Counter::kDownloads, package, [done, reply, package](CountResult result) {
-    if (result == CountResult::kNoSuchPackage) return done(not_found());
-    if (result == CountResult::kBusy) return done(count_failed(result));
-    if (result == CountResult::kFailed) log_line("download of " + package + " not counted");
-    done(std::move(*reply));
-  });
+  if (store_.name_taken_by(name->package) != name->package) return done(not_found());
+  // A fetch that begins the index archive is one install of the package. It is tallied
+  // and the file goes out at once: the store writes the tally within a second, and keeps
+  // it through a busy or failing store until it can.
+  if (name->is_index && !head && answer.begins_download) store_.tally_download(name->package);
+  done(std::move(answer.reply));
 }
 
 }  // namespace pondrix::content

@@ -1,8 +1,8 @@
 #pragma once
 // The service's endpoints, below the base path: what each request path answers. The
 // HTTP layer hands every complete request here and sends back exactly the reply given
-// to its callback, which is called once: at once, or, for a request that changes a
-// counter, from the store's writer once the change is on disk.
+// to its callback, which is called once: at once, or, for a like, from the store's
+// writer once the like is on disk.
 
 #include <filesystem>
 #include <functional>

@@ -87,10 +87,12 @@ class ContentStore {
   virtual ~ContentStore() = default;
 
   // A number that changes whenever a write committed since the last call, by this
-  // process or another, may have changed what the reads below return: every backend
-  // keeps it in the store itself and moves it on in the transaction of each such write,
-  // so every process that shares the store sees it. Read it before the reads it is to
-  // stand for.
+  // process or another, may have changed what the reads below return, likes and
+  // downloads apart: every backend keeps it in the store itself and moves it on in the
+  // transaction of each such write, so every process that shares the store sees it.
+  // Counts move all the time and would throw away every cached reply that carries them,
+  // so they leave it alone: a reader of counts reads them again when it wants them
+  // newer. Read it before the reads it is to stand for.
   virtual uint64_t version() = 0;
 
   // Active packages with an id above after_id (all active ones without it), by id.
@@ -100,6 +102,14 @@ class ContentStore {
   virtual std::vector<CounterRecord> counters() = 0;
   // Adds one to a package's counter; the caller is not held while it is written.
   virtual void count(Counter counter, std::string name, CountDone done) = 0;
+  // One more download of a published package, kept in memory and written within a
+  // second (StoreOptions::downloads_flush_ms), and when the store is closed: a process
+  // killed outright loses the downloads of that last stretch, never a like. A store
+  // that cannot be written keeps none.
+  virtual void tally_download(std::string_view name) = 0;
+  // Writes the tallied downloads now; false when the store did not take them all
+  // (those are kept and tried again within the window).
+  virtual bool flush_downloads() = 0;
   // Returns false, changing nothing, when no package has that name.
   virtual bool set_active(std::string_view name, bool active) = 0;
 

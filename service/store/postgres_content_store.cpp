@@ -40,13 +40,14 @@ constexpr const char* kHoldPublications = "LOCK TABLE package IN SHARE ROW EXCLU
 }  // namespace
 
 PostgresContentStore::PostgresContentStore(const std::string& uri, const StoreOptions& options)
-    : pool_(uri, options.busy_timeout_ms, options.read_only) {
+    : pool_(uri, options.busy_timeout_ms, options.read_only), read_only_(options.read_only) {
   {
     auto connection = pool_.acquire();
     if (!options.read_only) ensure_postgres_schema(*connection);
   }
   counter_writer_ = std::make_unique<CounterWriter>(
-      [this](const std::vector<PendingCount>& group) { return write_counts(group); });
+      [this](const std::vector<PendingCount>& group) { return write_counts(group); },
+      std::chrono::milliseconds(options.downloads_flush_ms));
 }
 
 PostgresContentStore::~PostgresContentStore() = default;
@@ -97,6 +98,14 @@ void PostgresContentStore::count(Counter counter, std::string name, CountDone do
   counter_writer_->add(counter, std::move(name), std::move(done));
 }
 
+void PostgresContentStore::tally_download(std::string_view name) {
+  if (!read_only_) counter_writer_->tally(name);
+}
+
+bool PostgresContentStore::flush_downloads() {
+  return counter_writer_->flush_tallies();
+}
+
 // One transaction for the whole group, committed with synchronous_commit on: when
 // COMMIT returns, every increment in it is on the server's disk. Each package's
 // increments of the group go in one statement, so a group costs a round trip per
@@ -111,20 +120,17 @@ std::vector<CountResult> PostgresContentStore::write_counts(
   std::map<std::string, Sums> by_name;
   for (const PendingCount& pending : group) {
     Sums& sums = by_name[pending.name];
-    (pending.counter == Counter::kLikes ? sums.likes : sums.downloads) += 1;
+    (pending.counter == Counter::kLikes ? sums.likes : sums.downloads) += pending.amount;
   }
   try {
     auto connection = pool_.acquire();
     in_transaction(*connection, [&] {
-      bool any = false;
       for (auto& [name, sums] : by_name) {
         sums.counted = connection
                            ->exec(kAddCounts, {name, std::to_string(sums.likes),
                                                std::to_string(sums.downloads)})
                            .changed() == 1;
-        any = any || sums.counted;
       }
-      if (any) connection->exec(kBumpVersion);
       return 0;
     });
   } catch (const StoreBusy& e) {

@@ -1,9 +1,9 @@
 #pragma once
 // The content store in a PostgreSQL database, shared by any number of service
 // processes. Likes and downloads are written in groups by a CounterWriter, each one a
-// single "n = n + 1" statement, and answered only once the group's commit is on disk.
-// The store's version is a row moved on in the transaction of each change a read can
-// see, so every process's reply cache sees every other's writes.
+// single "n = n + k" statement; a like is answered only once the group's commit is on
+// disk. The store's version is a row moved on in the transaction of each change a read
+// can see, counts apart, so every process's reply cache sees every other's writes.
 
 #include <memory>
 #include <string>
@@ -26,6 +26,8 @@ class PostgresContentStore final : public ContentStore {
   std::vector<PackageRecord> all_packages() override;
   std::vector<CounterRecord> counters() override;
   void count(Counter counter, std::string name, CountDone done) override;
+  void tally_download(std::string_view name) override;
+  bool flush_downloads() override;
   bool set_active(std::string_view name, bool active) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
@@ -44,6 +46,7 @@ class PostgresContentStore final : public ContentStore {
                                       const std::vector<std::optional<std::string>>& params);
 
   PgConnectionPool pool_;
+  bool read_only_;
   std::unique_ptr<CounterWriter> counter_writer_;  // last: stops before the pool goes
 };
 

@@ -24,14 +24,14 @@ constexpr const char* kPackageColumns =
     "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
     "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
 
-// One more like or download; a package without its counter row yet gets one. Nothing
+// ?2 more likes or downloads; a package without its counter row yet gets one. Nothing
 // is written for a name that no package has.
 constexpr const char* kCountLike =
-    "INSERT INTO package_count (package_id, likes) SELECT id, 1 FROM package WHERE name = ? "
-    "ON CONFLICT (package_id) DO UPDATE SET likes = likes + 1";
+    "INSERT INTO package_count (package_id, likes) SELECT id, ?2 FROM package WHERE name = ?1 "
+    "ON CONFLICT (package_id) DO UPDATE SET likes = likes + ?2";
 constexpr const char* kCountDownload =
-    "INSERT INTO package_count (package_id, downloads) SELECT id, 1 FROM package WHERE name = ? "
-    "ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + 1";
+    "INSERT INTO package_count (package_id, downloads) SELECT id, ?2 FROM package "
+    "WHERE name = ?1 ON CONFLICT (package_id) DO UPDATE SET downloads = downloads + ?2";
 
 // Names hold ASCII letters only, for which NOCASE is exactly a comparison without
 // regard to case. The exact name comes first, should a file published before names
@@ -81,6 +81,7 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
                                        SqliteStoreOptions options)
     : folder_(std::filesystem::absolute(file).parent_path()),
       registration_reserve_bytes_(options.registration_reserve_bytes),
+      read_only_(options.read_only),
       pool_(std::make_unique<SqliteConnectionPool>(file, options.busy_timeout_ms,
                                                    options.read_only)) {
   {
@@ -95,7 +96,8 @@ SqliteContentStore::SqliteContentStore(const std::filesystem::path& file,
     }
   }
   counter_writer_ = std::make_unique<CounterWriter>(
-      [this](const std::vector<PendingCount>& group) { return write_counts(group); });
+      [this](const std::vector<PendingCount>& group) { return write_counts(group); },
+      std::chrono::milliseconds(options.downloads_flush_ms));
 }
 
 SqliteContentStore::~SqliteContentStore() = default;
@@ -148,6 +150,14 @@ void SqliteContentStore::count(Counter counter, std::string name, CountDone done
   counter_writer_->add(counter, std::move(name), std::move(done));
 }
 
+void SqliteContentStore::tally_download(std::string_view name) {
+  if (!read_only_) counter_writer_->tally(name);
+}
+
+bool SqliteContentStore::flush_downloads() {
+  return counter_writer_->flush_tallies();
+}
+
 std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<PendingCount>& group) {
   try {
     std::lock_guard lock(write_mutex_);
@@ -160,13 +170,9 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
     for (const PendingCount& pending : group) {
       SQLite::Statement& update = pending.counter == Counter::kLikes ? likes : downloads;
       update.bind(1, pending.name);
+      update.bind(2, pending.amount);
       results.push_back(update.exec() == 1 ? CountResult::kCounted : CountResult::kNoSuchPackage);
       update.reset();
-    }
-    if (std::find(results.begin(), results.end(), CountResult::kCounted) != results.end()) {
-      SQLite::Statement& bump = lease.statement(kBumpVersion);
-      bump.reset();
-      bump.exec();
     }
     transaction.commit();
     return results;

@@ -3,7 +3,7 @@
 // the busy time-out only ever waits on other processes (the authoring tool); a lock
 // not had in time is reported as busy, never dropped. Likes and downloads are written
 // in groups by a CounterWriter. The store's version is a row of its own, moved on in
-// the same transaction as every change a read can see.
+// the same transaction as every change a read can see, counts apart.
 
 #include <filesystem>
 #include <memory>
@@ -30,6 +30,8 @@ class SqliteContentStore final : public ContentStore {
   std::vector<PackageRecord> all_packages() override;
   std::vector<CounterRecord> counters() override;
   void count(Counter counter, std::string name, CountDone done) override;
+  void tally_download(std::string_view name) override;
+  bool flush_downloads() override;
   bool set_active(std::string_view name, bool active) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
@@ -49,6 +51,7 @@ class SqliteContentStore final : public ContentStore {
 
   std::filesystem::path folder_;
   uint64_t registration_reserve_bytes_;
+  bool read_only_;
   std::unique_ptr<SqliteConnectionPool> pool_;
   std::mutex write_mutex_;
   std::unique_ptr<CounterWriter> counter_writer_;  // last: stops before the pool goes

@@ -15,6 +15,10 @@ struct StoreOptions {
   // Only reads: for a data folder that cannot be written. Every write then fails
   // (likes, downloads' counts, registrations); the file must already be current.
   bool read_only = false;
+  // How long a served download may be held in memory before it is written: at most
+  // this much of the downloads is lost when the process is killed outright (a stop by
+  // SIGTERM or SIGINT writes them all).
+  int downloads_flush_ms = 1000;
 };
 
 }  // namespace pondrix::content

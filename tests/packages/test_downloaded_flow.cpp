@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -50,6 +52,20 @@ CounterRecord service_counts(const std::string& url, const std::string& package)
        parse_counter_records(fetch_text(url + "get_count_like_downloads.php")))
     if (record.id_name == package) return record;
   return {};
+}
+
+// One of those counts once it is `expected`, or as it stands after a bound far beyond
+// the second in which the service writes a download and the one in which its replies
+// read the counts again.
+std::string service_count(const std::string& url, const std::string& package,
+                          std::string CounterRecord::*count, const std::string& expected) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string seen = service_counts(url, package).*count;
+  while (seen != expected && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = service_counts(url, package).*count;
+  }
+  return seen;
 }
 
 bool fetched_an_archive(const std::vector<px::RequestRecord>& requests) {
@@ -98,7 +114,7 @@ TEST_F(HarnessFlowTest, APackageIsInstalledReadAndLikedThenItsQuestionOpensWitho
     ASSERT_TRUE(h.tap_name("package:sea"));
   }
   settle_on("main_index");
-  EXPECT_EQ(service_counts(service.url(), "sea").download, "1");
+  EXPECT_EQ(service_count(service.url(), "sea", &CounterRecord::download, "1"), "1");
   EXPECT_TRUE(h.find_image("sea_index/sea_index1.png"));
 
   // The question: its archive, then the question page and the pondrixes.
@@ -122,7 +138,7 @@ TEST_F(HarnessFlowTest, APackageIsInstalledReadAndLikedThenItsQuestionOpensWitho
   ASSERT_NE(h.alert(), nullptr);
   EXPECT_EQ(h.alert()->message, " Thanks for the like");
   h.press(1);
-  EXPECT_EQ(service_counts(service.url(), "sea").like, "1");
+  EXPECT_EQ(service_count(service.url(), "sea", &CounterRecord::like, "1"), "1");
   EXPECT_EQ(local_likes("sea"), likes_before + 1);
 
   // Through the pondrixes to the truth and back to the chapter index.
@@ -143,7 +159,7 @@ TEST_F(HarnessFlowTest, APackageIsInstalledReadAndLikedThenItsQuestionOpensWitho
   h.advance(200);
   settle_on("page1st");
   EXPECT_FALSE(fetched_an_archive(h.take_requests()));
-  EXPECT_EQ(service_counts(service.url(), "sea").download, "1");
+  EXPECT_EQ(service_count(service.url(), "sea", &CounterRecord::download, "1"), "1");
 }
 
 // The same road through the driver, as a maker's QA script runs it. The script stops
@@ -178,7 +194,7 @@ TEST_F(DownloadedFlowTest, TheDriverScriptFollowsTheRoadOfAQuestion) {
   EXPECT_NE(sections["question"].find("/sea/sea_pdx1.zip"), std::string::npos);
   EXPECT_NE(sections["large view"].find(R"("image":"sea_pdx1/1dx1kb.jpg")"), std::string::npos);
   EXPECT_EQ(sections["again"].find(".zip"), std::string::npos) << sections["again"];
-  EXPECT_EQ(service_counts(service.url(), "sea").like, "1");
+  EXPECT_EQ(service_count(service.url(), "sea", &CounterRecord::like, "1"), "1");
   EXPECT_TRUE(fs::is_empty(folders / "temp"));
 }
 

@@ -43,6 +43,7 @@ int64_t RunningService::likes_of(const std::string& name) {
 }
 
 int64_t RunningService::downloads_of(const std::string& name) {
+  store_->flush_downloads();
   for (const CounterRecord& counter : store_->counters()) {
     if (counter.name == name) return counter.downloads;
   }

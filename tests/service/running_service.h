@@ -38,6 +38,7 @@ class RunningService {
   std::filesystem::path source(const std::string& name) const { return sources_ / name; }
 
   int64_t likes_of(const std::string& name);
+  // As stored, once the downloads tallied so far are written (when the store takes them).
   int64_t downloads_of(const std::string& name);
 
  private:

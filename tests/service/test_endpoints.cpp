@@ -133,22 +133,25 @@ TEST_F(EndpointsTest, IndexArchiveFetchIsTheFileAndCountsOneDownload) {
 }
 
 // The count cannot be written (here a trigger fails it, as a full disk would): the
-// reader still gets the package, and the lost count is in the log.
-TEST_F(EndpointsTest, IndexArchiveIsServedWhenItsDownloadCannotBeCounted) {
+// reader still gets the package, the failure is in the log, and the download is kept
+// and written once the store takes it again.
+TEST_F(EndpointsTest, IndexArchiveIsServedAndItsDownloadKeptWhileItCannotBeWritten) {
   publish_catalogue();
-  {
-    SQLite::Database db(content_database(service.data()), SQLite::OPEN_READWRITE);
-    db.exec(
-        "CREATE TRIGGER no_room BEFORE INSERT ON package_count "
-        "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END");
-  }
+  SQLite::Database db(content_database(service.data()), SQLite::OPEN_READWRITE);
+  db.exec(
+      "CREATE TRIGGER no_room BEFORE INSERT ON package_count "
+      "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END");
   ::testing::internal::CaptureStderr();
   const HttpReply reply = http_get(service.port(), "/sky/sky_index.zip");
+  EXPECT_FALSE(service.store().flush_downloads());
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, read_file(service.data() / "files/sky/sky_index.zip"));
-  EXPECT_NE(log.find("download of sky not counted"), std::string::npos) << log;
+  EXPECT_NE(log.find("counts not written"), std::string::npos) << log;
   EXPECT_EQ(service.downloads_of("sky"), 0);
+  db.exec("DROP TRIGGER no_room");
+  EXPECT_TRUE(service.store().flush_downloads());
+  EXPECT_EQ(service.downloads_of("sky"), 1);
 }
 
 TEST_F(EndpointsTest, QuestionArchiveFetchCountsNoDownload) {

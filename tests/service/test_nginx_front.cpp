@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "service/store/store_factory.h"
 #include "tests/service/author_folder_builder.h"
@@ -73,8 +76,9 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
         {"add-package", "--data", data.str(), "--store", store, (source / "sea").string()});
     ASSERT_EQ(published.exit_code, 0) << published.err;
     for (int i = 0; i < GetParam().processes; ++i) {
-      processes.push_back(std::make_unique<ServingTool>(std::vector<std::string>{
-          "serve", "--data", data.str(), "--store", store, "--port", "0"}));
+      processes.push_back(std::make_unique<ServingTool>(
+          std::vector<std::string>{"serve", "--data", data.str(), "--store", store, "--port", "0",
+                                   "--accel-redirect", "/.archives/"}));
       ports.push_back(announced_port(*processes.back()));
       ASSERT_NE(ports.back(), 0) << processes.back()->first_line();
     }
@@ -88,6 +92,16 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
     return https_get(nginx->https_port(), nginx->certificate(), target);
   }
   CounterRecord stored() { return open_store(location)->counters().front(); }
+  // Downloads are written within the processes' flush window and the replies read their
+  // counts again within a second, so what was answered shows up shortly, not at once.
+  static bool shows_up(const std::function<bool()>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!check()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
   std::string archive(const std::string& file) { return read_file(data / ("files/sea/" + file)); }
 
   px::test::TempDir data;
@@ -121,12 +135,19 @@ TEST_P(NginxFrontTest, EveryAnsweredLikeAndDownloadOfEveryProcessIsCounted) {
   }
 
   EXPECT_EQ(stored().likes, likes);
-  EXPECT_EQ(stored().downloads, downloads);
+  EXPECT_TRUE(shows_up([&] { return stored().downloads == downloads; }))
+      << stored().downloads << " downloads stored for " << downloads << " answered";
   const std::string counts = "\"download\":\"" + std::to_string(downloads) + "\"";
-  const std::string counters = get("/get_count_like_downloads.php").body;
-  EXPECT_NE(counters.find(counts), std::string::npos) << counters;
-  const std::string catalogue = get("/get_block.php?id=").body;
-  EXPECT_NE(catalogue.find(counts), std::string::npos) << catalogue.substr(0, 200);
+  std::string counters;
+  EXPECT_TRUE(shows_up([&] {
+    counters = get("/get_count_like_downloads.php").body;
+    return counters.find(counts) != std::string::npos;
+  })) << counters;
+  std::string catalogue;
+  EXPECT_TRUE(shows_up([&] {
+    catalogue = get("/get_block.php?id=").body;
+    return catalogue.find(counts) != std::string::npos;
+  })) << catalogue.substr(0, 200);
   EXPECT_NE(catalogue.find("\"like\":\"" + std::to_string(likes) + "\""), std::string::npos);
 }
 
@@ -152,7 +173,8 @@ TEST_P(SeveralProcessesTest, TheOtherProcessServesWhenOneIsKilled) {
   EXPECT_EQ(likes, kRounds);
   EXPECT_EQ(downloads, kRounds);
   EXPECT_EQ(stored().likes, likes);
-  EXPECT_EQ(stored().downloads, downloads);
+  EXPECT_TRUE(shows_up([&] { return stored().downloads == downloads; }))
+      << stored().downloads << " downloads stored for " << downloads << " answered";
 }
 
 // What the site does itself, without a process: the redirect to HTTPS, gzip of JSON,

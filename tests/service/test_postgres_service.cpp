@@ -18,8 +18,8 @@
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
-#include "tests/support/temp_dir.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -43,8 +43,9 @@ class PostgresServiceTest : public ::testing::Test {
   std::string uri = PostgresCluster::shared().new_database();
 };
 
-// A like taken by one process is in the other's counters at once: the store's version
-// lives in the database, so the other's cached reply is not given out again.
+// A like and a download taken by one process are in the other's counters within the
+// download window and the counts refresh: the other reads the counts in the database
+// again; the wait is a bound far beyond both.
 TEST_F(PostgresServiceTest, TwoServeProcessesShareOneStore) {
   write_author_folder(source / "sea", folder_recipe("sea", {"Why is the sea salty?"}));
   const ToolRun published = tool({"add-package", (source / "sea").string()});
@@ -62,9 +63,22 @@ TEST_F(PostgresServiceTest, TwoServeProcessesShareOneStore) {
   EXPECT_NE(http_get(second_port, counters).body.find("\"like\":\"0\""), std::string::npos);
   EXPECT_EQ(http_get(first_port, "/update_likes.php?block_nm=sea").status, 200);
   EXPECT_EQ(http_get(first_port, "/sea/sea_index.zip").status, 200);
-  const std::string after = http_get(second_port, counters).body;
-  EXPECT_NE(after.find("\"like\":\"1\""), std::string::npos) << after;
-  EXPECT_NE(after.find("\"download\":\"1\""), std::string::npos) << after;
+  const auto shows_both = [](const std::string& body) {
+    return body.find("\"like\":\"1\"") != std::string::npos &&
+           body.find("\"download\":\"1\"") != std::string::npos;
+  };
+  std::string after;
+  std::string catalogue;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(shows_both(after) && shows_both(catalogue)) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    after = http_get(second_port, counters).body;
+    catalogue = http_get(second_port, "/get_block.php?id=").body;
+  }
+  EXPECT_TRUE(shows_both(after)) << after;
+  EXPECT_TRUE(shows_both(catalogue))
+      << catalogue.substr(catalogue.size() > 200 ? catalogue.size() - 200 : 0);
   EXPECT_EQ(first.stop(SIGTERM), 0);
   EXPECT_EQ(second.stop(SIGTERM), 0);
 

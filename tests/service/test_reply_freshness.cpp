@@ -1,5 +1,6 @@
 // The read endpoints keep their bodies between requests; every committed change, made
-// through the service or by another writer of the same file, shows in the next reply.
+// through the service or by another writer of the same file, shows in the next reply,
+// and likes and downloads within the counts refresh.
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -34,7 +35,24 @@ json counters_of(const RunningService& service, const std::string& name) {
   return nullptr;
 }
 
-TEST(ReplyFreshnessTest, LikesAndDownloadsShowInTheVeryNextReplies) {
+// Reads the counters and the catalogue until both show the counts, for a bound far
+// beyond the refresh; false when they never did.
+bool counts_show(const RunningService& service, const std::string& name, const std::string& count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    const json counters = counters_of(service, name);
+    const json catalogue = get_json(service, "/get_block.php?id=");
+    if (counters["like"] == count && counters["download"] == count &&
+        catalogue[0]["like"] == count && catalogue[0]["download"] == count)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Counts do not throw the kept replies away; the counts in them are read again once a
+// refresh has passed, with no write of another kind to move them on.
+TEST(ReplyFreshnessTest, LikesAndDownloadsShowAfterTheCountsRefresh) {
   RunningService service;
   service.publish(folder_recipe("sea"));
   for (int round = 1; round <= 3; ++round) {
@@ -43,14 +61,22 @@ TEST(ReplyFreshnessTest, LikesAndDownloadsShowInTheVeryNextReplies) {
     get_json(service, "/get_count_like_downloads.php");
     ASSERT_EQ(http_get(service.port(), "/update_likes.php?block_nm=sea").status, 200);
     ASSERT_EQ(http_get(service.port(), "/sea/sea_index.zip").status, 200);
-    const std::string count = std::to_string(round);
-    EXPECT_EQ(counters_of(service, "sea")["like"], count);
-    EXPECT_EQ(counters_of(service, "sea")["download"], count);
-    const json catalogue = get_json(service, "/get_block.php?id=");
-    ASSERT_EQ(catalogue.size(), 1u);
-    EXPECT_EQ(catalogue[0]["like"], count);
-    EXPECT_EQ(catalogue[0]["download"], count);
+    EXPECT_TRUE(counts_show(service, "sea", std::to_string(round))) << "round " << round;
   }
+}
+
+// A publication moves the store's version on, so it is listed in the very next reply
+// however new the kept catalogue's counts are.
+TEST(ReplyFreshnessTest, APublicationShowsAtOnceWhileCountsAreKept) {
+  RunningService service;
+  service.publish(folder_recipe("sea"));
+  ASSERT_EQ(get_json(service, "/get_block.php?id=").size(), 1u);
+  service.publish(folder_recipe("sky"));
+  const json catalogue = get_json(service, "/get_block.php?id=");
+  ASSERT_EQ(catalogue.size(), 2u);
+  EXPECT_EQ(catalogue[1]["name"], "sky");
+  ASSERT_TRUE(service.store().set_active("sea", false));
+  EXPECT_EQ(get_json(service, "/get_block.php?id=").size(), 1u);
 }
 
 TEST(ReplyFreshnessTest, ChangesByAnotherWriterOfTheFileShowInTheNextReplies) {
@@ -133,6 +159,57 @@ CataloguePages three_packages(size_t picture_bytes) {
   return CataloguePages(std::move(packages));
 }
 
+std::vector<CounterRecord> no_counts() {
+  return {};
+}
+
+// With a refresh of nothing every request reads the counts again, and with one of an
+// hour none does: what a count changes is put into the kept catalogue, which is built
+// from the store only for a new version.
+TEST(ReplyCacheTest, CountsGoIntoTheKeptCatalogueWhichIsBuiltOnlyForANewVersion) {
+  int builds = 0;
+  int count_reads = 0;
+  std::vector<CounterRecord> counts = {{"p3", 0, 0}, {"p5", 0, 0}};
+  auto build = [&] {
+    ++builds;
+    return three_packages(50);
+  };
+  auto read_counts = [&] {
+    ++count_reads;
+    return counts;
+  };
+  ReplyCache every_time(kReplyCacheBytes, std::chrono::milliseconds(0));
+  const SharedCatalogue first = every_time.catalogue(7, build, read_counts);
+  EXPECT_EQ(every_time.catalogue(7, build, read_counts), first) << "the counts did not change";
+  counts = {{"p3", 4, 9}, {"p5", 1, 0}};
+  const SharedCatalogue counted = every_time.catalogue(7, build, read_counts);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(count_reads, 2);
+  const json records = json::parse(*counted->page_after(std::nullopt));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], json({{"id", "3"},
+                              {"name", "p3"},
+                              {"img", std::string(50, 'A')},
+                              {"like", "4"},
+                              {"download", "9"},
+                              {"active", "1"}}));
+  EXPECT_EQ(records[1]["like"], "0") << "a package the counts do not name keeps its own";
+  EXPECT_EQ(records[2]["like"], "1");
+  EXPECT_EQ(json::parse(*counted->page_after(4)), json::array({records[2]}));
+  EXPECT_EQ(json::parse(*first->page_after(std::nullopt))[0]["like"], "0")
+      << "a reply given out earlier does not change under its reader";
+  every_time.catalogue(8, build, read_counts);
+  EXPECT_EQ(builds, 2);
+
+  ReplyCache hourly(kReplyCacheBytes, std::chrono::hours(1));
+  count_reads = 0;
+  const SharedCatalogue kept = hourly.catalogue(7, build, read_counts);
+  for (int request = 0; request < 5; ++request)
+    EXPECT_EQ(hourly.catalogue(7, build, read_counts), kept);
+  EXPECT_EQ(count_reads, 0);
+  EXPECT_EQ(builds, 3);
+}
+
 TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
   ReplyCache cache(1000);
   int builds = 0;
@@ -142,7 +219,7 @@ TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
   };
   // Larger than the whole bound: built for each request, kept for none.
   for (int request = 1; request <= 3; ++request) {
-    const SharedCatalogue catalogue = cache.catalogue(7, build_catalogue);
+    const SharedCatalogue catalogue = cache.catalogue(7, build_catalogue, no_counts);
     EXPECT_EQ(json::parse(*catalogue->page_after(4)).at(0)["id"], "5");
     EXPECT_EQ(cache.bytes(), 0u);
   }
@@ -154,7 +231,8 @@ TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
   EXPECT_EQ(cache.bytes(), 500u) << "a newer body takes the place of the older";
   cache.body(CachedReply::kOpenQuestions, 8, [] { return std::string(700, 'q'); });
   EXPECT_EQ(cache.bytes(), 700u) << "the counters gave way";
-  const SharedCatalogue small = cache.catalogue(8, [] { return three_packages(10); });
+  const SharedCatalogue small = cache.catalogue(
+      8, [] { return three_packages(10); }, no_counts);
   EXPECT_LE(cache.bytes(), 1000u);
   EXPECT_GE(cache.bytes(), small->bytes());
 }
@@ -168,11 +246,14 @@ TEST(ReplyCacheTest, RequestsDuringABuildShareItsCatalogue) {
   std::vector<SharedCatalogue> answers(8);
   for (size_t k = 0; k < answers.size(); ++k) {
     requests.emplace_back([&, k] {
-      answers[k] = cache.catalogue(3, [&] {
-        ++builds;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return three_packages(10);
-      });
+      answers[k] = cache.catalogue(
+          3,
+          [&] {
+            ++builds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return three_packages(10);
+          },
+          no_counts);
     });
   }
   for (std::thread& request : requests) request.join();

@@ -1,5 +1,6 @@
-// A write that cannot get the database in time is answered 503 and changes nothing;
-// the reader's retry is then counted. No like or download is ever dropped silently.
+// A like that cannot get the database in time is answered 503 and changes nothing; the
+// reader's retry is then counted. A download is served and kept until the database
+// takes it. No like or download is ever dropped silently.
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -17,7 +18,7 @@
 namespace pondrix::content::test {
 namespace {
 
-TEST(StoreBusyTest, WriteThatCannotGetTheLockIsAnswered503AndTheRetryCounts) {
+TEST(StoreBusyTest, LikeThatCannotGetTheLockIsAnswered503AndADownloadWaitsForTheLock) {
   RunningService service(test_server_config(), SqliteStoreOptions{.busy_timeout_ms = 50});
   service.publish(folder_recipe("sea"));
   {
@@ -25,15 +26,16 @@ TEST(StoreBusyTest, WriteThatCannotGetTheLockIsAnswered503AndTheRetryCounts) {
     SQLite::Database other(content_database(service.data()), SQLite::OPEN_READWRITE);
     SQLite::Transaction held(other, SQLite::TransactionBehavior::IMMEDIATE);
     EXPECT_EQ(http_get(service.port(), "/update_likes.php?block_nm=sea").status, 503);
-    EXPECT_EQ(http_get(service.port(), "/sea/sea_index.zip").status, 503);
+    EXPECT_EQ(http_get(service.port(), "/sea/sea_index.zip").status, 200);
+    EXPECT_FALSE(service.store().flush_downloads()) << "the lock is held";
     EXPECT_EQ(http_get(service.port(), "/get_block.php?id=").status, 200) << "readers go on";
   }
   EXPECT_EQ(service.likes_of("sea"), 0);
-  EXPECT_EQ(service.downloads_of("sea"), 0);
+  EXPECT_EQ(service.downloads_of("sea"), 1) << "the download waited for the lock";
   EXPECT_EQ(http_get(service.port(), "/update_likes.php?block_nm=sea").status, 200);
   EXPECT_EQ(http_get(service.port(), "/sea/sea_index.zip").status, 200);
   EXPECT_EQ(service.likes_of("sea"), 1);
-  EXPECT_EQ(service.downloads_of("sea"), 1);
+  EXPECT_EQ(service.downloads_of("sea"), 2);
 }
 
 TEST(StoreBusyTest, LikeWaitingForTheDatabaseDoesNotHoldUpOtherRequests) {

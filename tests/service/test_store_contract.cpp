@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -96,12 +97,10 @@ struct VisibleChange {
   void (*change)(ContentStore&);
 };
 
-// Every write a read can see moves the version on as another process sees it, so
-// that process's cached replies are rebuilt.
+// Every write a read can see, counts apart, moves the version on as another process
+// sees it, so that process's cached replies are rebuilt.
 TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange) {
   const VisibleChange changes[] = {
-      {"like", [](ContentStore& s) { ASSERT_TRUE(s.add_like("sea")); }},
-      {"download", [](ContentStore& s) { ASSERT_TRUE(s.add_download("sea")); }},
       {"hide", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", false)); }},
       {"list", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", true)); }},
       {"publish",
@@ -120,16 +119,63 @@ TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange)
 }
 
 // The version is what lets a process keep its replies: with no change it stays put,
-// and a push registration, which no read returns, does not throw them away.
-TEST_P(StoreContractTest, VersionStaysWithoutAVisibleChange) {
+// and neither a push registration, which no read returns, nor a like or download,
+// whose replies read the counts again on their own, throws them away.
+TEST_P(StoreContractTest, VersionStaysWithoutAVisibleChangeAndForCounts) {
   publish(*store_, "sea");
   const std::unique_ptr<ContentStore> observer = open_another();
   const uint64_t before = observer->version();
   store_->all_packages();
   EXPECT_FALSE(store_->add_like("nowhere"));
   ASSERT_TRUE(store_->save_registration({"app", "token", "en", "hw-1", 3600, 3}));
+  ASSERT_TRUE(store_->add_like("sea"));
+  ASSERT_TRUE(store_->add_download("sea"));
+  store_->tally_download("sea");
+  ASSERT_TRUE(store_->flush_downloads());
+  EXPECT_EQ(counter_of("sea").downloads, 2);
   EXPECT_EQ(observer->version(), before);
   EXPECT_EQ(store_->version(), before);
+}
+
+// Downloads tallied by two processes, four threads each, are all in the store once one
+// process has flushed and the other has closed, and none is written twice.
+TEST_P(StoreContractTest, TalliedDownloadsAreAllWrittenByAFlushAndAtClose) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 500;
+  publish(*store_, "sea");
+  publish(*store_, "sky");
+  std::unique_ptr<ContentStore> other = open_another();
+  std::vector<std::thread> threads;
+  for (ContentStore* store : {store_.get(), other.get()}) {
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([store, t] {
+        for (int i = 0; i < kEach; ++i) store->tally_download((i + t) % 4 == 0 ? "sky" : "sea");
+      });
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_TRUE(store_->flush_downloads());
+  other.reset();
+  EXPECT_EQ(counter_of("sea").downloads + counter_of("sky").downloads, 2 * kThreads * kEach);
+  EXPECT_EQ(counter_of("sky").downloads, 2 * kThreads * kEach / 4);
+  EXPECT_EQ(counter_of("sea").likes, 0);
+  EXPECT_TRUE(store_->flush_downloads()) << "nothing left to write";
+  EXPECT_EQ(counter_of("sea").downloads + counter_of("sky").downloads, 2 * kThreads * kEach);
+}
+
+// Without a flush or a close the writer writes the tally within its window; the wait
+// here is a bound far beyond it.
+TEST_P(StoreContractTest, TalliedDownloadsAreWrittenWithinTheWindow) {
+  publish(*store_, "sea");
+  const std::unique_ptr<ContentStore> observer = open_another();
+  for (int i = 0; i < 3; ++i) store_->tally_download("sea");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int64_t seen = 0;
+  while (seen < 3 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = observer->counters().front().downloads;
+  }
+  EXPECT_EQ(seen, 3);
 }
 
 // A publication whose files cannot be placed leaves no row, and while the files are

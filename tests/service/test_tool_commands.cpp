@@ -63,6 +63,8 @@ TEST_F(ToolCommandsTest, RefusalsAndWrongUsageHaveTheirOwnExitStatus) {
   EXPECT_EQ(tool({"add-question", "--status", "Open!", "Why?"}).exit_code, 2);
   EXPECT_EQ(tool({"add-question", "two\nlines"}).exit_code, 2);
   EXPECT_EQ(tool({"list", "--colour", "red"}).exit_code, 2);
+  EXPECT_EQ(tool({"serve", "--downloads-flush-ms", "5000"}).exit_code, 2)
+      << "a loss window past a second";
   EXPECT_EQ(run_tool({"publish"}).exit_code, 2);
   EXPECT_EQ(run_tool({"add-package", (source / "sea").string()}).exit_code, 2) << "no --data";
 }

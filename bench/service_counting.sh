@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# What counting downloads costs the content service, on loopback, for one store
+# backend: the index archive fetched through the counted path against the very same
+# file through the path that counts nothing, at 16 and 64 connections; get_block.php
+# alone against get_block.php while index downloads run at a paced rate; then a run
+# whose every counted request is answered before wrk stops, after which the service is
+# stopped (its tallies written) and the stored downloads must equal the 200 replies
+# exactly. Rounds are paired and judged by bench/paired.py. Exits 1 when a check fails
+# (errors, a count that differs); the figures are printed, not asserted.
+#
+#   bench/service_counting.sh [sqlite|postgresql] [SECONDS]   (default sqlite, 3 s a run)
+#
+# Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
+# made in build/bench-service); BENCH_ROUNDS (default 5); BENCH_THREADS, the service's
+# request threads (default 4); BENCH_INDEX_RATE, index downloads a second beside
+# get_block.php (default 2000). postgresql starts a throwaway cluster in a temporary
+# folder on a Unix socket (as nobody under root). Needs wrk, curl, python3 and, for
+# postgresql, the server's programs (Debian: postgresql).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+source scripts/content_service.sh
+
+backend="${1:-sqlite}"
+seconds="${2:-3}"
+rounds="${BENCH_ROUNDS:-5}"
+threads="${BENCH_THREADS:-4}"
+index_rate="${BENCH_INDEX_RATE:-2000}"
+case "$backend" in sqlite | postgresql) ;; *) echo "backend: sqlite or postgresql" >&2; exit 2 ;; esac
+case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+for tool in wrk curl python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
+done
+pondrix_content_tool
+
+work="$(mktemp -d)"
+pg=""
+service_pid=""
+pg_ctl=""
+cleanup() {
+  pondrix_stop "$service_pid"
+  [ -z "$pg_ctl" ] || as_owner "$pg_ctl" -D "$pg/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$work" ${pg:+"$pg"}
+}
+trap cleanup EXIT
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; else "$@"; fi
+}
+
+store_args=()
+if [ "$backend" = postgresql ]; then
+  bindir="$(pg_config --bindir)"
+  pg="$(mktemp -d)"  # a folder of its own: the server's owner must reach it
+  [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$pg"
+  as_owner "$bindir/initdb" -D "$pg/data" -A trust -U pondrix -E UTF8 --locale=C >"$work/initdb.log" 2>&1 ||
+    { cat "$work/initdb.log" >&2; exit 1; }
+  pg_ctl="$bindir/pg_ctl"
+  as_owner "$pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 \
+    -o "-k $pg -c listen_addresses='' -c max_connections=100" start >/dev/null
+  as_owner "$bindir/createdb" -h "$pg" -U pondrix bench
+  store_args=(--store "postgresql:///bench?host=$pg&user=pondrix")
+fi
+tool() { "$PONDRIX_CONTENT" "$1" --data "$work/data" "${store_args[@]}" "${@:2}"; }
+
+tool add-package service/demo/packages/sea >/dev/null
+# The index archive once more under a question archive's name: the same bytes through
+# the path that counts nothing, the floor of the counted one.
+files="$work/data/files/sea"
+cp "$files/sea_index.zip" "$files/sea_pdx9.zip"
+index_bytes="$(stat -c %s "$files/sea_index.zip")"
+
+start_service() {
+  "$PONDRIX_CONTENT" serve --data "$work/data" "${store_args[@]}" --port 0 --threads "$threads" \
+    --max-per-ip 256 --max-connections 512 >"$work/service.log" 2>&1 &
+  service_pid=$!
+  url="$(pondrix_service_url "$work/service.log" "$service_pid")"
+}
+stop_service() {
+  pondrix_stop "$service_pid"
+  service_pid=""
+}
+stored_downloads() { tool list | awk -F'\t' '$2 == "sea" {print $5}'; }
+
+total_errors=0
+# "RPS ERRORS P99_MS" of one wrk run; extra arguments go to wrk.
+load() {
+  local out rps errors p99
+  out="$(timeout $((seconds + 30)) wrk -t 2 -c "$1" -d "${seconds}s" --latency "${@:3}" "$2" 2>&1)"
+  rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
+  errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10}
+                 /Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+  p99="$(awk '$1 == "99%" {v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u);
+                 m = (u == "us" ? 0.001 : (u == "s" ? 1000 : 1)); printf "%.2f", v * m}' <<<"$out")"
+  echo "${rps:-0} $errors ${p99:-0}"
+}
+
+judge() { python3 bench/paired.py pairs "$1" "$2"; }
+median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : 0)}'; }
+
+start_service
+echo "backend $backend; wrk 2 threads, ${seconds}s a run, $rounds paired rounds; $threads service threads;" \
+  "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "index archive: $index_bytes bytes"
+printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' figure ours/s floor/s ratio q1 q3 verdict \
+  p99-ours p99-floor
+for connections in 16 64; do
+  pairs="$work/index.$connections" p99s="$work/p99.$connections"
+  : >"$pairs"
+  : >"$p99s"
+  load "$connections" "${url}sea/sea_index.zip" >/dev/null  # warm-up
+  for ((round = 1; round <= rounds; round++)); do
+    if ((round % 2)); then
+      read -r ours ours_errors ours_p99 <<<"$(load "$connections" "${url}sea/sea_index.zip")"
+      read -r floor floor_errors floor_p99 <<<"$(load "$connections" "${url}sea/sea_pdx9.zip")"
+    else
+      read -r floor floor_errors floor_p99 <<<"$(load "$connections" "${url}sea/sea_pdx9.zip")"
+      read -r ours ours_errors ours_p99 <<<"$(load "$connections" "${url}sea/sea_index.zip")"
+    fi
+    echo "$ours $floor" >>"$pairs"
+    echo "$ours_p99 $floor_p99" >>"$p99s"
+    total_errors=$((total_errors + ours_errors + floor_errors))
+  done
+  read -r o f r q1 q3 _ verdict <<<"$(judge "$pairs" ">= 0.90")"
+  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' "index counted / uncounted, $connections conn" \
+    "$o" "$f" "$r" "$q1" "$q3" "$verdict" "$(cut -d' ' -f1 "$p99s" | median)" \
+    "$(cut -d' ' -f2 "$p99s" | median)"
+done
+
+# get_block.php with index downloads beside it, paced: each of 16 connections waits
+# between its requests so that together they ask about BENCH_INDEX_RATE a second.
+cat >"$work/paced.lua" <<LUA
+function delay() return $((16 * 1000 / index_rate)) end
+LUA
+# "GET_BLOCK_RPS ERRORS ARCHIVE_RPS" of get_block.php beside paced fetches of ARCHIVE.
+beside() {
+  local rps errors archive_rps archive_errors
+  load 16 "${url}$1" -s "$work/paced.lua" >"$work/paced.out" &
+  local paced_pid=$!
+  read -r rps errors _ <<<"$(load 16 "${url}get_block.php?id=")"
+  wait "$paced_pid"
+  read -r archive_rps archive_errors _ <"$work/paced.out"
+  echo "$rps $((errors + archive_errors)) $archive_rps"
+}
+# Beside the same fetches through the uncounted path too: what the machine takes from
+# get_block.php for the fetches themselves, apart from their counting.
+: >"$work/block"
+: >"$work/block.control"
+index_sum=0
+for ((round = 1; round <= rounds; round++)); do
+  read -r alone alone_errors _ <<<"$(load 16 "${url}get_block.php?id=")"
+  read -r counted counted_errors index_rps <<<"$(beside sea/sea_index.zip)"
+  read -r uncounted uncounted_errors _ <<<"$(beside sea/sea_pdx9.zip)"
+  index_sum="$(awk -v a="$index_sum" -v b="$index_rps" 'BEGIN {print a + b}')"
+  echo "$counted $alone" >>"$work/block"
+  echo "$counted $uncounted" >>"$work/block.control"
+  total_errors=$((total_errors + alone_errors + counted_errors + uncounted_errors))
+done
+read -r o f r q1 q3 _ verdict <<<"$(judge "$work/block" ">= 0.80")"
+printf '%-44s %11s %11s %7s %7s %7s %-6s\n' "get_block beside index downloads / alone" \
+  "$o" "$f" "$r" "$q1" "$q3" "$verdict"
+read -r o f r q1 q3 _ verdict <<<"$(judge "$work/block.control" ">= 0.80")"
+printf '%-44s %11s %11s %7s %7s %7s %-6s\n' "  ... / beside the same fetches uncounted" \
+  "$o" "$f" "$r" "$q1" "$q3" "$verdict"
+echo "index downloads beside it: $(awk -v s="$index_sum" -v n="$rounds" 'BEGIN {printf "%.0f", s / n}')/s"
+
+# The exact count: the service is stopped first, so that what the runs above counted is
+# written, and again after the run, so that the run's own tallies are.
+stop_service
+before="$(stored_downloads)"
+start_service
+out="$(timeout $((seconds + 40)) wrk -t 2 -c 64 -d "$((seconds + 3))s" -s bench/counted_load.lua \
+  "$url" -- sea/sea_index.zip "$index_bytes" "$((seconds + 3))" sea/sea_pdx1.zip 2>&1)"
+stop_service
+after="$(stored_downloads)"
+read -r _ sent answered refused <<<"$(grep '^counted ' <<<"$out")"
+grew=$((after - before))
+echo "exact count: index fetches sent $sent, answered 200 $answered, refused $refused;" \
+  "stored downloads $before -> $after (+$grew)"
+failures=0
+[ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || { echo "FAIL: unanswered or no index fetches" >&2; failures=1; }
+[ "$grew" -eq "$answered" ] || { echo "FAIL: the stored downloads grew by $grew, not $answered" >&2; failures=1; }
+[ "$total_errors" -eq 0 ] || { echo "FAIL: errors in the load runs: $total_errors" >&2; failures=1; }
+[ "$failures" -eq 0 ] || exit 1
+echo "errors: 0; stored downloads equal the 200 replies"
