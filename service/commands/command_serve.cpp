@@ -31,7 +31,15 @@ stops on SIGINT or SIGTERM.
   --base-path PATH        serve below this path (default /)
   --threads N             request threads (default 4)
   --max-connections N     open connections in all (default 512)
-  --max-per-ip N          open connections from one address (default 64)
+  --max-per-ip N          open connections from one address; behind a trusted proxy,
+                          requests in progress from one forwarded client (default 64)
+  --trusted-proxy ADDR[,ADDR...]
+                          peers (numeric addresses) whose X-Forwarded-For names the
+                          client, for the per-address limits and the access log
+                          (default none: every peer is its own client)
+  --access-log LEVEL      one log line per request at info, warning (503) or error
+                          (other 5xx): write those of LEVEL and above; info, warning,
+                          error or off (default info)
   --timeout S             seconds before an idle or stalled connection is closed (default 15)
   --request-timeout S     seconds a client has to send the whole of a request, head and
                           body, before its connection is closed (default 30)
@@ -56,6 +64,12 @@ ServerConfig server_config(const CommandLine& line) {
   config.max_connections_per_ip = static_cast<unsigned>(line.number("max-per-ip", 64, 1, 65536));
   config.connection_timeout_s = static_cast<unsigned>(line.number("timeout", 15, 1, 3600));
   config.request_timeout_s = static_cast<unsigned>(line.number("request-timeout", 30, 1, 3600));
+  try {
+    config.trusted_proxies = TrustedProxies::parse(line.option("trusted-proxy").value_or(""));
+    config.access_log = parse_access_log_level(line.option("access-log").value_or("info"));
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--trusted-proxy or --access-log: ") + e.what());
+  }
   return config;
 }
 
@@ -109,6 +123,8 @@ int run_serve(const Arguments& args) {
                                          "threads",
                                          "max-connections",
                                          "max-per-ip",
+                                         "trusted-proxy",
+                                         "access-log",
                                          "timeout",
                                          "request-timeout",
                                          "busy-timeout-ms",

@@ -13,6 +13,7 @@
 #include "service/http/registration_limit.h"
 #include "service/http/reply.h"
 #include "service/http/reply_cache.h"
+#include "service/http/request_metrics.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -24,6 +25,9 @@ struct Request {
   std::string_view body;
   std::string_view client;    // the client's key for per-client limits (see client_key)
   bool accepts_gzip = false;  // Accept-Encoding names gzip
+  // Made on this machine or by a trusted proxy for itself, not forwarded for anyone:
+  // only such a request may read the metrics.
+  bool from_operator = false;
 };
 
 using ReplyDone = std::function<void(Reply)>;
@@ -41,6 +45,9 @@ class ContentRoutes {
   // The bytes the kept replies hold now, for watching that they stay bounded.
   size_t cached_bytes() const { return cache_.bytes(); }
 
+  // What the server records of every request, shown at metrics.
+  RequestMetrics& metrics() { return metrics_; }
+
  private:
   void route(const Request& request, const ReplyDone& done);
   Reply get_block(const Request& request);
@@ -52,12 +59,15 @@ class ContentRoutes {
   void archive(std::string_view path, bool counted, const ReplyDone& done);
   Reply app_file(std::string_view name, bool accepts_gzip);
   Reply health();
+  Reply metrics_page(const Request& request);
+  bool store_reachable();
 
   ContentStore& store_;
   std::filesystem::path files_root_;
   std::filesystem::path app_root_;
   ReplyCache cache_;
   RegistrationLimit registration_limit_;
+  RequestMetrics metrics_;
 };
 
 }  // namespace pondrix::content

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "service/store/counter_writer_stats.h"
+
 namespace pondrix::content {
 namespace {
 
@@ -32,6 +34,8 @@ void CounterWriter::add(Counter counter, std::string name, CountDone done) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back({counter, std::move(name), std::move(done)});
+    // Under the lock, so that the writer cannot take it away before it is added.
+    counter_writer_stats().queued.fetch_add(1, std::memory_order_relaxed);
   }
   wake_.notify_one();
 }
@@ -46,9 +50,12 @@ void CounterWriter::run() {
     group.swap(queue_);
     lock.unlock();
     const std::vector<CountResult> results = write_group_(group);
+    counter_writer_stats().record_group(group.size());
     for (size_t i = 0; i < group.size(); ++i) {
       group[i].done(i < results.size() ? results[i] : CountResult::kFailed);
     }
+    counter_writer_stats().queued.fetch_sub(static_cast<int64_t>(group.size()),
+                                            std::memory_order_relaxed);
     lock.lock();
   }
 }
