@@ -19,7 +19,10 @@ constexpr size_t kMaxForwardedBytes = 2048;
 constexpr size_t kMaxForwardedHops = 32;
 
 std::optional<sockaddr_storage> parse_address(std::string_view text) {
-  if (text.empty() || text.size() >= INET6_ADDRSTRLEN) return std::nullopt;
+  // A NUL would end the text early for inet_pton: "1.2.3.4\0junk" is no address.
+  if (text.empty() || text.size() >= INET6_ADDRSTRLEN || text.find('\0') != text.npos) {
+    return std::nullopt;
+  }
   const std::string terminated(text);
   sockaddr_storage storage{};
   auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
