@@ -27,6 +27,7 @@ class PostgresContentStore final : public ContentStore {
   std::vector<CounterRecord> counters() override;
   void count(Counter counter, std::string name, CountDone done) override;
   bool set_active(std::string_view name, bool active) override;
+  bool unpublish(std::string_view name) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
   std::optional<std::string> name_taken_by(std::string_view name) override;
