@@ -21,7 +21,9 @@ constexpr const char* kUsage = R"(Usage: pondrix-content serve --data DIR [optio
 
 Serves the app's endpoints, the package archives and the push registration call
 from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready;
-stops on SIGINT or SIGTERM.
+stops on SIGINT or SIGTERM. BASE/healthz tells whether the store answers; BASE/metrics
+gives the figures in Prometheus' text format to requests from this machine that no
+proxy forwarded (service/OPERATING.md).
 
   --store STORE           where the catalogue and counters live: sqlite:PATH or a
                           postgresql:// URI (default sqlite:DIR/content.sqlite); the

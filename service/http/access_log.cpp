@@ -43,7 +43,7 @@ void log_access(const AccessRecord& record, AccessLogLevel least) {
   if (!least) return;
   const LogLevel level = access_level(record.status);
   if (rank(level) < rank(*least)) return;
-  log_line(level, access_line(record));
+  log_line_soon(level, access_line(record));
 }
 
 }  // namespace pondrix::content

@@ -38,7 +38,8 @@ LogLevel access_level(int status);
 
 std::string access_line(const AccessRecord& record);
 
-// Writes the record's line when its level is at least `least`.
+// Writes the record's line when its level is at least `least`, held a moment with
+// others (see log_line_soon).
 void log_access(const AccessRecord& record, AccessLogLevel least);
 
 }  // namespace pondrix::content

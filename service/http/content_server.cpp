@@ -290,6 +290,8 @@ struct ContentServer::Impl {
   std::atomic<int> suspended{0};
   std::unique_ptr<ConnectionGuard> guard;
   ForwardedRequestLimit forwarded_limit;
+  // The access lines are held a moment and written together; never longer than this.
+  LogFlusher log_flusher{std::chrono::milliseconds(100)};
 
   Impl(ServerConfig c, ContentRoutes& r)
       : config(std::move(c)), routes(r), forwarded_limit(config.max_connections_per_ip) {}
@@ -300,7 +302,7 @@ struct ContentServer::Impl {
   MHD_Result first_call(MHD_Connection* connection, const char* url, const char* method,
                         const char* version, PendingRequest& pending);
   void identify_client(MHD_Connection* connection, PendingRequest& pending);
-  void request_ended(PendingRequest& pending);
+  void request_ended(MHD_Connection* connection, PendingRequest& pending);
   MHD_Result finish(MHD_Connection* connection, const char* url, const char* method,
                     PendingRequest& pending);
   MHD_Result dispatch(MHD_Connection* connection, const Request& request, PendingRequest& pending);
@@ -333,7 +335,7 @@ struct ContentServer::Impl {
     auto* impl = static_cast<Impl*>(cls);
     impl->guard->finished(connection);
     auto* pending = static_cast<PendingRequest*>(*context);
-    if (pending != nullptr) impl->request_ended(*pending);
+    if (pending != nullptr) impl->request_ended(connection, *pending);
     delete pending;
     *context = nullptr;
   }
@@ -433,8 +435,14 @@ void ContentServer::Impl::identify_client(MHD_Connection* connection, PendingReq
                                                 config.trusted_proxies.contains(pending.peer));
 }
 
-void ContentServer::Impl::request_ended(PendingRequest& pending) {
+void ContentServer::Impl::request_ended(MHD_Connection* connection, PendingRequest& pending) {
   if (pending.holds_forwarded_place) forwarded_limit.leave(pending.client_key);
+  // A request that ended before its head was in: the peer is all that is known.
+  if (!pending.head_checked) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    pending.client_key = client_key(info ? info->client_addr : nullptr);
+  }
   const auto duration = std::chrono::steady_clock::now() - pending.started;
   routes.metrics().record(pending.route, pending.status, duration, pending.bytes);
   log_access(

@@ -17,6 +17,12 @@
 namespace pondrix::content::test {
 namespace {
 
+// What went to standard error since CaptureStderr, the held access lines with it.
+std::string captured_log() {
+  flush_log();
+  return ::testing::internal::GetCapturedStderr();
+}
+
 std::vector<std::string> access_lines(const std::string& log) {
   std::vector<std::string> lines;
   std::istringstream in(log);
@@ -64,7 +70,7 @@ TEST(AccessLogTest, WritesOneLinePerRequestWithoutTheTextTheClientSent) {
              std::string(one.request) + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   }
   const Exchange registered = exchange(service.port(), post);
-  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string log = captured_log();
 
   ASSERT_EQ(parse_replies(registered.received).at(0).status, 200);
   const std::vector<std::string> lines = access_lines(log);
@@ -99,7 +105,7 @@ TEST(AccessLogTest, WritesOnlyTheLevelsTheSettingAsksFor) {
     for (const int status : {200, 404, 503, 500}) {
       log_access({"192.0.2.1", "GET", RouteName::kGetBlock, status, 10, {}}, least);
     }
-    const std::vector<std::string> lines = access_lines(::testing::internal::GetCapturedStderr());
+    const std::vector<std::string> lines = access_lines(captured_log());
     ASSERT_EQ(lines.size(), threshold.written.size());
     for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_NE(lines[i].find("status=" + std::to_string(threshold.written[i])), std::string::npos);
@@ -108,7 +114,7 @@ TEST(AccessLogTest, WritesOnlyTheLevelsTheSettingAsksFor) {
   ::testing::internal::CaptureStderr();
   log_access({"192.0.2.1", "GET", RouteName::kGetBlock, 503, 0, {}}, LogLevel::info);
   log_access({"192.0.2.1", "GET", RouteName::kGetBlock, 500, 0, {}}, LogLevel::info);
-  const std::string levels = ::testing::internal::GetCapturedStderr();
+  const std::string levels = captured_log();
   EXPECT_NE(levels.find("Z warning: access "), std::string::npos) << levels;
   EXPECT_NE(levels.find("Z error: access "), std::string::npos) << levels;
   EXPECT_THROW(parse_access_log_level("debug"), std::invalid_argument);
@@ -133,7 +139,7 @@ TEST(ServiceLogEscapingTest, KeepsEveryLineOneLineOfPrintableText) {
     SCOPED_TRACE(c.written);
     ::testing::internal::CaptureStderr();
     log_line(LogLevel::info, c.text);
-    const std::string line = ::testing::internal::GetCapturedStderr();
+    const std::string line = captured_log();
     EXPECT_TRUE(line.ends_with(std::string("Z info: ") + c.written + "\n")) << line;
     EXPECT_EQ(line.find('\n'), line.size() - 1);
   }

@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "service/http/forwarded_client.h"
+#include "service/service_log.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 
 namespace pondrix::content::test {
 namespace {
+
+// What went to standard error since CaptureStderr, the held access lines with it.
+std::string captured_log() {
+  flush_log();
+  return ::testing::internal::GetCapturedStderr();
+}
 
 struct Forwarded {
   const char* name;
@@ -91,7 +98,7 @@ TEST(ForwardedClientServiceTest, TakesTheHeaderOnlyFromATrustedPeer) {
     if (sender.forwarded) request += std::string("X-Forwarded-For: ") + sender.forwarded + "\r\n";
     ::testing::internal::CaptureStderr();
     exchange_from(service.port(), sender.source, request + "\r\n");
-    EXPECT_EQ(client_in_log(::testing::internal::GetCapturedStderr()), sender.client);
+    EXPECT_EQ(client_in_log(captured_log()), sender.client);
   }
 }
 
@@ -118,7 +125,7 @@ TEST(ForwardedClientServiceTest, RegistrationAllowanceIsEachForwardedClients) {
   for (int n = 0; n < 21; ++n) accepted += register_from("203.0.113.7", n) == 200 ? 1 : 0;
   const int other = register_from("203.0.113.8", 99);
   const int again = register_from("203.0.113.7", 100);
-  ::testing::internal::GetCapturedStderr();
+  captured_log();
   EXPECT_EQ(accepted, 20);
   EXPECT_EQ(again, 429);
   EXPECT_EQ(other, 200);
