@@ -68,9 +68,13 @@ ServerConfig server_config(const CommandLine& line) {
   config.request_timeout_s = static_cast<unsigned>(line.number("request-timeout", 30, 1, 3600));
   try {
     config.trusted_proxies = TrustedProxies::parse(line.option("trusted-proxy").value_or(""));
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--trusted-proxy: ") + e.what());
+  }
+  try {
     config.access_log = parse_access_log_level(line.option("access-log").value_or("info"));
   } catch (const std::invalid_argument& e) {
-    throw UsageError(std::string("--trusted-proxy or --access-log: ") + e.what());
+    throw UsageError(std::string("--access-log: ") + e.what());
   }
   return config;
 }
