@@ -60,7 +60,14 @@ LogState& log_state() {
 constexpr size_t kHeldBytes = 64 * 1024;
 
 std::string stamped_line(LogLevel level, std::string_view line) {
-  return utc_now() + " " + level_name(level) + ": " + escaped_for_log(line) + "\n";
+  std::string text = utc_now();
+  text.reserve(text.size() + line.size() + 16);
+  text += ' ';
+  text += level_name(level);
+  text += ": ";
+  text += escaped_for_log(line);
+  text += '\n';
+  return text;
 }
 
 }  // namespace

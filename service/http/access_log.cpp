@@ -28,15 +28,26 @@ LogLevel access_level(int status) {
   return status >= 500 ? LogLevel::error : LogLevel::info;
 }
 
+// Built in one buffer: it is made for every request.
 std::string access_line(const AccessRecord& record) {
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.3f",
                 std::chrono::duration<double, std::milli>(record.duration).count());
-  return "access client=" + std::string(record.client.empty() ? "-" : record.client) +
-         " method=" + std::string(record.method.substr(0, kMaxMethodBytes)) +
-         " route=" + std::string(route_label(record.route)) +
-         " status=" + std::to_string(record.status) + " bytes=" + std::to_string(record.bytes) +
-         " ms=" + duration;
+  std::string line;
+  line.reserve(128);
+  line += "access client=";
+  line += record.client.empty() ? "-" : record.client;
+  line += " method=";
+  line += record.method.substr(0, kMaxMethodBytes);
+  line += " route=";
+  line += route_label(record.route);
+  line += " status=";
+  line += std::to_string(record.status);
+  line += " bytes=";
+  line += std::to_string(record.bytes);
+  line += " ms=";
+  line += duration;
+  return line;
 }
 
 void log_access(const AccessRecord& record, AccessLogLevel least) {
