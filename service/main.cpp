@@ -17,6 +17,7 @@ Commands:
   add-question --data DIR [--status S] TEXT
                                          add an open question of the contest
   set-active --data DIR NAME 0|1         list or hide a package
+  unpublish --data DIR NAME              list a package nowhere, keep its archives
   list --data DIR                        print packages and open questions
   serve --data DIR [--bind A] [--port N] [--base-path P]
                                          serve the data folder over HTTP
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
       {"add-package", run_add_package},
       {"add-question", run_add_question},
       {"set-active", run_set_active},
+      {"unpublish", run_unpublish},
       {"list", run_list},
       {"serve", run_serve},
       {"migrate", run_migrate}};

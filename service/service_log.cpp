@@ -1,5 +1,6 @@
 #include "service/service_log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -21,23 +22,112 @@ const char* level_name(LogLevel level) {
   return "warning";
 }
 
+// The stamp changes once a second, and a busy service writes thousands of lines in
+// one: each thread keeps the last it made.
 std::string utc_now() {
+  thread_local std::time_t stamped = -1;
+  thread_local char text[32] = "";
   const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  if (now != stamped) {
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    stamped = now;
+  }
+  return text;
+}
+
+// Lines given to log_line_soon, not yet written. Written before any other line, so
+// the log keeps the order of the calls, and at the latest when the process ends.
+struct LogState {
+  std::mutex mutex;
+  std::string held;
+
+  ~LogState() { write_held(); }
+  void write_held() {  // with the mutex held (or alone, at exit)
+    if (held.empty()) return;
+    std::fwrite(held.data(), 1, held.size(), stderr);
+    std::fflush(stderr);
+    held.clear();
+  }
+};
+
+LogState& log_state() {
+  static LogState state;
+  return state;
+}
+
+constexpr size_t kHeldBytes = 64 * 1024;
+
+std::string stamped_line(LogLevel level, std::string_view line) {
+  std::string text = utc_now();
+  text.reserve(text.size() + line.size() + 16);
+  text += ' ';
+  text += level_name(level);
+  text += ": ";
+  text += escaped_for_log(line);
+  text += '\n';
   return text;
 }
 
 }  // namespace
 
+std::string escaped_for_log(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\') {
+      out.push_back(c);
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += "\\x";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xf]);
+    }
+  }
+  return out;
+}
+
 void log_line(LogLevel level, std::string_view line) {
-  static std::mutex mutex;
-  const std::string text = utc_now() + " " + level_name(level) + ": " + std::string(line) + "\n";
-  std::lock_guard lock(mutex);
+  const std::string text = stamped_line(level, line);
+  LogState& state = log_state();
+  std::lock_guard lock(state.mutex);
+  state.write_held();
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+void log_line_soon(LogLevel level, std::string_view line) {
+  const std::string text = stamped_line(level, line);
+  LogState& state = log_state();
+  std::lock_guard lock(state.mutex);
+  state.held += text;
+  if (state.held.size() >= kHeldBytes) state.write_held();
+}
+
+void flush_log() {
+  LogState& state = log_state();
+  std::lock_guard lock(state.mutex);
+  state.write_held();
+}
+
+LogFlusher::LogFlusher(std::chrono::milliseconds period)
+    : thread_([this, period] {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, period, [this] { return stopping_; })) flush_log();
+      }) {}
+
+LogFlusher::~LogFlusher() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  flush_log();
 }
 
 }  // namespace pondrix::content

@@ -1,9 +1,16 @@
 #pragma once
 // One line to standard error, whole even when threads log at once, stamped with the UTC
 // time and its level: "2026-12-25T08:41:02Z warning: store busy". Callers pass only their
-// own wording and checked values: no request text, never a push token.
+// own wording and checked values: no request text, never a push token. Whatever a line
+// holds, it stays one line: every byte outside printable ASCII is written as \xNN and a
+// backslash as two, so no text can end a line early or forge one.
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace pondrix::content {
 
@@ -13,6 +20,31 @@ namespace pondrix::content {
 enum class LogLevel { info, warning, error };
 
 void log_line(LogLevel level, std::string_view line);
+
+// The same line, held with others and written in one go when they fill 64 KB, at the
+// next log_line or flush_log, or when the process ends: for the access log, one line
+// per request, where a write of its own for each would cost the service a tenth of its
+// requests. A process killed outright loses what is held.
+void log_line_soon(LogLevel level, std::string_view line);
+void flush_log();
+
+// Writes what log_line_soon holds every period while it lives, and once more at its end.
+class LogFlusher {
+ public:
+  explicit LogFlusher(std::chrono::milliseconds period);
+  ~LogFlusher();
+  LogFlusher(const LogFlusher&) = delete;
+  LogFlusher& operator=(const LogFlusher&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: starts once the rest is there
+};
+
+// text with control bytes, bytes above 0x7e and backslashes escaped, as log_line writes it.
+std::string escaped_for_log(std::string_view text);
 
 // Something went wrong with one request or record; the service goes on.
 inline void log_line(std::string_view line) {

@@ -9,14 +9,18 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: pondrix-content list --data DIR [--store STORE]
 
-Prints the published packages and the open questions, one per line, tab-separated.
+Prints the packages and the open questions, one per line, tab-separated. An
+unpublished package's active column reads "unpublished".
 )";
 
 void print_packages(ContentStore& store) {
   std::cout << "id\tname\tactive\tlikes\tdownloads\tquestions\n";
   for (const PackageRecord& p : store.all_packages()) {
-    std::cout << p.id << '\t' << p.name << '\t' << (p.active ? 1 : 0) << '\t' << p.likes << '\t'
-              << p.downloads << '\t' << p.questions << '\n';
+    std::cout << p.id << '\t' << p.name << '\t'
+              << (p.unpublished ? "unpublished"
+                  : p.active    ? "1"
+                                : "0")
+              << '\t' << p.likes << '\t' << p.downloads << '\t' << p.questions << '\n';
   }
 }
 

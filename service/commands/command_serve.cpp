@@ -22,7 +22,9 @@ constexpr const char* kUsage = R"(Usage: pondrix-content serve --data DIR [optio
 
 Serves the app's endpoints, the package archives and the push registration call
 from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready;
-stops on SIGINT or SIGTERM.
+stops on SIGINT or SIGTERM. BASE/healthz tells whether the store answers; BASE/metrics
+gives the figures in Prometheus' text format to requests from this machine that no
+proxy forwarded (service/OPERATING.md).
 
   --store STORE           where the catalogue and counters live: sqlite:PATH or a
                           postgresql:// URI (default sqlite:DIR/content.sqlite); the
@@ -32,7 +34,15 @@ stops on SIGINT or SIGTERM.
   --base-path PATH        serve below this path (default /)
   --threads N             request threads (default 4)
   --max-connections N     open connections in all (default 512)
-  --max-per-ip N          open connections from one address (default 64)
+  --max-per-ip N          open connections from one address; behind a trusted proxy,
+                          requests in progress from one forwarded client (default 64)
+  --trusted-proxy ADDR[,ADDR...]
+                          peers (numeric addresses) whose X-Forwarded-For names the
+                          client, for the per-address limits and the access log
+                          (default none: every peer is its own client)
+  --access-log LEVEL      one log line per request at info, warning (503) or error
+                          (other 5xx): write those of LEVEL and above; info, warning,
+                          error or off (default info)
   --timeout S             seconds before an idle or stalled connection is closed (default 15)
   --request-timeout S     seconds a client has to send the whole of a request, head and
                           body, before its connection is closed (default 30)
@@ -66,6 +76,16 @@ ServerConfig server_config(const CommandLine& line) {
   config.max_connections_per_ip = static_cast<unsigned>(line.number("max-per-ip", 64, 1, 65536));
   config.connection_timeout_s = static_cast<unsigned>(line.number("timeout", 15, 1, 3600));
   config.request_timeout_s = static_cast<unsigned>(line.number("request-timeout", 30, 1, 3600));
+  try {
+    config.trusted_proxies = TrustedProxies::parse(line.option("trusted-proxy").value_or(""));
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--trusted-proxy: ") + e.what());
+  }
+  try {
+    config.access_log = parse_access_log_level(line.option("access-log").value_or("info"));
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--access-log: ") + e.what());
+  }
   return config;
 }
 
@@ -130,6 +150,8 @@ int run_serve(const Arguments& args) {
                                          "threads",
                                          "max-connections",
                                          "max-per-ip",
+                                         "trusted-proxy",
+                                         "access-log",
                                          "timeout",
                                          "request-timeout",
                                          "busy-timeout-ms",

@@ -29,7 +29,7 @@ int run_set_active(const Arguments& args) {
     }
     const std::unique_ptr<ContentStore> store = open_store(location);
     if (!store->set_active(name, flag == "1")) {
-      std::cerr << "pondrix-content: no package is named \"" << name << "\"\n";
+      std::cerr << "pondrix-content: no published package is named \"" << name << "\"\n";
       return 1;
     }
     std::cout << name << (flag == "1" ? " is listed\n" : " is hidden\n");

@@ -12,6 +12,7 @@ using Arguments = std::vector<std::string>;
 int run_add_package(const Arguments& args);
 int run_add_question(const Arguments& args);
 int run_set_active(const Arguments& args);
+int run_unpublish(const Arguments& args);
 int run_list(const Arguments& args);
 int run_serve(const Arguments& args);
 int run_migrate(const Arguments& args);

@@ -19,14 +19,17 @@ ConnectionGuard::~ConnectionGuard() {
   watcher_.join();
 }
 
-bool ConnectionGuard::admit(const std::string& address) {
+bool ConnectionGuard::admit(const std::string& address, bool capped) {
   std::lock_guard lock(mutex_);
   const Clock::time_point now = Clock::now();
-  while (!admitted_.empty() && now - admitted_.front() > std::chrono::seconds(1)) {
+  while (!admitted_.empty() && now - admitted_.front().at > std::chrono::seconds(1)) {
     admitted_.pop_front();
   }
+  if (capped && limits_.max_per_address > 0 && held_by(address) >= limits_.max_per_address) {
+    return false;
+  }
   if (open_ + admitted_.size() < limits_.max_connections) {
-    admitted_.push_back(now);
+    admitted_.push_back({now, address});
     return true;
   }
   const auto busiest = std::ranges::max_element(
@@ -40,15 +43,30 @@ bool ConnectionGuard::admit(const std::string& address) {
   Connection* victim = oldest_waiting_of(busiest->first);
   if (victim == nullptr) return false;
   shut_down(*victim);
-  admitted_.push_back(now);
+  admitted_.push_back({now, address});
   return true;
+}
+
+// Its open connections and those taken but not yet started.
+size_t ConnectionGuard::held_by(const std::string& address) const {
+  const auto own = open_per_address_.find(address);
+  size_t held = own == open_per_address_.end() ? 0 : own->second;
+  for (const Admitted& admitted : admitted_) {
+    if (admitted.address == address) ++held;
+  }
+  return held;
 }
 
 void ConnectionGuard::started(const void* key, int socket, const std::string& address) {
   std::lock_guard lock(mutex_);
   Connection& connection = connections_[key];
   connection = Connection{socket, address, Clock::now(), true, false};
-  if (!admitted_.empty()) admitted_.pop_front();
+  const auto taken = std::ranges::find(admitted_, address, &Admitted::address);
+  if (taken != admitted_.end()) {
+    admitted_.erase(taken);
+  } else if (!admitted_.empty()) {
+    admitted_.pop_front();
+  }
   ++open_;
   ++open_per_address_[address];
 }

@@ -25,6 +25,7 @@ namespace pondrix::content {
 struct GuardLimits {
   size_t max_connections = 512;
   std::chrono::milliseconds request_deadline{30000};
+  size_t max_per_address = 0;  // open connections of one capped address; 0: no cap
 };
 
 class ConnectionGuard {
@@ -36,8 +37,10 @@ class ConnectionGuard {
   ConnectionGuard(const ConnectionGuard&) = delete;
   ConnectionGuard& operator=(const ConnectionGuard&) = delete;
 
-  // A new connection from address: true to take it, maybe in another's place.
-  bool admit(const std::string& address);
+  // A new connection from address: true to take it, maybe in another's place. An
+  // uncapped address (a trusted proxy, whose connections carry many clients) is not
+  // held to max_per_address.
+  bool admit(const std::string& address, bool capped = true);
   void started(const void* key, int socket, const std::string& address);
   // Its whole request has arrived: it is served, with no deadline, until finished().
   void request_received(const void* key);
@@ -56,6 +59,7 @@ class ConnectionGuard {
 
   void shut_down(Connection& connection);
   Connection* oldest_waiting_of(const std::string& address);
+  size_t held_by(const std::string& address) const;
   void close_overdue();
   void watch();
 
@@ -68,7 +72,11 @@ class ConnectionGuard {
   size_t open_ = 0;
   // Connections taken but not yet started: the request threads accept at the same
   // time. One that the library drops in between is forgotten after a second.
-  std::deque<Clock::time_point> admitted_;
+  struct Admitted {
+    Clock::time_point at;
+    std::string address;
+  };
+  std::deque<Admitted> admitted_;
   std::thread watcher_;
 };
 

@@ -115,6 +115,7 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
   const bool head = request.method == "HEAD";
   if (request.method != "GET" && !head) return done(method_not_allowed());
   if (path == "healthz") return done(health());
+  if (path == "metrics") return done(metrics_page(request));
   if (!app_root_.empty()) {
     // Relative to "app", so that it works below any base path.
     if (path == "app") return done(redirect_reply("app/"));
@@ -136,13 +137,24 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
 // Healthy while the store answers; a proxy or supervisor takes this process out of
 // service while it does not.
 Reply ContentRoutes::health() {
+  return store_reachable() ? text_reply(200, "ok\n") : text_reply(503, "store unreachable\n");
+}
+
+bool ContentRoutes::store_reachable() {
   try {
     store_.version();
-    return text_reply(200, "ok\n");
+    return true;
   } catch (const std::exception& e) {
     log_line(LogLevel::error, std::string("health check: store unreachable: ") + e.what());
-    return text_reply(503, "store unreachable\n");
+    return false;
   }
+}
+
+// The figures tell how busy the service is and what fails: an operator's, not the
+// world's (see Request::from_operator).
+Reply ContentRoutes::metrics_page(const Request& request) {
+  if (!request.from_operator) return text_reply(403, "forbidden\n");
+  return text_reply(200, metrics_.exposition({store_reachable()}));
 }
 
 // Every read reply is built from the store once per store version and kept; the

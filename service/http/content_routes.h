@@ -16,6 +16,7 @@
 #include "service/http/reply.h"
 #include "service/http/reply_cache.h"
 #include "service/store/archive_store.h"
+#include "service/http/request_metrics.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -28,6 +29,9 @@ struct Request {
   std::string_view client;    // the client's key for per-client limits (see client_key)
   bool accepts_gzip = false;  // Accept-Encoding names gzip
   ArchiveConditions archive_conditions = {};
+  // Made on this machine or by a trusted proxy for itself, not forwarded for anyone:
+  // only such a request may read the metrics.
+  bool from_operator = false;
 };
 
 using ReplyDone = std::function<void(Reply)>;
@@ -52,6 +56,9 @@ class ContentRoutes {
   // The bytes the kept replies hold now, for watching that they stay bounded.
   size_t cached_bytes() const { return cache_.bytes(); }
 
+  // What the server records of every request, shown at metrics.
+  RequestMetrics& metrics() { return metrics_; }
+
  private:
   void route(const Request& request, const ReplyDone& done);
   Reply get_block(const Request& request);
@@ -63,6 +70,8 @@ class ContentRoutes {
   void archive(const Request& request, bool head, const ReplyDone& done);
   Reply app_file(std::string_view name, bool accepts_gzip);
   Reply health();
+  Reply metrics_page(const Request& request);
+  bool store_reachable();
 
   ContentStore& store_;
   std::shared_ptr<ArchiveStore> archives_;
@@ -70,6 +79,7 @@ class ContentRoutes {
   std::string accel_redirect_;
   ReplyCache cache_;
   RegistrationLimit registration_limit_;
+  RequestMetrics metrics_;
 };
 
 }  // namespace pondrix::content

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -22,7 +23,9 @@
 #include "service/http/client_address.h"
 #include "service/http/connection_guard.h"
 #include "service/http/content_routes.h"
+#include "service/http/forwarded_request_limit.h"
 #include "service/http/request_head.h"
+#include "service/http/route_names.h"
 #include "service/service_log.h"
 
 namespace pondrix::content {
@@ -39,7 +42,43 @@ struct PendingRequest {
   std::mutex mutex;  // guards reply and suspended
   std::optional<Reply> reply;
   bool suspended = false;
+  // For the access log and the metrics once the request ends; a request refused before
+  // its head was read keeps the route kRefused and no status.
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::string method;
+  RouteName route = RouteName::kRefused;
+  std::string peer;        // canonical address of the connection's other end
+  std::string client;      // canonical address, from a trusted proxy's X-Forwarded-For
+  std::string client_key;  // the same as the per-client limits count it
+  bool from_operator = false;
+  bool holds_forwarded_place = false;
+  int status = 0;
+  uint64_t bytes = 0;
 };
+
+// Every X-Forwarded-For field of the request, in order, joined with ",": a proxy may
+// append a field of its own rather than extend the one it was sent.
+MHD_Result collect_forwarded_for(void* cls, MHD_ValueKind, const char* key, size_t,
+                                 const char* value, size_t value_size) {
+  auto* joined = static_cast<std::string*>(cls);
+  if (key == nullptr || value == nullptr || ::strcasecmp(key, "X-Forwarded-For") != 0) {
+    return MHD_YES;
+  }
+  if (!joined->empty()) joined->push_back(',');
+  joined->append(value, value_size);
+  return MHD_YES;
+}
+
+std::string forwarded_for(MHD_Connection* connection) {
+  std::string joined;
+  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, collect_forwarded_for, &joined);
+  return joined;
+}
+
+uint64_t body_bytes(const Reply& reply) {
+  if (reply.file.is_open()) return reply.file_size;
+  return reply.shared_body ? reply.shared_body->size() : reply.body.size();
+}
 
 struct BindAddress {
   sockaddr_storage storage{};
@@ -166,9 +205,19 @@ MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
   return queued;
 }
 
+// The status and size the access log and the metrics are told of; HEAD sends no body.
+MHD_Result reply_to(MHD_Connection* connection, PendingRequest& pending, Reply reply) {
+  pending.status = reply.status;
+  pending.bytes = pending.method == "HEAD" ? 0 : body_bytes(reply);
+  return send_reply(connection, std::move(reply));
+}
+
 // A refused request is answered and its connection closed: whatever follows its head
 // on the connection is never read as a request.
-MHD_Result refuse(MHD_Connection* connection, int status, const char* text) {
+MHD_Result refuse(MHD_Connection* connection, PendingRequest& pending, int status,
+                  const char* text) {
+  pending.status = status;
+  pending.bytes = std::strlen(text);
   MHD_Response* response = MHD_create_response_from_buffer(
       std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
   if (response == nullptr) return MHD_NO;
@@ -244,14 +293,20 @@ struct ContentServer::Impl {
   uint16_t bound_port = 0;
   std::atomic<int> suspended{0};
   std::unique_ptr<ConnectionGuard> guard;
+  ForwardedRequestLimit forwarded_limit;
+  // The access lines are held a moment and written together; never longer than this.
+  LogFlusher log_flusher{std::chrono::milliseconds(100)};
 
-  Impl(ServerConfig c, ContentRoutes& r) : config(std::move(c)), routes(r) {}
+  Impl(ServerConfig c, ContentRoutes& r)
+      : config(std::move(c)), routes(r), forwarded_limit(config.max_connections_per_ip) {}
 
   MHD_Result answer(MHD_Connection* connection, const char* url, const char* method,
                     const char* version, const char* upload_data, size_t* upload_size,
                     void** context);
-  MHD_Result first_call(MHD_Connection* connection, const char* method, const char* version,
-                        PendingRequest& pending);
+  MHD_Result first_call(MHD_Connection* connection, const char* url, const char* method,
+                        const char* version, PendingRequest& pending);
+  void identify_client(MHD_Connection* connection, PendingRequest& pending);
+  void request_ended(MHD_Connection* connection, PendingRequest& pending);
   MHD_Result finish(MHD_Connection* connection, const char* url, const char* method,
                     PendingRequest& pending);
   MHD_Result dispatch(MHD_Connection* connection, const Request& request, PendingRequest& pending);
@@ -281,13 +336,20 @@ struct ContentServer::Impl {
 
   static void on_completed(void* cls, MHD_Connection* connection, void** context,
                            MHD_RequestTerminationCode) {
-    static_cast<Impl*>(cls)->guard->finished(connection);
-    delete static_cast<PendingRequest*>(*context);
+    auto* impl = static_cast<Impl*>(cls);
+    impl->guard->finished(connection);
+    auto* pending = static_cast<PendingRequest*>(*context);
+    if (pending != nullptr) impl->request_ended(connection, *pending);
+    delete pending;
     *context = nullptr;
   }
 
+  // A trusted proxy's connections carry many clients: they are not held to the
+  // per-address cap, its clients are (see ForwardedRequestLimit).
   static MHD_Result on_accept(void* cls, const sockaddr* address, socklen_t) {
-    return static_cast<Impl*>(cls)->guard->admit(client_key(address)) ? MHD_YES : MHD_NO;
+    auto* impl = static_cast<Impl*>(cls);
+    const bool capped = !impl->config.trusted_proxies.contains(canonical_address(address));
+    return impl->guard->admit(client_key(address), capped) ? MHD_YES : MHD_NO;
   }
 
   static void on_connection(void* cls, MHD_Connection* connection, void**,
@@ -316,7 +378,7 @@ MHD_Result ContentServer::Impl::answer(MHD_Connection* connection, const char* u
     pending->target = url;
     *context = pending;
   }
-  if (!pending->head_checked) return first_call(connection, method, version, *pending);
+  if (!pending->head_checked) return first_call(connection, url, method, version, *pending);
   if (*upload_size > 0) {
     // A body without a declared length (chunked) that outgrows the bound: the rest
     // of it is never read, the connection is closed.
@@ -330,39 +392,82 @@ MHD_Result ContentServer::Impl::answer(MHD_Connection* connection, const char* u
 
 // The head is all in and nothing of the body is read yet: the head is checked, and a
 // request that declares too large a body is answered before the body is read.
-MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const char* method,
-                                           const char* version, PendingRequest& pending) {
+MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const char* url,
+                                           const char* method, const char* version,
+                                           PendingRequest& pending) {
   pending.head_checked = true;
+  pending.started = std::chrono::steady_clock::now();
+  pending.method = method;
+  identify_client(connection, pending);
   const HeadVerdict verdict = check_head(connection, method, version, pending.target);
   if (verdict.status != 0) {
     log_line(LogLevel::info,
              "http: refused with " + std::to_string(verdict.status) + ": " + verdict.reason);
-    return refuse(connection, verdict.status,
+    return refuse(connection, pending, verdict.status,
                   verdict.status == 414 ? "too many query arguments\n" : "bad request\n");
   }
+  const std::string_view path(url);
+  pending.route = path.starts_with(config.base_path)
+                      ? route_of(path.substr(config.base_path.size()))
+                      : RouteName::kOther;
   if (verdict.framing == BodyFraming::length && verdict.length > config.max_body_bytes) {
-    return refuse(connection, 413, "request body too large\n");
+    return refuse(connection, pending, 413, "request body too large\n");
+  }
+  const bool forwarded = !config.trusted_proxies.empty() &&
+                         config.trusted_proxies.contains(pending.peer) &&
+                         pending.client != pending.peer;
+  if (forwarded) {
+    if (!forwarded_limit.enter(pending.client_key)) {
+      return refuse(connection, pending, 429, "too many requests from this address\n");
+    }
+    pending.holds_forwarded_place = true;
   }
   return MHD_YES;
+}
+
+// The client is the peer itself unless the peer is a trusted proxy that names it. The
+// metrics are an operator's: only asked for on this machine or by a trusted proxy
+// itself, never on behalf of anyone (no X-Forwarded-For).
+void ContentServer::Impl::identify_client(MHD_Connection* connection, PendingRequest& pending) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  pending.peer = canonical_address(info ? info->client_addr : nullptr);
+  const std::string forwarded = forwarded_for(connection);
+  pending.client = forwarded_client(pending.peer, forwarded, config.trusted_proxies);
+  pending.client_key = client_key_of(pending.client);
+  pending.from_operator = forwarded.empty() && (is_loopback(pending.peer) ||
+                                                config.trusted_proxies.contains(pending.peer));
+}
+
+void ContentServer::Impl::request_ended(MHD_Connection* connection, PendingRequest& pending) {
+  if (pending.holds_forwarded_place) forwarded_limit.leave(pending.client_key);
+  // A request that ended before its head was in: the peer is all that is known.
+  if (!pending.head_checked) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    pending.client_key = client_key(info ? info->client_addr : nullptr);
+  }
+  const auto duration = std::chrono::steady_clock::now() - pending.started;
+  routes.metrics().record(pending.route, pending.status, duration, pending.bytes);
+  log_access(
+      {pending.client_key, pending.method, pending.route, pending.status, pending.bytes, duration},
+      config.access_log);
 }
 
 MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* url,
                                        const char* method, PendingRequest& pending) {
   if (pending.dispatched) {  // resumed: the reply has been given
     std::lock_guard lock(pending.mutex);
-    return send_reply(connection, std::move(*pending.reply));
+    return reply_to(connection, pending, std::move(*pending.reply));
   }
   pending.dispatched = true;
   guard->request_received(connection);
   const std::string_view path(url);
   if (!path.starts_with(config.base_path)) {
-    return send_reply(connection, text_reply(404, "not found\n"));
+    return reply_to(connection, pending, text_reply(404, "not found\n"));
   }
   std::map<std::string, std::string> query;
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect_query, &query);
-  const MHD_ConnectionInfo* info =
-      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  const std::string client = client_key(info ? info->client_addr : nullptr);
   const auto header = [connection](const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
     return std::string_view(value != nullptr ? value : "");
@@ -372,10 +477,11 @@ MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* u
       path.substr(config.base_path.size()),
       query,
       pending.body,
-      client,
+      pending.client_key,
       accepts_gzip(header(MHD_HTTP_HEADER_ACCEPT_ENCODING)),
       {header(MHD_HTTP_HEADER_RANGE), header(MHD_HTTP_HEADER_IF_RANGE),
-       header(MHD_HTTP_HEADER_IF_NONE_MATCH), header(MHD_HTTP_HEADER_IF_MODIFIED_SINCE)}};
+       header(MHD_HTTP_HEADER_IF_NONE_MATCH), header(MHD_HTTP_HEADER_IF_MODIFIED_SINCE)},
+      pending.from_operator};
   return dispatch(connection, request, pending);
 }
 
@@ -396,7 +502,7 @@ MHD_Result ContentServer::Impl::dispatch(MHD_Connection* connection, const Reque
     }
   });
   std::lock_guard lock(pending.mutex);
-  if (pending.reply) return send_reply(connection, std::move(*pending.reply));
+  if (pending.reply) return reply_to(connection, pending, std::move(*pending.reply));
   // The reply comes later; the thread serves other connections meanwhile.
   ++suspended;
   pending.suspended = true;
@@ -416,8 +522,10 @@ void ContentServer::Impl::start() {
   if (config.threads == 0) throw std::runtime_error("the server needs at least one thread");
   BindAddress address = parse_bind_address(config.bind_address, config.port);
   guard = std::make_unique<ConnectionGuard>(
-      GuardLimits{config.max_connections, std::chrono::seconds(config.request_timeout_s)});
-  // The guard keeps the number of connections; the library's own limit lies above it,
+      GuardLimits{config.max_connections, std::chrono::seconds(config.request_timeout_s),
+                  config.max_connections_per_ip});
+  // The guard keeps the number of connections, and those of one address: the library's
+  // own per-address limit cannot spare a trusted proxy. The library's limit lies above it,
   // with room for the connections the guard has shut down and the library has not yet
   // closed. Reaching it would stop the library accepting at all.
   const unsigned library_limit = config.max_connections + 64;
@@ -436,7 +544,6 @@ void ContentServer::Impl::start() {
       MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address.storage),
       MHD_OPTION_THREAD_POOL_SIZE, config.threads,
       MHD_OPTION_CONNECTION_LIMIT, library_limit,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, config.max_connections_per_ip,
       MHD_OPTION_CONNECTION_TIMEOUT, config.connection_timeout_s,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.header_memory_bytes,
       MHD_OPTION_STRICT_FOR_CLIENT, 1,

@@ -3,12 +3,16 @@
 // clients: bounded connections overall and per address, a time-out for idle
 // connections and a deadline for the whole of each request, bounded headers and
 // bodies, request heads checked for shapes a proxy could frame differently, and a
-// fixed pool of threads.
+// fixed pool of threads. Every request ends in one access-log line and in the
+// metrics that GET /metrics shows.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "service/http/access_log.h"
+#include "service/http/forwarded_client.h"
 
 namespace pondrix::content {
 
@@ -20,7 +24,11 @@ struct ServerConfig {
   std::string base_path = "/";
   unsigned threads = 4;
   unsigned max_connections = 512;
+  // Open connections from one address; behind a trusted proxy, requests in progress
+  // from one forwarded client (the proxy's own connections are not capped).
   unsigned max_connections_per_ip = 64;
+  TrustedProxies trusted_proxies;  // peers whose X-Forwarded-For names the client
+  AccessLogLevel access_log = LogLevel::info;
   unsigned connection_timeout_s = 15;      // a connection silent this long is closed
   unsigned request_timeout_s = 30;         // a whole request must have arrived within this
   size_t header_memory_bytes = 32 * 1024;  // request line and headers of one request

@@ -22,6 +22,7 @@ struct PackageRecord {
   int64_t downloads = 0;
   bool active = true;
   int questions = 0;
+  bool unpublished = false;  // listed nowhere any more; its archives are still served
 };
 
 struct CounterRecord {
@@ -96,9 +97,11 @@ class ContentStore {
   virtual uint64_t version() = 0;
 
   // Active packages with an id above after_id (all active ones without it), by id.
+  // An unpublished package is never among them.
   virtual std::vector<PackageRecord> active_packages_after(std::optional<int64_t> after_id) = 0;
-  // Every package, listed or not, by id.
+  // Every package, listed, hidden or unpublished, by id.
   virtual std::vector<PackageRecord> all_packages() = 0;
+  // Every package's counters but an unpublished one's.
   virtual std::vector<CounterRecord> counters() = 0;
   // Adds one to a package's counter; the caller is not held while it is written.
   virtual void count(Counter counter, std::string name, CountDone done) = 0;
@@ -110,8 +113,13 @@ class ContentStore {
   // Writes the tallied downloads now; false when the store did not take them all
   // (those are kept and tried again within the window).
   virtual bool flush_downloads() = 0;
-  // Returns false, changing nothing, when no package has that name.
+  // Returns false, changing nothing, when no published package has that name.
   virtual bool set_active(std::string_view name, bool active) = 0;
+  // Takes a published package out of the catalogue and the counters for good. Its row
+  // stays, and with it its name, which is not published again, and its archives, which
+  // are still served to the devices that installed it. Returns false, changing nothing,
+  // when no published package has that name.
+  virtual bool unpublish(std::string_view name) = 0;
 
   // count(), waited for: false when no package has that name; throws StoreBusy or
   // StoreError when the like or download could not be written.

@@ -5,6 +5,8 @@
 
 #include "service/service_log.h"
 
+#include "service/store/counter_writer_stats.h"
+
 namespace pondrix::content {
 namespace {
 
@@ -36,6 +38,8 @@ void CounterWriter::add(Counter counter, std::string name, CountDone done) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back({counter, std::move(name), std::move(done)});
+    // Under the lock, so that the writer cannot take it away before it is added.
+    counter_writer_stats().queued.fetch_add(1, std::memory_order_relaxed);
   }
   wake_.notify_one();
 }
@@ -83,11 +87,14 @@ void CounterWriter::run() {
     if (!queue_.empty()) gather(lock);
     std::vector<PendingCount> group;
     group.swap(queue_);
+    const size_t queued = group.size();  // the tallies below were never queued
     // Due tallies ride along with the likes: one transaction instead of two.
     if (stopping_ || (!tallies_.empty() && std::chrono::steady_clock::now() >= tallies_due_))
       take_tallies(group, stopping_);
     lock.unlock();
     write(group);
+    counter_writer_stats().queued.fetch_sub(static_cast<int64_t>(queued),
+                                            std::memory_order_relaxed);
     lock.lock();
   }
 }
@@ -138,6 +145,7 @@ void CounterWriter::take_tallies(std::vector<PendingCount>& group, bool final, b
 void CounterWriter::write(std::vector<PendingCount>& group) {
   if (group.empty()) return;  // a flush took the tallies first
   const std::vector<CountResult> results = write_group_(group);
+  counter_writer_stats().record_group(group.size());
   for (size_t i = 0; i < group.size(); ++i) {
     group[i].done(i < results.size() ? results[i] : CountResult::kFailed);
   }

@@ -14,7 +14,7 @@ constexpr int64_t kLastSeedId = 2;
 
 constexpr const char* kPackageColumns =
     "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
-    "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+    "p.questions, p.unpublished FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
 
 // A group's likes and downloads of one package, added in one statement; a package
 // without its counter row yet gets one. Nothing is written for a name that no package
@@ -27,6 +27,18 @@ constexpr const char* kAddCounts =
     "downloads = package_count.downloads + excluded.downloads";
 
 constexpr const char* kBumpVersion = "UPDATE store_version SET version = version + 1";
+
+// A row of kPackageColumns.
+PackageRecord package_record(const PgResult& result, int row) {
+  return {result.number(row, 0),
+          result.text(row, 1),
+          result.text(row, 2),
+          result.number(row, 3),
+          result.number(row, 4),
+          result.number(row, 5) == 1,
+          static_cast<int>(result.number(row, 6)),
+          result.number(row, 7) == 1};
+}
 
 // Names hold ASCII letters only, for which lower() is exactly a comparison without
 // regard to case; the exact name comes first.
@@ -64,17 +76,13 @@ std::vector<PackageRecord> PostgresContentStore::packages(
   const PgResult result =
       connection->exec(std::string(kPackageColumns) + where + " ORDER BY p.id", params);
   std::vector<PackageRecord> records;
-  for (int row = 0; row < result.rows(); ++row) {
-    records.push_back({result.number(row, 0), result.text(row, 1), result.text(row, 2),
-                       result.number(row, 3), result.number(row, 4), result.number(row, 5) == 1,
-                       static_cast<int>(result.number(row, 6))});
-  }
+  for (int row = 0; row < result.rows(); ++row) records.push_back(package_record(result, row));
   return records;
 }
 
 std::vector<PackageRecord> PostgresContentStore::active_packages_after(
     std::optional<int64_t> after_id) {
-  return packages(" WHERE p.active = 1 AND p.id > $1",
+  return packages(" WHERE p.active = 1 AND p.unpublished = 0 AND p.id > $1",
                   {std::to_string(after_id.value_or(INT64_MIN))});
 }
 
@@ -86,7 +94,7 @@ std::vector<CounterRecord> PostgresContentStore::counters() {
   auto connection = pool_.acquire();
   const PgResult result = connection->exec(
       "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
-      "LEFT JOIN package_count c ON c.package_id = p.id ORDER BY p.id");
+      "LEFT JOIN package_count c ON c.package_id = p.id WHERE p.unpublished = 0 ORDER BY p.id");
   std::vector<CounterRecord> records;
   for (int row = 0; row < result.rows(); ++row) {
     records.push_back({result.text(row, 0), result.number(row, 1), result.number(row, 2)});
@@ -150,10 +158,25 @@ bool PostgresContentStore::set_active(std::string_view name, bool active) {
   auto connection = pool_.acquire();
   return in_transaction(*connection, [&] {
     const bool changed = connection
-                             ->exec("UPDATE package SET active = $1 WHERE name = $2",
-                                    {active ? "1" : "0", std::string(name)})
+                             ->exec(
+                                 "UPDATE package SET active = $1 WHERE name = $2 AND "
+                                 "unpublished = 0",
+                                 {active ? "1" : "0", std::string(name)})
                              .changed() == 1;
     connection->exec(kBumpVersion);
+    return changed;
+  });
+}
+
+bool PostgresContentStore::unpublish(std::string_view name) {
+  auto connection = pool_.acquire();
+  return in_transaction(*connection, [&] {
+    const bool changed =
+        connection
+            ->exec("UPDATE package SET unpublished = 1 WHERE name = $1 AND unpublished = 0",
+                   {std::string(name)})
+            .changed() == 1;
+    if (changed) connection->exec(kBumpVersion);
     return changed;
   });
 }
@@ -254,10 +277,7 @@ StoreSnapshot PostgresContentStore::snapshot() {
     StoreSnapshot snapshot;
     const PgResult packages = connection->exec(std::string(kPackageColumns) + " ORDER BY p.id");
     for (int row = 0; row < packages.rows(); ++row) {
-      snapshot.packages.push_back({packages.number(row, 0), packages.text(row, 1),
-                                   packages.text(row, 2), packages.number(row, 3),
-                                   packages.number(row, 4), packages.number(row, 5) == 1,
-                                   static_cast<int>(packages.number(row, 6))});
+      snapshot.packages.push_back(package_record(packages, row));
     }
     const PgResult questions =
         connection->exec("SELECT id, question, status FROM open_question ORDER BY id");
@@ -291,8 +311,10 @@ void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
     for (const PackageRecord& p : snapshot.packages) {
       const std::string id = std::to_string(p.id);
       connection->exec(
-          "INSERT INTO package (id, name, img, active, questions) VALUES ($1, $2, $3, $4, $5)",
-          {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions)});
+          "INSERT INTO package (id, name, img, active, questions, unpublished) VALUES ($1, $2, "
+          "$3, $4, $5, $6)",
+          {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
+           p.unpublished ? "1" : "0"});
       connection->exec(
           "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
           {id, std::to_string(p.likes), std::to_string(p.downloads)});

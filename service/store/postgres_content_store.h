@@ -29,6 +29,7 @@ class PostgresContentStore final : public ContentStore {
   void tally_download(std::string_view name) override;
   bool flush_downloads() override;
   bool set_active(std::string_view name, bool active) override;
+  bool unpublish(std::string_view name) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
   std::optional<std::string> name_taken_by(std::string_view name) override;

@@ -50,6 +50,12 @@ CREATE TABLE store_version (
 );
 INSERT INTO store_version (id, version) VALUES (1, 1);
 )sql",
+    // Unpublished packages (see ContentStore::unpublish) keep their rows for the
+    // archives already installed.
+    R"sql(
+ALTER TABLE package ADD COLUMN unpublished SMALLINT NOT NULL DEFAULT 0
+  CHECK (unpublished IN (0, 1));
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));

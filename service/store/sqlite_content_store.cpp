@@ -22,7 +22,7 @@ constexpr int64_t kLastSeedId = 2;
 
 constexpr const char* kPackageColumns =
     "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
-    "p.questions FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+    "p.questions, p.unpublished FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
 
 // ?2 more likes or downloads; a package without its counter row yet gets one. Nothing
 // is written for a name that no package has.
@@ -51,6 +51,7 @@ PackageRecord read_package(SQLite::Statement& row) {
   record.downloads = row.getColumn(4).getInt64();
   record.active = row.getColumn(5).getInt() == 1;
   record.questions = row.getColumn(6).getInt();
+  record.unpublished = row.getColumn(7).getInt() == 1;
   return record;
 }
 
@@ -116,8 +117,9 @@ std::vector<PackageRecord> SqliteContentStore::active_packages_after(
     std::optional<int64_t> after_id) {
   auto lease = pool_->acquire();
   return guarded([&] {
-    SQLite::Statement& query = lease.statement(std::string(kPackageColumns) +
-                                               " WHERE p.active = 1 AND p.id > ? ORDER BY p.id");
+    SQLite::Statement& query =
+        lease.statement(std::string(kPackageColumns) +
+                        " WHERE p.active = 1 AND p.unpublished = 0 AND p.id > ? ORDER BY p.id");
     query.bind(1, after_id.value_or(INT64_MIN));
     return read_packages(query);
   });
@@ -136,7 +138,7 @@ std::vector<CounterRecord> SqliteContentStore::counters() {
   return guarded([&] {
     SQLite::Statement& query = lease.statement(
         "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
-        "LEFT JOIN package_count c ON c.package_id = p.id ORDER BY p.id");
+        "LEFT JOIN package_count c ON c.package_id = p.id WHERE p.unpublished = 0 ORDER BY p.id");
     std::vector<CounterRecord> records;
     while (query.executeStep()) {
       records.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64(),
@@ -191,13 +193,29 @@ bool SqliteContentStore::set_active(std::string_view name, bool active) {
   auto lease = pool_->acquire();
   return guarded([&] {
     SQLite::Transaction transaction(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement update(lease.db(), "UPDATE package SET active = ? WHERE name = ?");
+    SQLite::Statement update(lease.db(),
+                             "UPDATE package SET active = ? WHERE name = ? AND unpublished = 0");
     update.bind(1, active ? 1 : 0);
     update.bind(2, std::string(name));
     const bool changed = update.exec() == 1;
     lease.db().exec(kBumpVersion);
     transaction.commit();
     return changed;
+  });
+}
+
+bool SqliteContentStore::unpublish(std::string_view name) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Transaction transaction(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(
+        lease.db(), "UPDATE package SET unpublished = 1 WHERE name = ? AND unpublished = 0");
+    update.bind(1, std::string(name));
+    if (update.exec() != 1) return false;
+    lease.db().exec(kBumpVersion);
+    transaction.commit();
+    return true;
   });
 }
 
@@ -369,13 +387,15 @@ void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
       throw StoreError("the store to copy into already holds packages or open questions");
     }
     for (const PackageRecord& p : snapshot.packages) {
-      SQLite::Statement row(
-          db, "INSERT INTO package (id, name, img, active, questions) VALUES (?, ?, ?, ?, ?)");
+      SQLite::Statement row(db,
+                            "INSERT INTO package (id, name, img, active, questions, unpublished) "
+                            "VALUES (?, ?, ?, ?, ?, ?)");
       row.bind(1, p.id);
       row.bind(2, p.name);
       row.bind(3, p.img_base64);
       row.bind(4, p.active ? 1 : 0);
       row.bind(5, p.questions);
+      row.bind(6, p.unpublished ? 1 : 0);
       row.exec();
       SQLite::Statement counts(
           db, "INSERT INTO package_count (package_id, likes, downloads) VALUES (?, ?, ?)");

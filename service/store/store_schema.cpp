@@ -12,7 +12,7 @@
 namespace pondrix::content {
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 // The counters live in a table of their own: SQLite rewrites a whole row on every
 // update, and a catalogue row carries its picture, hundreds of kilobytes, so a like
@@ -53,6 +53,11 @@ INSERT OR IGNORE INTO store_version (id, version) VALUES (1, 1);
 
 // The store's version (see ContentStore::version) is one row, moved on by every write
 // that a read can see; the third version of the file added it.
+// The fourth version marks unpublished packages (see ContentStore::unpublish), whose
+// rows stay for the archives already installed; the tables above are the third's.
+constexpr const char* kAddUnpublished =
+    "ALTER TABLE package ADD COLUMN unpublished INTEGER NOT NULL DEFAULT 0 "
+    "CHECK (unpublished IN (0, 1))";
 // A first-version file kept the counters in the catalogue rows: they move over.
 constexpr const char* kMoveCountersOut = R"sql(
 INSERT INTO package_count (package_id, likes, downloads) SELECT id, likes, downloads FROM package;
@@ -67,7 +72,7 @@ struct TableColumns {
 
 // Every column a request reads or writes, table by table.
 constexpr TableColumns kExpected[] = {
-    {"package", "id, name, img, active, questions"},
+    {"package", "id, name, img, active, questions, unpublished"},
     {"package_count", "package_id, likes, downloads"},
     {"open_question", "id, question, status"},
     {"device_registration",
@@ -117,6 +122,7 @@ void create_or_upgrade(SQLite::Database& db) {
   if (version == kSchemaVersion) return;
   db.exec(kCreateTables);
   if (version == 1) db.exec(kMoveCountersOut);
+  db.exec(kAddUnpublished);
   db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
   transaction.commit();
 }

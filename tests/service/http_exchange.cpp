@@ -90,7 +90,12 @@ int connect_loopback_from(uint16_t port, const std::string& source_address) {
 }
 
 Exchange exchange(uint16_t port, std::string_view request, int read_timeout_s) {
-  const int fd = connect_loopback(port);
+  return exchange_from(port, "127.0.0.1", request, read_timeout_s);
+}
+
+Exchange exchange_from(uint16_t port, const std::string& source_address, std::string_view request,
+                       int read_timeout_s) {
+  const int fd = connect_loopback_from(port, source_address);
   Exchange out;
   size_t sent = 0;
   while (sent < request.size() && !out.closed_by_server) {

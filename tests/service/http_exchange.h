@@ -25,6 +25,9 @@ struct Exchange {
 // Connects to 127.0.0.1:port, sends request (stopping early if the server closes),
 // then reads until the server closes or read_timeout_s passes.
 Exchange exchange(uint16_t port, std::string_view request, int read_timeout_s = 30);
+// The same from another loopback address (see connect_loopback_from).
+Exchange exchange_from(uint16_t port, const std::string& source_address, std::string_view request,
+                       int read_timeout_s = 30);
 
 // The replies found one after another in the received bytes.
 std::vector<HttpReply> parse_replies(std::string_view received);

@@ -30,5 +30,24 @@ TEST(ServiceLog, EveryLineCarriesTheTimeAndTheLevel) {
             std::string::npos);
 }
 
+// Held lines keep their place: they go out before any line written after them, and
+// when the flusher that serves them ends.
+TEST(ServiceLog, HeldLinesKeepTheOrderOfTheCallsAndAreWrittenAtTheFlushersEnd) {
+  ::testing::internal::CaptureStderr();
+  log_line_soon(LogLevel::info, "access one");
+  log_line(LogLevel::warning, "store busy");
+  const std::string ordered = ::testing::internal::GetCapturedStderr();
+  const size_t held = ordered.find("info: access one\n");
+  ASSERT_NE(held, std::string::npos) << ordered;
+  EXPECT_LT(held, ordered.find("warning: store busy\n")) << ordered;
+
+  ::testing::internal::CaptureStderr();
+  {
+    const LogFlusher flusher(std::chrono::hours(1));
+    log_line_soon(LogLevel::info, "access two");
+  }
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("info: access two\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pondrix::content

@@ -79,6 +79,30 @@ TEST_F(ConnectionGuardTest, AFullPoolTakesANewcomerInPlaceOfTheBusiestAddressOnl
   for (size_t i = 1; i < pairs.size(); ++i) EXPECT_FALSE(shut(pairs[i])) << i;
 }
 
+// Connections taken but not yet started count against their address too, so that
+// request threads accepting at once cannot let one address past its cap; a trusted
+// proxy's (uncapped) are held only to the pool.
+TEST_F(ConnectionGuardTest, OneAddressKeepsToItsCapWhileAcceptsAreUnderWay) {
+  ConnectionGuard guard({8, std::chrono::milliseconds(60000), 2});
+  pairs.reserve(8);
+  ASSERT_TRUE(guard.admit("10.0.0.1"));
+  ASSERT_TRUE(guard.admit("10.0.0.1"));
+  EXPECT_FALSE(guard.admit("10.0.0.1")) << "two are under way";
+  EXPECT_TRUE(guard.admit("10.0.0.2"));
+  start(guard, "10.0.0.1");
+  start(guard, "10.0.0.2");
+  EXPECT_FALSE(guard.admit("10.0.0.1")) << "one open, one under way";
+  start(guard, "10.0.0.1");
+  EXPECT_TRUE(guard.admit("10.0.0.2")) << "it holds one";
+  start(guard, "10.0.0.2");
+  EXPECT_FALSE(guard.admit("10.0.0.2"));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(guard.admit("127.0.0.1", false)) << i;
+    start(guard, "127.0.0.1");
+  }
+  EXPECT_FALSE(guard.admit("127.0.0.1", false)) << "the pool of eight is full";
+}
+
 TEST_F(ConnectionGuardTest, TheDeadlineClosesWaitingConnectionsButNotOnesBeingServed) {
   ConnectionGuard guard({2, std::chrono::milliseconds(100)});
   pairs.reserve(4);

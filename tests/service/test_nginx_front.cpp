@@ -76,9 +76,9 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
         {"add-package", "--data", data.str(), "--store", store, (source / "sea").string()});
     ASSERT_EQ(published.exit_code, 0) << published.err;
     for (int i = 0; i < GetParam().processes; ++i) {
-      processes.push_back(std::make_unique<ServingTool>(
-          std::vector<std::string>{"serve", "--data", data.str(), "--store", store, "--port", "0",
-                                   "--accel-redirect", "/.archives/"}));
+      processes.push_back(std::make_unique<ServingTool>(std::vector<std::string>{
+          "serve", "--data", data.str(), "--store", store, "--port", "0", "--accel-redirect",
+          "/.archives/", "--trusted-proxy", "127.0.0.1"}));
       ports.push_back(announced_port(*processes.back()));
       ASSERT_NE(ports.back(), 0) << processes.back()->first_line();
     }

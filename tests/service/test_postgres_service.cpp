@@ -133,6 +133,7 @@ StoreSnapshot filled_sqlite_store(const std::filesystem::path& file) {
   store->publish_package({"sky", "iVBORw0KGgo=", false, 1}, [] {});
   for (int i = 0; i < 5; ++i) store->add_like("sea");
   for (int i = 0; i < 7; ++i) store->add_download("sky");
+  store->unpublish("sky");
   store->add_open_question("Why do cats purr?", "Active");
   store->add_open_question("Why do we yawn?", "Closed");
   store->save_registration({"app", "token-1", "en", "hw-1", 3600, 3});
@@ -155,9 +156,11 @@ TEST_F(PostgresServiceTest, MigrateCopiesEverythingAndChecksTheFigures) {
     EXPECT_EQ(after.packages[i].id, before.packages[i].id);
     EXPECT_EQ(after.packages[i].name, before.packages[i].name);
     EXPECT_EQ(after.packages[i].active, before.packages[i].active);
+    EXPECT_EQ(after.packages[i].unpublished, before.packages[i].unpublished);
     EXPECT_EQ(after.packages[i].likes, before.packages[i].likes);
     EXPECT_EQ(after.packages[i].downloads, before.packages[i].downloads);
   }
+  EXPECT_TRUE(after.packages[1].unpublished);
   ASSERT_EQ(after.registrations.size(), 2u);
   EXPECT_EQ(after.registrations[1].registration.timezone, -7200);
   EXPECT_EQ(after.registrations[1].updated_at, before.registrations[1].updated_at);

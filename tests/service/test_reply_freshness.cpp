@@ -129,6 +129,23 @@ TEST(StoreUpgradeTest, CountersOfAFirstVersionFileAreKeptAndStillCount) {
   EXPECT_FALSE(packages[1].active);
 }
 
+// A file of the third version, from before packages could be unpublished: every
+// package in it is still published, and can be unpublished.
+TEST(StoreUpgradeTest, PackagesOfAThirdVersionFileStayPublished) {
+  px::test::TempDir data;
+  const std::filesystem::path file = content_database(data.path());
+  SqliteContentStore(file).publish_package({"sea", "iVBORw0KGgo=", true, 2}, [] {});
+  {
+    SQLite::Database old(file, SQLite::OPEN_READWRITE);
+    old.exec("ALTER TABLE package DROP COLUMN unpublished; PRAGMA user_version=3;");
+  }
+  SqliteContentStore store(file);
+  ASSERT_EQ(store.active_packages_after(std::nullopt).size(), 1u);
+  EXPECT_FALSE(store.all_packages()[0].unpublished);
+  ASSERT_TRUE(store.unpublish("sea"));
+  EXPECT_TRUE(store.active_packages_after(std::nullopt).empty());
+}
+
 // Every get_block.php request is answered from one kept catalogue, whatever id it names:
 // a client naming ever new ids does not make the service hold more.
 TEST(ReplyCacheTest, OneKeptCatalogueAnswersEveryIdAndWhatIsKeptStaysTheSame) {

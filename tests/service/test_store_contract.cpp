@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "service/store/store_factory.h"
+#include "service/store/store_snapshot.h"
 #include "tests/service/postgres_cluster.h"
 #include "tests/support/temp_dir.h"
 
@@ -108,6 +109,7 @@ TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange)
          s.publish_package({"sky", "iVBORw0KGgo=", true, 1}, [] {});
        }},
       {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
+      {"unpublish", [](ContentStore& s) { ASSERT_TRUE(s.unpublish("sky")); }},
   };
   publish(*store_, "sea");
   const std::unique_ptr<ContentStore> observer = open_another();
@@ -225,6 +227,35 @@ TEST_P(StoreContractTest, ListingHoldsActivePackagesByIdAfterTheOneGiven) {
   const PackageRecord first = store_->all_packages().front();
   EXPECT_EQ(first.img_base64, "iVBORw0KGgo=");
   EXPECT_EQ(first.questions, 3);
+}
+
+// An unpublished package is listed nowhere, by this process or another, for good; its
+// row, and so its name and its archives, stay for the devices that installed it.
+TEST_P(StoreContractTest, UnpublishedPackageIsListedNowhereAndKeepsItsName) {
+  publish(*store_, "sea");
+  publish(*store_, "sky", false);
+  publish(*store_, "sun");
+  const std::unique_ptr<ContentStore> other = open_another();
+  ASSERT_TRUE(store_->unpublish("sea"));
+  ASSERT_TRUE(store_->unpublish("sky"));
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names_of(other->active_packages_after(std::nullopt)), Names{"sun"});
+  std::vector<std::string> counted;
+  for (const CounterRecord& counter : other->counters()) counted.push_back(counter.name);
+  EXPECT_EQ(counted, Names{"sun"});
+  const std::vector<PackageRecord> all = other->all_packages();
+  EXPECT_EQ(names_of(all), (Names{"sea", "sky", "sun"}));
+  EXPECT_TRUE(all[0].unpublished);
+  EXPECT_FALSE(all[2].unpublished);
+  EXPECT_EQ(other->name_taken_by("SEA"), "sea") << "its archives are still served by name";
+  EXPECT_THROW(publish(*other, "sea"), StoreError);
+
+  EXPECT_FALSE(store_->unpublish("sea")) << "already unpublished";
+  EXPECT_FALSE(store_->unpublish("nowhere"));
+  EXPECT_FALSE(store_->unpublish("Sun")) << "names are exact here, as for set_active";
+  EXPECT_FALSE(store_->set_active("sea", true)) << "no way back into the catalogue";
+  EXPECT_EQ(names_of(other->active_packages_after(std::nullopt)), Names{"sun"});
+  EXPECT_TRUE(other->snapshot().packages[0].unpublished) << "a copy keeps the mark";
 }
 
 TEST_P(StoreContractTest, OpenQuestionsComeBackInTheOrderAdded) {

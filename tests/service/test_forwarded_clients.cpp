@@ -1,0 +1,195 @@
+// Clients behind a trusted proxy: its X-Forwarded-For names the client for the
+// per-address limits and the access log; anyone else's is ignored, and so is a header
+// that does not parse. The proxy's own connections are not held to the per-address
+// cap, its clients are.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "service/http/forwarded_client.h"
+#include "service/service_log.h"
+#include "tests/service/http_exchange.h"
+#include "tests/service/running_service.h"
+
+namespace pondrix::content::test {
+namespace {
+
+// What went to standard error since CaptureStderr, the held access lines with it.
+std::string captured_log() {
+  flush_log();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+struct Forwarded {
+  const char* name;
+  const char* peer;
+  std::string forwarded_for;
+  const char* client;
+};
+
+TEST(ForwardedClientTest, IsTheFirstUntrustedAddressFromTheRightOfATrustedPeersHeader) {
+  const TrustedProxies proxies = TrustedProxies::parse("127.0.0.1, 10.0.0.2,2001:db8::2");
+  std::string many_hops = "203.0.113.7";
+  for (int i = 0; i < 40; ++i) many_hops += ", 10.0.0.2";
+  const Forwarded cases[] = {
+      {"one hop", "127.0.0.1", "203.0.113.7", "203.0.113.7"},
+      {"what the client wrote stays left", "127.0.0.1", "198.51.100.1, 203.0.113.7", "203.0.113.7"},
+      {"a chain of trusted proxies", "127.0.0.1", "203.0.113.7,10.0.0.2", "203.0.113.7"},
+      {"a trusted IPv6 peer", "2001:db8::2", "2001:DB8:0:0::9", "2001:db8::9"},
+      {"an IPv4-mapped client", "127.0.0.1", "::ffff:203.0.113.7", "203.0.113.7"},
+      {"every hop trusted", "127.0.0.1", "10.0.0.2", "127.0.0.1"},
+      {"an untrusted peer", "127.0.0.9", "203.0.113.7", "127.0.0.9"},
+      {"no header", "127.0.0.1", "", "127.0.0.1"},
+      {"with a port", "127.0.0.1", "203.0.113.7:443", "127.0.0.1"},
+      {"in brackets", "127.0.0.1", "[2001:db8::9]", "127.0.0.1"},
+      {"a name", "127.0.0.1", "unknown", "127.0.0.1"},
+      {"an empty entry", "127.0.0.1", "198.51.100.1,,203.0.113.7", "127.0.0.1"},
+      {"a trailing comma", "127.0.0.1", "203.0.113.7,", "127.0.0.1"},
+      {"two addresses without a comma", "127.0.0.1", "198.51.100.1 203.0.113.7", "127.0.0.1"},
+      {"a malformed entry on the left", "127.0.0.1", "x, 203.0.113.7", "127.0.0.1"},
+      {"a zone", "127.0.0.1", "fe80::1%eth0", "127.0.0.1"},
+      {"a NUL", "127.0.0.1", std::string("203.0.113.7\0", 12), "127.0.0.1"},
+      {"too many hops", "127.0.0.1", many_hops, "127.0.0.1"},
+      {"too long", "127.0.0.1", std::string(3000, ' ') + "203.0.113.7", "127.0.0.1"},
+  };
+  for (const Forwarded& c : cases) {
+    EXPECT_EQ(forwarded_client(c.peer, c.forwarded_for, proxies), c.client) << c.name;
+  }
+  EXPECT_THROW(TrustedProxies::parse("127.0.0.1,nginx"), std::invalid_argument);
+  EXPECT_THROW(TrustedProxies::parse("10.0.0.0/8"), std::invalid_argument);
+}
+
+std::string client_in_log(const std::string& log) {
+  const size_t at = log.find("access client=");
+  if (at == std::string::npos) return {};
+  const size_t start = at + std::string("access client=").size();
+  return log.substr(start, log.find(' ', start) - start);
+}
+
+struct Sender {
+  const char* name;
+  const char* source;
+  const char* forwarded;  // nullptr: no header
+  const char* client;
+};
+
+// Seen where an operator sees it: the client the access log names.
+TEST(ForwardedClientServiceTest, TakesTheHeaderOnlyFromATrustedPeer) {
+  ServerConfig config = test_server_config();
+  config.trusted_proxies = TrustedProxies::parse("127.0.0.1");
+  RunningService service(config);
+  const Sender senders[] = {
+      {"trusted peer", "127.0.0.1", "203.0.113.7", "203.0.113.7"},
+      {"trusted peer, forged hop on the left", "127.0.0.1", "192.0.2.66, 203.0.113.7",
+       "203.0.113.7"},
+      {"untrusted peer", "127.0.0.4", "203.0.113.7", "127.0.0.4"},
+      {"trusted peer, malformed header", "127.0.0.1", "203.0.113.7:80", "127.0.0.1"},
+      {"trusted peer, no header", "127.0.0.1", nullptr, "127.0.0.1"},
+  };
+  for (const Sender& sender : senders) {
+    SCOPED_TRACE(sender.name);
+    std::string request = "GET /get_block.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (sender.forwarded) request += std::string("X-Forwarded-For: ") + sender.forwarded + "\r\n";
+    ::testing::internal::CaptureStderr();
+    exchange_from(service.port(), sender.source, request + "\r\n");
+    EXPECT_EQ(client_in_log(captured_log()), sender.client);
+  }
+}
+
+// The registration allowance is the forwarded client's: one client used up does not
+// use up another behind the same proxy.
+TEST(ForwardedClientServiceTest, RegistrationAllowanceIsEachForwardedClients) {
+  ServerConfig config = test_server_config();
+  config.trusted_proxies = TrustedProxies::parse("127.0.0.1");
+  RunningService service(config);
+  const auto register_from = [&](const std::string& client, int n) {
+    const std::string body = "{\"request\":{\"application\":\"ABCDE-12345\",\"push_token\":\"t" +
+                             std::to_string(n) + "\",\"language\":\"en\",\"hwid\":\"d" +
+                             std::to_string(n) + "\",\"timezone\":0,\"device_type\":3}}";
+    const std::string request =
+        "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "X-Forwarded-For: " +
+        client + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::vector<HttpReply> replies =
+        parse_replies(exchange(service.port(), request).received);
+    return replies.empty() ? 0 : replies[0].status;
+  };
+  ::testing::internal::CaptureStderr();
+  int accepted = 0;
+  for (int n = 0; n < 21; ++n) accepted += register_from("203.0.113.7", n) == 200 ? 1 : 0;
+  const int other = register_from("203.0.113.8", 99);
+  const int again = register_from("203.0.113.7", 100);
+  captured_log();
+  EXPECT_EQ(accepted, 20);
+  EXPECT_EQ(again, 429);
+  EXPECT_EQ(other, 200);
+}
+
+// True once "100 Continue" has come, within a few seconds.
+bool read_continue(int fd) {
+  std::string received;
+  for (int i = 0; i < 50 && received.find("\r\n\r\n") == std::string::npos; ++i) {
+    pollfd poller{fd, POLLIN, 0};
+    if (::poll(&poller, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  return received.starts_with("HTTP/1.1 100");
+}
+
+// Every client of a proxy shares its address: the proxy may open more connections
+// than one address may, while its clients each keep to the allowance in requests.
+TEST(ForwardedClientServiceTest, TheProxyIsNotCappedItsClientsAre) {
+  ServerConfig config = test_server_config();
+  config.max_connections_per_ip = 2;
+  config.connection_timeout_s = 30;
+  config.trusted_proxies = TrustedProxies::parse("127.0.0.1");
+  RunningService service(config);
+  const std::string keep_alive = "GET /get_questions.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::vector<int> proxy;
+  for (int i = 0; i < 4; ++i) {
+    proxy.push_back(connect_loopback(service.port()));
+    EXPECT_EQ(request_on(proxy.back(), keep_alive).status, 200) << "proxy connection " << i;
+  }
+  std::vector<int> direct;
+  for (int i = 0; i < 2; ++i) {
+    direct.push_back(connect_loopback_from(service.port(), "127.0.0.5"));
+    EXPECT_EQ(request_on(direct.back(), keep_alive).status, 200);
+  }
+  EXPECT_TRUE(exchange_from(service.port(), "127.0.0.5", keep_alive, 5).closed_by_server)
+      << "a third connection of an untrusted address";
+
+  // Two requests of one forwarded client in progress: their heads are in, which the
+  // server tells by asking for the bodies, and the bodies are not.
+  const std::string started =
+      "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Forwarded-For: "
+      "203.0.113.7\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n";
+  for (int i = 0; i < 2; ++i) {
+    ::send(proxy[i], started.data(), started.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(read_continue(proxy[i])) << "in progress " << i;
+  }
+  const std::string from =
+      "GET /get_questions.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Connection: close\r\nX-Forwarded-For: ";
+  const std::vector<HttpReply> third =
+      parse_replies(exchange(service.port(), from + "203.0.113.7\r\n\r\n").received);
+  const std::vector<HttpReply> other =
+      parse_replies(exchange(service.port(), from + "203.0.113.8\r\n\r\n").received);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(third[0].status, 429);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].status, 200);
+  for (int fd : proxy) ::close(fd);
+  for (int fd : direct) ::close(fd);
+}
+
+}  // namespace
+}  // namespace pondrix::content::test
