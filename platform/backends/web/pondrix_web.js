@@ -131,6 +131,84 @@ Module.pxWeb = (function () {
       document.addEventListener(name, resume, { capture: true });
   }
 
+  // Resources beyond the first frame's: separate content-hashed files beside the page
+  // (the page's PONDRIX_RESOURCES: full path -> [file, width, height], in the order the
+  // scenes need them, music last). One the app asks for is fetched at once; after the
+  // first frame the others follow in the background, a few at a time. Each is written
+  // under its path whole (a ".part" renamed), between frames, so a frame sees it either
+  // missing or complete.
+  const lazy = {
+    list: (typeof PONDRIX_RESOURCES === 'object' && PONDRIX_RESOURCES) || {},
+    here: new Set(), loading: new Set(), urgent: [], background: [], failures: new Map(),
+  };
+  // Fetches at once: the browser opens six connections to a host, and the app's own
+  // requests must find one free.
+  const kBackgroundAtOnce = 2;
+  const kWantedAtOnce = 4;
+  const kAttempts = 3;
+
+  function resourceQueued(path) {
+    return lazy.here.has(path) || lazy.loading.has(path);
+  }
+
+  function resourceFetched(path, bytes) {
+    const slash = path.lastIndexOf('/');
+    if (slash > 0) FS.mkdirTree(path.slice(0, slash));
+    FS.writeFile(path + '.part', bytes);
+    FS.rename(path + '.part', path);
+    lazy.here.add(path);
+  }
+
+  function resourceFetch(path) {
+    lazy.loading.add(path);
+    fetch(new URL(lazy.list[path][0], location.href), { credentials: 'same-origin' })
+      .then((response) => {
+        if (!response.ok) throw new Error('status ' + response.status);
+        return response.arrayBuffer();
+      })
+      .then((buffer) => resourceFetched(path, new Uint8Array(buffer)))
+      .catch((error) => {
+        // Tried again a little later, a few times; then only when asked for again.
+        const failed = (lazy.failures.get(path) || 0) + 1;
+        lazy.failures.set(path, failed);
+        console.warn('pondrix: resource ' + path + ' not fetched (' + error + ')');
+        if (failed < kAttempts) setTimeout(() => { lazy.urgent.push(path); resourcesPump(); }, 500 * failed);
+      })
+      .finally(() => { lazy.loading.delete(path); resourcesPump(); });
+  }
+
+  function resourcesPump() {
+    for (;;) {
+      let next;
+      if (lazy.urgent.length && lazy.loading.size < kWantedAtOnce) next = lazy.urgent.shift();
+      else if (lazy.background.length && lazy.loading.size < kBackgroundAtOnce)
+        next = lazy.background.shift();
+      else return;
+      if (!resourceQueued(next)) resourceFetch(next);
+    }
+  }
+
+  // The app asks for a resource it does not find: true with its picture size (0 by 0
+  // for a sound) when it is on its way, false when the site has no such file.
+  function resourceWanted(pathPtr, sizePtr) {
+    const path = UTF8ToString(pathPtr);
+    const entry = lazy.list[path];
+    if (!entry || lazy.here.has(path)) return 0;
+    HEAP32[sizePtr >> 2] = entry[1] || 0;
+    HEAP32[(sizePtr >> 2) + 1] = entry[2] || 0;
+    if (!resourceQueued(path) && !lazy.urgent.includes(path)) {
+      lazy.failures.delete(path);
+      lazy.urgent.push(path);
+      resourcesPump();
+    }
+    return 1;
+  }
+
+  function resourcesInBackground() {
+    lazy.background = Object.keys(lazy.list).filter((path) => !resourceQueued(path));
+    resourcesPump();
+  }
+
   function language() {
     const tag = (navigator.language || 'en').split('-')[0].toLowerCase();
     return /^[a-z]{2,3}$/.test(tag) ? tag : 'en';
@@ -138,7 +216,7 @@ Module.pxWeb = (function () {
 
   return {
     fetchStart, fetchCancel, storageMount, storageSync, storageBusy, resumeAudioOnFirstGesture,
-    language,
+    language, resourceWanted, resourcesInBackground,
     openInNewTab: (url) => window.open(url, '_blank', 'noopener'),
     // The service's base: the folder above the page's app/ (any base path).
     serviceUrl: () => new URL('../', location.href).href,
