@@ -2,8 +2,9 @@
 """Puts the resources that the first frame does not need beside the page, each as a
 file named by a hash of its contents (res.<hash>.<ext>, kept long by the browser), and
 lists them in the page's PONDRIX_RESOURCES with their picture sizes, in the order the
-app fetches them in the background: the packages screen's pictures first, then the
-built-in package's (its first question first), the sounds, the music last.
+app fetches them in the background: the packages screen's pictures first, the two
+short sounds, then the built-in package's pictures (its first question first), the
+music last.
 
     resource_files.py RESOURCES FIRST_FRAME_LIST SITE
 FIRST_FRAME_LIST names what pondrix.data holds already; SITE/index.html is rewritten."""
@@ -17,8 +18,8 @@ import sys
 
 # Earlier scenes first: a path takes the rank of the first prefix it starts with; ""
 # stands for the files at the top of the folder.
-ORDER = ["tmp back/", "index_option2/", "images/", "", "Free Ch Img/Index Img/",
-         "Free Ch Img/Zebra/", "Free Ch Img/", "sound/", "icons/", "music/"]
+ORDER = ["tmp back/", "index_option2/", "images/", "", "sound/", "Free Ch Img/Index Img/",
+         "Free Ch Img/Zebra/", "Free Ch Img/", "icons/", "music/"]
 PLACEHOLDER = "var PONDRIX_RESOURCES = {};"
 
 

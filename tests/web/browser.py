@@ -43,6 +43,7 @@ class Browser:
         self.requested = {}  # Network request id -> URL, once network() is on
         self.received = {}  # Network request id -> bytes on the wire, once finished
         self.held = []  # Fetch request ids paused by hold()
+        self.held_urls = []  # their URLs, in the order they were asked for
         self.ws = websocket.create_connection(self._page_socket(), timeout=30,
                                               suppress_origin=True)
         self.send("Runtime.enable")
@@ -103,6 +104,7 @@ class Browser:
             self.received[params["requestId"]] = params["encodedDataLength"]
         elif method == "Fetch.requestPaused":
             self.held.append(params["requestId"])
+            self.held_urls.append(params["request"]["url"])
         if message.get("method", "").startswith("Page."):
             self._events.append(message["method"])  # what open() and reload() wait for
         if message.get("method") == "Runtime.consoleAPICalled":

@@ -47,8 +47,15 @@ class ResourcesOnDemandTest(unittest.TestCase):
         self.assertEqual(len([n for n in names if n.startswith("pondrix.")]), 3, names)
         transferred = sum(n for _, n in finished)
         self.assertLessEqual(transferred, FIRST_FRAME_BYTES, finished)
-        # The rest is asked for after the first frame, in the background.
+        # The rest is asked for after the first frame, in the background, in the order
+        # the next scenes need them: nothing went ahead of the packages screen's
+        # background (the music, which the app loads at start, comes last).
         b.wait_until(lambda: b.evaluate("0") == 0 and b.held, 30, "the background fetches")
+        order = b.evaluate("Object.keys(PONDRIX_RESOURCES)")
+        self.assertEqual(order[0], "/resources/tmp back/newbdg.jpg")
+        self.assertEqual(order[-1], "/resources/music/BG_Music.mp3")
+        first = b.evaluate("PONDRIX_RESOURCES['/resources/tmp back/newbdg.jpg'][0]")
+        self.assertEqual(file_name(b.held_urls[0]), first, b.held_urls)
         # The intro is drawn right from those files alone, Continue included.
         wait_for_intro(b)
         shots = Pictures(b, RESOURCES, os.path.join(WORK, "on_demand"))

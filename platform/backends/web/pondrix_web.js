@@ -2,6 +2,18 @@
 // compiled code (emcc --pre-js); the C++ side calls these through Module.pxWeb.
 // Runs in the module's scope: FS, IDBFS, HEAPU8, UTF8ToString and the exported
 // functions (_px_fetch_head, ...) are at hand.
+// Making the canvas's WebGL context takes long on software GL (0.4 s on this machine's
+// Chromium). It is made as soon as this script has started fetching the app's files,
+// so while they are on their way, with what SDL's renderer asks for (WebGL 1, no
+// alpha, a depth buffer, no stencil, no antialiasing); the renderer then takes it
+// (GL_PREINITIALIZED_CONTEXT) instead of making its own.
+setTimeout(() => {
+  const canvas = Module['canvas'];
+  if (!canvas || Module['preinitializedWebGLContext']) return;
+  const gl = canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
+  if (gl) Module['preinitializedWebGLContext'] = gl;
+}, 0);
+
 Module.pxWeb = (function () {
   'use strict';
 
@@ -189,14 +201,16 @@ Module.pxWeb = (function () {
   }
 
   // The app asks for a resource it does not find: true with its picture size (0 by 0
-  // for a sound) when it is on its way, false when the site has no such file.
-  function resourceWanted(pathPtr, sizePtr) {
+  // for a sound) when it is on its way, false when the site has no such file. A
+  // picture wanted now is fetched first; sounds keep their place in the background's
+  // order (the music, asked for at start, comes last).
+  function resourceWanted(pathPtr, sizePtr, now) {
     const path = UTF8ToString(pathPtr);
     const entry = lazy.list[path];
     if (!entry || lazy.here.has(path)) return 0;
     HEAP32[sizePtr >> 2] = entry[1] || 0;
     HEAP32[(sizePtr >> 2) + 1] = entry[2] || 0;
-    if (!resourceQueued(path) && !lazy.urgent.includes(path)) {
+    if (now && !resourceQueued(path) && !lazy.urgent.includes(path)) {
       lazy.failures.delete(path);
       lazy.urgent.push(path);
       resourcesPump();

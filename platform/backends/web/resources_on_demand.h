@@ -13,8 +13,9 @@
 namespace px {
 
 // True when the site lists `file` (a full path) and it is not here yet; `picture` is
-// its pixel size (0 by 0 for what is no picture). Asking puts it first in line.
-bool resource_on_its_way(const std::string& file, Size& picture);
+// its pixel size (0 by 0 for what is no picture). `needed_now` puts it first in line,
+// else it comes in the background's order.
+bool resource_on_its_way(const std::string& file, Size& picture, bool needed_now);
 
 // After the first frame: the rest of the resources, in the order the scenes need them.
 void fetch_resources_in_background();

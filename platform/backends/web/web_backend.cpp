@@ -57,7 +57,7 @@ struct WebBackend::Impl {
   OnDemandMetrics on_demand_metrics{metrics};
   OnDemandAudio on_demand_audio{audio, [](const std::string& file) {
                                   Size unused;
-                                  return resource_on_its_way(file, unused);
+                                  return resource_on_its_way(file, unused, false);
                                 }};
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
