@@ -43,8 +43,6 @@ target_link_options(pondrix PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/backends/web/pondrix_web.js"
   -lidbfs.js "-sEXPORTED_FUNCTIONS=_main,_malloc,_free" "-sEXPORTED_RUNTIME_METHODS=ccall,FS"
-  # The page's script makes the WebGL context while the files are on their way.
-  -sGL_PREINITIALIZED_CONTEXT=1
   # From a file: the names start with "$", which the shell would take for its own.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
   ${preloads} "SHELL:--preload-file ${fonts_dir}@/fonts")

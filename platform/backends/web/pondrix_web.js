@@ -2,18 +2,6 @@
 // compiled code (emcc --pre-js); the C++ side calls these through Module.pxWeb.
 // Runs in the module's scope: FS, IDBFS, HEAPU8, UTF8ToString and the exported
 // functions (_px_fetch_head, ...) are at hand.
-// Making the canvas's WebGL context takes long on software GL (0.4 s on this machine's
-// Chromium). It is made as soon as this script has started fetching the app's files,
-// so while they are on their way, with what SDL's renderer asks for (WebGL 1, no
-// alpha, a depth buffer, no stencil, no antialiasing); the renderer then takes it
-// (GL_PREINITIALIZED_CONTEXT) instead of making its own.
-setTimeout(() => {
-  const canvas = Module['canvas'];
-  if (!canvas || Module['preinitializedWebGLContext']) return;
-  const gl = canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
-  if (gl) Module['preinitializedWebGLContext'] = gl;
-}, 0);
-
 Module.pxWeb = (function () {
   'use strict';
 
