@@ -19,11 +19,13 @@ SoundId OnDemandAudio::load(const std::string& file, const std::string& label, S
   sound.file = file;
   sound.label = label;
   sound.mode = mode;
-  if (is_here(file) || !on_its_way_(file))
-    sound.loaded = device_.load(file, label, mode);
-  else
-    waiting_++;
+  waiting_++;
+  if (ready(sound)) arrive(sound);
   return id;
+}
+
+bool OnDemandAudio::ready(const Sound& sound) const {
+  return device_ && (is_here(sound.file) || !on_its_way_(sound.file));
 }
 
 OnDemandAudio::Sound* OnDemandAudio::find(SoundId id) {
@@ -35,58 +37,58 @@ void OnDemandAudio::play(SoundId id) {
   if (Sound* s = find(id)) {
     s->wanted = true;
     s->paused = false;
-    if (s->loaded) device_.play(*s->loaded);
+    if (s->loaded) device_->play(*s->loaded);
   }
 }
 
 void OnDemandAudio::pause(SoundId id) {
   if (Sound* s = find(id)) {
     s->paused = true;
-    if (s->loaded) device_.pause(*s->loaded);
+    if (s->loaded) device_->pause(*s->loaded);
   }
 }
 
 void OnDemandAudio::resume(SoundId id) {
   if (Sound* s = find(id)) {
     s->paused = false;
-    if (s->loaded) device_.resume(*s->loaded);
+    if (s->loaded) device_->resume(*s->loaded);
   }
 }
 
 void OnDemandAudio::stop(SoundId id) {
   if (Sound* s = find(id)) {
     s->wanted = false;
-    if (s->loaded) device_.stop(*s->loaded);
+    if (s->loaded) device_->stop(*s->loaded);
   }
 }
 
 bool OnDemandAudio::playing(SoundId id) const {
   auto it = sounds_.find(id);
-  return it != sounds_.end() && it->second.loaded && device_.playing(*it->second.loaded);
+  return it != sounds_.end() && it->second.loaded && device_->playing(*it->second.loaded);
 }
 
 void OnDemandAudio::release(SoundId id) {
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   if (it->second.loaded)
-    device_.release(*it->second.loaded);
+    device_->release(*it->second.loaded);
   else
     waiting_--;
   sounds_.erase(it);
 }
 
 void OnDemandAudio::arrive(Sound& sound) {
-  sound.loaded = device_.load(sound.file, sound.label, sound.mode);
+  sound.loaded = device_->load(sound.file, sound.label, sound.mode);
   waiting_--;
   if (!sound.wanted) return;
-  device_.play(*sound.loaded);
-  if (sound.paused) device_.pause(*sound.loaded);
+  device_->play(*sound.loaded);
+  if (sound.paused) device_->pause(*sound.loaded);
 }
 
 void OnDemandAudio::pump() {
-  if (waiting_ == 0) return;
+  if (waiting_ == 0 || !device_) return;
   for (auto& [id, sound] : sounds_)
-    if (!sound.loaded && is_here(sound.file)) arrive(sound);
+    if (!sound.loaded && ready(sound)) arrive(sound);
 }
 
 }  // namespace px

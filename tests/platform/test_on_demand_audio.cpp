@@ -1,6 +1,7 @@
-// Sounds whose files arrive after the app asked for them: what the app did meanwhile
-// reaches the device once the file is here, and nothing of a sound stopped or released
-// before; sounds that are here, or not coming, go to the device at once.
+// Sounds whose files arrive after the app asked for them, or that were asked for before
+// the device was open: what the app did meanwhile reaches the device once both are
+// there, and nothing of a sound stopped or released before; sounds that are here, or
+// not coming, go to an open device at once.
 
 #include "platform/on_demand_audio.h"
 
@@ -64,7 +65,8 @@ TEST(OnDemandAudio, WhatTheAppDidMeanwhileHappensWhenTheFileArrives) {
     test::TempDir folder;
     const auto file = folder / "track.mp3";
     RecordingAudio device;
-    OnDemandAudio audio(device, [&](const std::string& f) { return f == file.string(); });
+    OnDemandAudio audio([&](const std::string& f) { return f == file.string(); });
+    audio.attach_device(device);
     const SoundId id = audio.load(file.string(), "music/track.mp3", SoundMode::stream);
     c.meanwhile(audio, id);
     audio.pump();
@@ -82,7 +84,8 @@ TEST(OnDemandAudio, AfterTheFileArrivedCallsGoStraightToTheDevice) {
   test::TempDir folder;
   const auto file = folder / "claps.mp3";
   RecordingAudio device;
-  OnDemandAudio audio(device, [](const std::string&) { return true; });
+  OnDemandAudio audio([](const std::string&) { return true; });
+  audio.attach_device(device);
   const SoundId id = audio.load(file.string(), "sound/claps.mp3", SoundMode::whole);
   arrive(file);
   audio.pump();
@@ -99,12 +102,35 @@ TEST(OnDemandAudio, FilesHereOrNotComingGoToTheDeviceAtOnce) {
   const auto here = folder / "here.mp3";
   arrive(here);
   RecordingAudio device;
-  OnDemandAudio audio(device, [](const std::string&) { return false; });
+  OnDemandAudio audio([](const std::string&) { return false; });
+  audio.attach_device(device);
   audio.play(audio.load(here.string(), "sound/here.mp3", SoundMode::whole));
   audio.play(audio.load((folder / "gone.mp3").string(), "sound/gone.mp3", SoundMode::whole));
   EXPECT_EQ(events(device),
             (std::vector<std::string>{"load sound/here.mp3", "play sound/here.mp3",
                                       "load sound/gone.mp3", "play sound/gone.mp3"}));
+}
+
+// The browser opens its audio device after the first frame; the music loaded and
+// played at start reaches it then, a sound released before never does.
+TEST(OnDemandAudio, SoundsAskedForBeforeTheDeviceOpensReachItWhenItDoes) {
+  test::TempDir folder;
+  const auto music = folder / "music.mp3";
+  const auto claps = folder / "claps.mp3";
+  arrive(music);
+  arrive(claps);
+  OnDemandAudio audio([](const std::string&) { return false; });
+  const SoundId track = audio.load(music.string(), "music/music.mp3", SoundMode::whole);
+  audio.play(track);
+  audio.release(audio.load(claps.string(), "sound/claps.mp3", SoundMode::whole));
+  audio.pump();
+  EXPECT_FALSE(audio.playing(track));
+  RecordingAudio device;
+  audio.attach_device(device);
+  audio.pump();
+  EXPECT_EQ(events(device),
+            (std::vector<std::string>{"load music/music.mp3", "play music/music.mp3"}));
+  EXPECT_TRUE(audio.playing(track));
 }
 
 }  // namespace

@@ -52,13 +52,15 @@ struct WebBackend::Impl {
   SdlLibraries libraries;
   FontLibrary fonts;
   SdlMetrics metrics{fonts};
-  MixerAudio audio;
+  // Opened after the first frame (it takes 0.15 s here; no sound is heard before the
+  // first touch anyway); the sounds wait in on_demand_audio until then.
+  std::unique_ptr<MixerAudio> audio;
   // What comes after the first frame is fetched when first needed (resources_on_demand.h).
   OnDemandMetrics on_demand_metrics{metrics};
-  OnDemandAudio on_demand_audio{audio, [](const std::string& file) {
-                                  Size unused;
-                                  return resource_on_its_way(file, unused, false);
-                                }};
+  OnDemandAudio on_demand_audio{[](const std::string& file) {
+    Size unused;
+    return resource_on_its_way(file, unused, false);
+  }};
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
@@ -152,10 +154,15 @@ void WebBackend::Impl::tick(void* self) {
     impl.draw_pending = false;
     impl.draw(p);
   }
+  if (!impl.audio && impl.shown > 0) {
+    impl.audio = std::make_unique<MixerAudio>();
+    impl.on_demand_audio.attach_device(*impl.audio);
+  }
   const auto now = static_cast<int64_t>(SDL_GetTicks64() - impl.start);
   if (now < frame_time(impl.next_frame)) return;
   const double began = emscripten_get_now();
   impl.on_demand_audio.pump();
+  if (impl.audio) impl.audio->pump();  // sounds played while they were decoding start now
   p.frame(now, nullptr);
   if (persistent_folder_busy()) {
     sync_persistent_folder();
