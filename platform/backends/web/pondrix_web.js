@@ -159,6 +159,55 @@ Module.pxWeb = (function () {
     lazy.here.add(path);
   }
 
+  // Sounds are decoded by the browser, off the main thread, and kept as 16-bit PCM WAV,
+  // which SDL_mixer takes as it is (it knows a file's format from its first bytes, not
+  // its name): its own MP3 decoder runs on the main thread in here and would hold one
+  // frame for the whole file, half a second for the music. A sound the browser cannot
+  // decode stays as it came.
+  // At the rate of the device (its audio context's), so that SDL_mixer need not
+  // resample; before the device is open, at SDL_mixer's default.
+  const kSoundRate = 44100;
+
+  function soundAsWav(buffer) {
+    if (typeof OfflineAudioContext !== 'function') return Promise.resolve(new Uint8Array(buffer));
+    const original = new Uint8Array(buffer.slice(0));  // decoding takes the buffer
+    const device = Module['SDL2'] && Module['SDL2'].audioContext;
+    return new OfflineAudioContext(2, 1, (device && device.sampleRate) || kSoundRate)
+      .decodeAudioData(buffer)
+      .then(wavOf, () => original);
+  }
+
+  function wavOf(decoded) {
+    const channels = Math.min(decoded.numberOfChannels, 2);
+    const frames = decoded.length;
+    const bytes = channels * frames * 2;
+    const wav = new ArrayBuffer(44 + bytes);
+    const head = new DataView(wav);
+    const text = (at, s) => { for (let i = 0; i < s.length; i++) head.setUint8(at + i, s.charCodeAt(i)); };
+    text(0, 'RIFF');
+    head.setUint32(4, 36 + bytes, true);
+    text(8, 'WAVEfmt ');
+    head.setUint32(16, 16, true);
+    head.setUint16(20, 1, true);  // PCM
+    head.setUint16(22, channels, true);
+    head.setUint32(24, decoded.sampleRate, true);
+    head.setUint32(28, decoded.sampleRate * channels * 2, true);
+    head.setUint16(32, channels * 2, true);
+    head.setUint16(34, 16, true);
+    text(36, 'data');
+    head.setUint32(40, bytes, true);
+    // Little-endian samples, as WAV has them and as the browser's typed arrays are here.
+    const samples = new Int16Array(wav, 44, channels * frames);
+    for (let c = 0; c < channels; c++) {
+      const plane = decoded.getChannelData(c);
+      for (let i = 0, at = c; i < frames; i++, at += channels) {
+        const v = Math.max(-1, Math.min(1, plane[i]));
+        samples[at] = v < 0 ? v * 0x8000 : v * 0x7fff;
+      }
+    }
+    return new Uint8Array(wav);
+  }
+
   function resourceFetch(path) {
     lazy.loading.add(path);
     fetch(new URL(lazy.list[path][0], location.href), { credentials: 'same-origin' })
@@ -166,7 +215,8 @@ Module.pxWeb = (function () {
         if (!response.ok) throw new Error('status ' + response.status);
         return response.arrayBuffer();
       })
-      .then((buffer) => resourceFetched(path, new Uint8Array(buffer)))
+      .then((buffer) => (/\.mp3$/i.test(path) ? soundAsWav(buffer) : new Uint8Array(buffer)))
+      .then((bytes) => resourceFetched(path, bytes))
       .catch((error) => {
         // Tried again a little later, a few times; then only when asked for again.
         const failed = (lazy.failures.get(path) || 0) + 1;
