@@ -1,5 +1,6 @@
-# The browser app: pondrix.js, pondrix.wasm and pondrix.data (the resources and the
-# fonts, loaded before the first frame) beside the page, in <build>/web-app.
+# The browser app: pondrix.js, pondrix.wasm and pondrix.data (the fonts and the
+# resources of the first frame, loaded before it) beside the page, in <build>/web-app.
+# scripts/web/build adds the other resources as files of their own.
 set(PONDRIX_WEB_OUT "${CMAKE_BINARY_DIR}/web-app")
 
 add_executable(pondrix ${CMAKE_SOURCE_DIR}/app/pondrix_web_main.cpp
@@ -27,6 +28,13 @@ foreach(font ${PONDRIX_WEB_FONTS})
 endforeach()
 
 set(resources "${CMAKE_SOURCE_DIR}/resources")
+set(first_frame_list "${CMAKE_SOURCE_DIR}/platform/backends/web/first_frame_resources.txt")
+file(STRINGS "${first_frame_list}" first_frame REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${first_frame_list}")
+set(preloads)
+foreach(entry ${first_frame})
+  list(APPEND preloads "SHELL:--preload-file ${resources}/${entry}@/resources/${entry}")
+endforeach()
 # What SDL2's browser code and the backend's script call, which emscripten adds only
 # for its own SDL2 port.
 set(library_funcs "${CMAKE_BINARY_DIR}/web-library-funcs.json")
@@ -37,8 +45,8 @@ target_link_options(pondrix PRIVATE
   -lidbfs.js "-sEXPORTED_FUNCTIONS=_main,_malloc,_free" "-sEXPORTED_RUNTIME_METHODS=ccall,FS"
   # From a file: the names start with "$", which the shell would take for its own.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
-  "SHELL:--preload-file ${resources}@/resources" "SHELL:--preload-file ${fonts_dir}@/fonts")
-set_property(TARGET pondrix APPEND PROPERTY LINK_DEPENDS "${resources}"
+  ${preloads} "SHELL:--preload-file ${fonts_dir}@/fonts")
+set_property(TARGET pondrix APPEND PROPERTY LINK_DEPENDS "${resources}" "${first_frame_list}"
   "${CMAKE_SOURCE_DIR}/platform/backends/web/pondrix_web.js")
 
 # The page is the project's own (emcc's HTML step needs a tool Debian lacks).

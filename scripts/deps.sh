@@ -1,5 +1,7 @@
 # Installs the Debian packages the project needs, only when one is missing.
-# Sourced by scripts/run and scripts/test.
+# Sourced by scripts/run and scripts/test. The browser build's packages (emscripten,
+# chromium, ...) are in scripts/web/deps.sh, and in the list here too.
+source "$(dirname "${BASH_SOURCE[0]}")/web/deps.sh"
 PONDRIX_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
@@ -11,6 +13,7 @@ PONDRIX_PACKAGES=(
   libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip
   festival festvox-us-slt-hts sox lame
   desktop-file-utils appstream
+  "${PONDRIX_WEB_PACKAGES[@]}"
 )
 
 pondrix_install_missing() {

@@ -74,6 +74,10 @@ std::optional<ContentType> app_content_type(std::string_view name) {
   if (ext == "js") return ContentType::kJavaScript;
   if (ext == "wasm") return ContentType::kWasm;
   if (ext == "data") return ContentType::kOctetStream;
+  // The resources fetched after the first frame (scripts/web/resource_files.py).
+  if (ext == "png") return ContentType::kPng;
+  if (ext == "jpg") return ContentType::kJpeg;
+  if (ext == "mp3") return ContentType::kMpeg;
   return std::nullopt;
 }
 

@@ -46,6 +46,12 @@ const char* content_type_value(ContentType type) {
       return "application/wasm";
     case ContentType::kOctetStream:
       return "application/octet-stream";
+    case ContentType::kPng:
+      return "image/png";
+    case ContentType::kJpeg:
+      return "image/jpeg";
+    case ContentType::kMpeg:
+      return "audio/mpeg";
     case ContentType::kJson:
       return "application/json";
     case ContentType::kZip:

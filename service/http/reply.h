@@ -12,7 +12,18 @@
 
 namespace pondrix::content {
 
-enum class ContentType { kText, kJson, kZip, kHtml, kJavaScript, kWasm, kOctetStream };
+enum class ContentType {
+  kText,
+  kJson,
+  kZip,
+  kHtml,
+  kJavaScript,
+  kWasm,
+  kOctetStream,
+  kPng,
+  kJpeg,
+  kMpeg
+};
 
 struct Reply {
   int status = 200;

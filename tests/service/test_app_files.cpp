@@ -1,5 +1,5 @@
-// The browser app at /app/: the page, its script, WebAssembly and data with their
-// types, the compressed copies for browsers that take them, cache headers that keep
+// The browser app at /app/: the page, its script, WebAssembly, data and resources with
+// their types, the compressed copies for browsers that take them, cache headers that keep
 // hashed names and never the page, and nothing outside the app folder.
 
 #include "service/http/app_files.h"
@@ -79,6 +79,27 @@ TEST_F(AppFilesTest, HashedWasmGoesCompressedWhenAcceptedAndIsKeptLong) {
     EXPECT_EQ(raw.status, 200) << encodings;
     EXPECT_EQ(header(raw, "content-encoding"), "") << encodings;
     EXPECT_EQ(raw.body, "raw wasm") << encodings;
+  }
+}
+
+// The resources the page fetches after the first frame, beside it under hashed names.
+TEST_F(AppFilesTest, HashedResourcesGoWithTheirTypesAndAreKeptLong) {
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {
+      {"res.0123456789abcdef.png", "image/png"},
+      {"res.0123456789abcdef.jpg", "image/jpeg"},
+      {"res.0123456789abcdef.mp3", "audio/mpeg"},
+  };
+  for (const auto& c : cases) {
+    write_file(app.path() / c.name, c.type);
+    const HttpReply reply = get(service.port(), std::string("/app/") + c.name, "gzip");
+    EXPECT_EQ(reply.status, 200) << c.name;
+    EXPECT_EQ(header(reply, "content-type"), c.type) << c.name;
+    EXPECT_EQ(header(reply, "content-encoding"), "") << c.name;  // compressed already
+    EXPECT_EQ(header(reply, "cache-control"), "public, max-age=31536000, immutable") << c.name;
+    EXPECT_EQ(reply.body, c.type) << c.name;
   }
 }
 

@@ -40,6 +40,10 @@ class Browser:
         self.console = []
         self._next_id = 0
         self._events = []
+        self.requested = {}  # Network request id -> URL, once network() is on
+        self.received = {}  # Network request id -> bytes on the wire, once finished
+        self.held = []  # Fetch request ids paused by hold()
+        self.held_urls = []  # their URLs, in the order they were asked for
         self.ws = websocket.create_connection(self._page_socket(), timeout=30,
                                               suppress_origin=True)
         self.send("Runtime.enable")
@@ -93,6 +97,14 @@ class Browser:
         self.close()
 
     def _note(self, message):
+        method, params = message.get("method", ""), message.get("params", {})
+        if method == "Network.requestWillBeSent":
+            self.requested[params["requestId"]] = params["request"]["url"]
+        elif method == "Network.loadingFinished":
+            self.received[params["requestId"]] = params["encodedDataLength"]
+        elif method == "Fetch.requestPaused":
+            self.held.append(params["requestId"])
+            self.held_urls.append(params["request"]["url"])
         if message.get("method", "").startswith("Page."):
             self._events.append(message["method"])  # what open() and reload() wait for
         if message.get("method") == "Runtime.consoleAPICalled":
@@ -117,6 +129,35 @@ class Browser:
                 return message.get("result", {})
             self._note(message)
         raise BrowserError(f"{method}: no answer in {timeout} s")
+
+    def network(self):
+        """From now on every request and the bytes it took are noted (requested,
+        received), with the browser's cache off, as on a first visit."""
+        self.send("Network.enable")
+        self.send("Network.setCacheDisabled", cacheDisabled=True)
+
+    def hold(self, url_pattern):
+        """Requests whose URL matches the pattern wait (in held) until release()."""
+        self.send("Fetch.enable", patterns=[{"urlPattern": url_pattern, "requestStage": "Request"}])
+
+    def release(self):
+        """Lets the held requests go on, and the later ones pass."""
+        while self.held:
+            held, self.held = self.held, []
+            for ident in held:  # the answers may note more paused ones
+                self.send("Fetch.continueRequest", requestId=ident)
+        self.send("Fetch.disable")
+        for ident in self.held:  # paused in between
+            try:
+                self.send("Fetch.continueRequest", requestId=ident)
+            except BrowserError:
+                pass  # let go with the domain already
+        self.held = []
+
+    def finished(self):
+        """(URL, bytes) of the requests that have finished so far."""
+        self.evaluate("0")
+        return [(self.requested.get(i, ""), n) for i, n in self.received.items()]
 
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,

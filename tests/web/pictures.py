@@ -42,6 +42,15 @@ class Pictures:
             capture_output=True, text=True)
         return float(out.stdout) if out.stdout.strip() else 1.0
 
+    def distortion_now(self, name, layers, region):
+        """How far the screen shows something else than the reference in the region."""
+        width, height = self.browser.evaluate("[window.innerWidth, window.innerHeight]")
+        ref = self.reference(name, layers, width, height)
+        shot = os.path.join(self.work, f"shot_{name}.png")
+        with open(shot, "wb") as f:
+            f.write(self.browser.screenshot())
+        return self.distortion(shot, ref, region, width, height)
+
     def expect(self, name, layers, region, limit=0.06, timeout=8):
         """Fails unless the screenshot shows the reference in the content region."""
         width, height = self.browser.evaluate("[window.innerWidth, window.innerHeight]")

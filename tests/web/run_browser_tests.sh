@@ -4,7 +4,8 @@
 # Chromium against it (tests/web/test_browser.py).
 #
 #   run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [TEST...]
-# TEST: unittest names (default all of test_browser), e.g. test_browser.BrowserAppTest.test_x
+# TEST: unittest names (default all of test_browser and test_resources_on_demand), e.g.
+# test_browser.BrowserAppTest.test_x
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "Usage: run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [unittest args]" >&2
@@ -24,9 +25,11 @@ trap 'pondrix_stop "$service_pid"; rm -rf "$work"' EXIT
 service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
+tests=("$@")
+[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand)
 cd "$here"
 # Screenshots stay in PONDRIX_WORK when it is given (the scratch folder otherwise).
 shots="${PONDRIX_WORK:-$work/shots}"
 NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" PONDRIX_DATA="$work/data" \
   PONDRIX_RESOURCES="$here/../../resources" PONDRIX_WORK="$shots" \
-  /usr/bin/python3 -m unittest -v "${@:-test_browser}"
+  /usr/bin/python3 -m unittest -v "${tests[@]}"

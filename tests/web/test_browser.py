@@ -57,10 +57,18 @@ def hostile_archives():
     }
 
 
+def node_alpha(b, name):
+    for line in (b.driver("tree") or "").splitlines():
+        entry = json.loads(line)
+        if entry.get("name") == name:
+            return entry["alpha"]
+    return 0
+
+
 def wait_for_intro(b):
     b.wait_until(lambda: scene(b) == "flair", 60, "the intro")
     # Continue takes touches once it has faded in.
-    time.sleep(2.5)
+    b.wait_until(lambda: node_alpha(b, "continue") >= 1, 30, "Continue to fade in")
 
 
 class BrowserAppTest(unittest.TestCase):

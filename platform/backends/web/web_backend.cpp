@@ -10,9 +10,11 @@
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
 #include "platform/backends/sdl/sdl_metrics.h"
+#include "platform/backends/web/resources_on_demand.h"
 #include "platform/backends/web/web_storage.h"
 #include "platform/backends/window/mixer_audio.h"
 #include "platform/backends/window/sdl_touch_input.h"
+#include "platform/on_demand_audio.h"
 
 // The script's side is in pondrix_web.js.
 EM_JS(void, open_in_new_tab, (const char* url), { Module.pxWeb.openInNewTab(UTF8ToString(url)); });
@@ -50,7 +52,15 @@ struct WebBackend::Impl {
   SdlLibraries libraries;
   FontLibrary fonts;
   SdlMetrics metrics{fonts};
-  MixerAudio audio;
+  // Opened after the first frame (it takes 0.15 s here; no sound is heard before the
+  // first touch anyway); the sounds wait in on_demand_audio until then.
+  std::unique_ptr<MixerAudio> audio;
+  // What comes after the first frame is fetched when first needed (resources_on_demand.h).
+  OnDemandMetrics on_demand_metrics{metrics};
+  OnDemandAudio on_demand_audio{[](const std::string& file) {
+    Size unused;
+    return resource_on_its_way(file, unused, false);
+  }};
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
@@ -124,7 +134,10 @@ void WebBackend::Impl::draw(Platform& p) {
   p.render(*canvas);
   SDL_RenderPresent(renderer);
   canvas->end_frame();
-  if (shown++ == 0) mark_first_frame();
+  if (shown++ == 0) {
+    mark_first_frame();
+    fetch_resources_in_background();
+  }
 }
 
 // The browser calls this for every display refresh; a frame is run when one is due.
@@ -141,9 +154,15 @@ void WebBackend::Impl::tick(void* self) {
     impl.draw_pending = false;
     impl.draw(p);
   }
+  if (!impl.audio && impl.shown > 0) {
+    impl.audio = std::make_unique<MixerAudio>();
+    impl.on_demand_audio.attach_device(*impl.audio);
+  }
   const auto now = static_cast<int64_t>(SDL_GetTicks64() - impl.start);
   if (now < frame_time(impl.next_frame)) return;
   const double began = emscripten_get_now();
+  impl.on_demand_audio.pump();
+  if (impl.audio) impl.audio->pump();  // sounds played while they were decoding start now
   p.frame(now, nullptr);
   if (persistent_folder_busy()) {
     sync_persistent_folder();
@@ -167,10 +186,10 @@ std::string WebBackend::error() const {
   return impl_->error;
 }
 Metrics& WebBackend::metrics() {
-  return impl_->metrics;
+  return impl_->on_demand_metrics;
 }
 Audio& WebBackend::audio() {
-  return impl_->audio;
+  return impl_->on_demand_audio;
 }
 
 void WebBackend::attach(Platform& platform) {
