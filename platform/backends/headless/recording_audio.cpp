@@ -8,7 +8,7 @@ void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
 }
 
 SoundId RecordingAudio::load(const std::string& file, const std::string& label, SoundMode mode) {
-  SoundId id = next_id_++;
+  SoundId id = heard_ != nullptr ? heard_->load(file, label, mode) : next_id_++;
   auto& sound = sounds_[id];
   sound.label = label;
   sound.mode = mode;
@@ -17,6 +17,7 @@ SoundId RecordingAudio::load(const std::string& file, const std::string& label, 
 }
 
 void RecordingAudio::play(SoundId id) {
+  if (heard_ != nullptr) heard_->play(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   it->second.started = true;
@@ -25,6 +26,7 @@ void RecordingAudio::play(SoundId id) {
 }
 
 void RecordingAudio::pause(SoundId id) {
+  if (heard_ != nullptr) heard_->pause(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   it->second.paused = true;
@@ -32,6 +34,7 @@ void RecordingAudio::pause(SoundId id) {
 }
 
 void RecordingAudio::resume(SoundId id) {
+  if (heard_ != nullptr) heard_->resume(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   it->second.paused = false;
@@ -39,6 +42,7 @@ void RecordingAudio::resume(SoundId id) {
 }
 
 void RecordingAudio::stop(SoundId id) {
+  if (heard_ != nullptr) heard_->stop(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end() || !it->second.started) return;
   it->second.started = false;
@@ -47,11 +51,13 @@ void RecordingAudio::stop(SoundId id) {
 }
 
 bool RecordingAudio::playing(SoundId id) const {
+  if (heard_ != nullptr) return heard_->playing(id);
   auto it = sounds_.find(id);
   return it != sounds_.end() && it->second.started && !it->second.paused;
 }
 
 void RecordingAudio::release(SoundId id) {
+  if (heard_ != nullptr) heard_->release(id);
   sounds_.erase(id);
 }
 

@@ -4,8 +4,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "platform/backends/headless/fast_png.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
@@ -45,12 +49,14 @@ struct WebBackend::Impl {
   ~Impl();
   void pump_events(Platform& platform);
   void draw(Platform& platform);
+  std::optional<std::string> shot_png(Platform& platform);
   static void tick(void* self);
 
   SdlLibraries libraries;
   FontLibrary fonts;
   SdlMetrics metrics{fonts};
-  MixerAudio audio;
+  MixerAudio mixer;
+  RecordingAudio audio{mixer};  // what the app hears, recorded for the driver
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
@@ -127,6 +133,38 @@ void WebBackend::Impl::draw(Platform& p) {
   if (shown++ == 0) mark_first_frame();
 }
 
+// Drawn into a texture of the content area's size, read back and encoded in the file
+// system of the page (the PNG writer writes files), then read into memory.
+std::optional<std::string> WebBackend::Impl::shot_png(Platform& p) {
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, kContentWidth, kContentHeight);
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, kContentWidth, kContentHeight, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+  bool read = false;
+  if (target && pixels && SDL_SetRenderTarget(renderer, target) == 0) {
+    SDL_RenderSetScale(renderer, 1, 1);
+    canvas->begin_frame();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    p.render(*canvas);
+    read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                pixels->pitch) == 0;
+    canvas->end_frame();
+    SDL_SetRenderTarget(renderer, nullptr);
+  }
+  constexpr const char* kShotFile = "/tmp/pondrix-shot.png";
+  std::optional<std::string> png;
+  if (read && write_fast_png(pixels, kShotFile)) {
+    std::ifstream in(kShotFile, std::ios::binary);
+    png.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(kShotFile);
+  }
+  if (pixels) SDL_FreeSurface(pixels);
+  if (target) SDL_DestroyTexture(target);
+  return png;
+}
+
 // The browser calls this for every display refresh; a frame is run when one is due.
 // What a frame shows may acknowledge a write (a like thanked for, a package listed as
 // installed), so a frame that changed the documents folder is drawn only once the
@@ -174,6 +212,7 @@ Audio& WebBackend::audio() {
 }
 
 void WebBackend::attach(Platform& platform) {
+  impl_->audio.set_clock(platform.clock());
   platform.native().open_url_handler = [](const std::string& url) { open_in_new_tab(url.c_str()); };
   platform.device().platform_name = "Web";
   platform.device().language = browser_language();
@@ -183,6 +222,15 @@ void WebBackend::run(Platform& platform) {
   impl_->platform = &platform;
   impl_->start = SDL_GetTicks64();
   emscripten_set_main_loop_arg(&Impl::tick, impl_.get(), 0, 0);
+}
+
+std::vector<AudioEventRecord> WebBackend::take_audio_events() {
+  return impl_->audio.take_events();
+}
+
+std::optional<std::string> WebBackend::shot_png(Platform& platform) {
+  if (!impl_->canvas) return std::nullopt;
+  return impl_->shot_png(platform);
 }
 
 int64_t WebBackend::frames_shown() const {
