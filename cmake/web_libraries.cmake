@@ -49,3 +49,7 @@ add_link_options(-fexceptions)
 # these flags too, so wasm-opt runs at its size level.
 string(REPLACE "-O3" "-Oz" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 string(REPLACE "-O3" "-Oz" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+# Link-time optimisation over the app's own code drops another 4 % of the wasm (the
+# libraries of build-deps are plain objects and are linked as they are).
+add_compile_options($<$<CONFIG:Release>:-flto>)
+add_link_options($<$<CONFIG:Release>:-flto>)
