@@ -1,8 +1,14 @@
 #include "platform/backends/headless/recording_audio.h"
 
+#include <cstddef>
+
 namespace px {
 
 void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
+  // The older half goes at once, so that dropping costs little per event.
+  if (events_.size() >= max_events_)
+    events_.erase(events_.begin(),
+                  events_.begin() + static_cast<std::ptrdiff_t>(events_.size() - max_events_ / 2));
   events_.push_back({clock_ != nullptr ? clock_->now_ms() : 0, event, id, sound.label,
                      sound.mode == SoundMode::stream ? "stream" : "whole"});
 }

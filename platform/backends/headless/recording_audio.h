@@ -41,6 +41,9 @@ class RecordingAudio : public Audio {
   void release(SoundId id) override;
 
   std::vector<AudioEventRecord> take_events();
+  // Keeps at most about `count` events untaken (the oldest go first): in the browser
+  // nothing may ever take them, and a long session must not grow without end.
+  void keep_at_most(size_t count) { max_events_ = count; }
 
  private:
   struct Sound {
@@ -55,6 +58,7 @@ class RecordingAudio : public Audio {
   SoundId next_id_ = 1;
   std::map<SoundId, Sound> sounds_;
   std::vector<AudioEventRecord> events_;
+  size_t max_events_ = SIZE_MAX;
 };
 
 }  // namespace px

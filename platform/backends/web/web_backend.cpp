@@ -194,7 +194,9 @@ void WebBackend::Impl::tick(void* self) {
   while (frame_time(impl.next_frame) <= now) impl.next_frame++;
 }
 
-WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
+WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {
+  impl_->audio.keep_at_most(1000);
+}
 
 WebBackend::~WebBackend() = default;
 
