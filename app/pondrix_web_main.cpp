@@ -47,7 +47,7 @@ struct WebApp {
                                               backend.audio());
     backend.attach(*platform);
     app = std::make_unique<pondrix::App>(pondrix::App{*platform, config.settings, {}});
-    driver = std::make_unique<pondrix::driver::WebDriver>(*app);
+    driver = std::make_unique<pondrix::driver::WebDriver>(*app, backend);
     auto open = std::move(platform->native().open_url_handler);
     platform->native().open_url_handler = [this, open](const std::string& url) {
       driver->record_opening(url);

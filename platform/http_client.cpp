@@ -1,13 +1,133 @@
+// The HTTP client over either transport: the checks made before a request leaves, the
+// request log, the transfers under way in start order, the outcomes known before any
+// transfer began, and the download events. Every outcome is collected first and
+// delivered after, so a callback may start new requests.
+
 #include "platform/http_client.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
-#include "platform/http_client_impl.h"
+#include "platform/http_request_rules.h"
 #include "platform/http_transfer.h"
+#include "platform/http_transport.h"
 
 namespace px {
+
+namespace {
+
+void reply_error(const HttpClient::ReplyFn& fn, std::string message) {
+  HttpReply r;
+  r.is_error = true;
+  r.error = std::move(message);
+  fn(r);
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  // First, so that it outlives the transfers it opened.
+  std::unique_ptr<HttpTransport> transport;
+  std::filesystem::path temp_dir;
+  const FrameClock& clock;
+  HttpLimits limits;
+  std::vector<std::unique_ptr<HttpTransfer>> transfers;  // in start order
+  std::vector<std::function<void()>> deferred;           // outcomes known before any transfer
+  std::vector<RequestRecord> log;
+
+  Impl(std::string dir, const FrameClock& frame_clock, HttpLimits l)
+      : transport(make_http_transport(l)),
+        temp_dir(std::move(dir)),
+        clock(frame_clock),
+        limits(l) {}
+
+  void start(std::unique_ptr<HttpTransfer> t, const HttpRequestLine& request,
+             std::function<void(std::string)> fail) {
+    log.push_back({clock.now_ms(), request.method, request.url});
+    std::string refused = transport->start(*t);
+    if (!refused.empty()) {
+      deferred.push_back([fail = std::move(fail), msg = std::move(refused)] { fail(msg); });
+      return;
+    }
+    transfers.push_back(std::move(t));
+  }
+
+  void request(HttpRequestLine request, ReplyFn on_reply) {
+    if (!std::all_of(request.headers.begin(), request.headers.end(), is_clean_header)) {
+      deferred.push_back([fn = std::move(on_reply)] {
+        reply_error(fn, "header with a line break or colon in its name refused");
+      });
+      return;
+    }
+    auto t = transport->open(request, limits.max_body_bytes);
+    t->max_bytes = limits.max_body_bytes;
+    t->on_reply = on_reply;
+    start(std::move(t), request,
+          [fn = std::move(on_reply)](std::string msg) { reply_error(fn, std::move(msg)); });
+  }
+
+  void download(const std::string& url, const std::string& name, DownloadFn on_event) {
+    auto fail_later = [this, &on_event](std::string message, StorageFailure storage) {
+      deferred.push_back([fn = std::move(on_event),
+                          ev = download_failure(std::move(message), storage)] { fn(ev); });
+    };
+    if (!is_plain_file_name(name))
+      return fail_later("download file name refused", StorageFailure::cannot_write);
+    HttpRequestLine request{"GET", url, {}, nullptr, false};
+    auto t = transport->open(request, limits.max_file_bytes);
+    t->max_bytes = limits.max_file_bytes;
+    t->final_path = temp_dir / name;
+    t->part_path = temp_dir / (name + ".part");
+    remove_quietly(t->final_path);
+    t->file = std::fopen(t->part_path.c_str(), "wb");
+    if (t->file == nullptr)
+      return fail_later("cannot open " + t->part_path.string(), storage_failure_of(errno));
+    t->on_download = on_event;
+    start(std::move(t), request,
+          [fn = std::move(on_event)](std::string msg) { fn(download_failure(std::move(msg))); });
+  }
+
+  // Began and progress events of the downloads under way, in start order.
+  void collect_download_events(std::vector<std::function<void()>>& events) {
+    for (auto& t : transfers) {
+      if (!t->is_download()) continue;
+      DownloadEvent ev;
+      ev.total = t->declared_length();
+      if (!t->began_sent) {
+        t->began_sent = true;
+        events.push_back([fn = t->on_download, ev] { fn(ev); });
+      }
+      if (t->progress_due) {
+        t->progress_due = false;
+        ev.phase = DownloadPhase::progress;
+        ev.bytes = t->bytes;
+        events.push_back([fn = t->on_download, ev] { fn(ev); });
+      }
+    }
+  }
+
+  void collect_ended(std::vector<std::function<void()>>& events) {
+    for (auto it = transfers.begin(); it != transfers.end();) {
+      if (!(*it)->end) {
+        ++it;
+        continue;
+      }
+      events.push_back(finish_transfer(**it));
+      it = transfers.erase(it);
+    }
+  }
+
+  void pump() {
+    transport->drive();
+    std::vector<std::function<void()>> events;
+    events.swap(deferred);
+    collect_download_events(events);
+    collect_ended(events);
+    for (auto& deliver : events) deliver();
+  }
+};
 
 HttpClient::HttpClient(std::string temp_dir, const FrameClock& clock, HttpLimits limits)
     : impl_(std::make_unique<Impl>(std::move(temp_dir), clock, limits)) {}
@@ -15,12 +135,12 @@ HttpClient::HttpClient(std::string temp_dir, const FrameClock& clock, HttpLimits
 HttpClient::~HttpClient() = default;
 
 void HttpClient::get(const std::string& url, ReplyFn on_reply, std::vector<HttpHeader> headers) {
-  impl_->request("GET", url, nullptr, std::move(headers), std::move(on_reply));
+  impl_->request({"GET", url, std::move(headers), nullptr, true}, std::move(on_reply));
 }
 
 void HttpClient::post(const std::string& url, std::string body, std::vector<HttpHeader> headers,
                       ReplyFn on_reply) {
-  impl_->request("POST", url, &body, std::move(headers), std::move(on_reply));
+  impl_->request({"POST", url, std::move(headers), &body, true}, std::move(on_reply));
 }
 
 void HttpClient::download(const std::string& url, const std::string& file_name,

@@ -1,99 +1,105 @@
 #include "platform/http_transfer.h"
 
 #include <cerrno>
-#include <memory>
 #include <system_error>
+#include <utility>
 
 namespace px {
-
-namespace {
-
-constexpr long kMaxRedirects = 5;
-
-size_t on_write(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<HttpTransfer*>(user);
-  const size_t n = size * count;
-  if (t.bytes + n > t.max_bytes) {
-    t.over_bound = true;
-    return 0;
-  }
-  if (t.file != nullptr) {
-    if (std::fwrite(data, 1, n, t.file) != n) {
-      t.write_failed = true;
-      t.write_errno = errno;
-      return 0;
-    }
-  } else {
-    t.body.append(data, n);
-  }
-  t.bytes += n;
-  t.progress_due = true;
-  return n;
-}
-
-}  // namespace
 
 void remove_quietly(const std::filesystem::path& p) {
   std::error_code ec;
   std::filesystem::remove(p, ec);
 }
 
+DownloadEvent download_failure(std::string message, StorageFailure storage) {
+  DownloadEvent ev;
+  ev.phase = DownloadPhase::ended;
+  ev.is_error = true;
+  ev.storage = storage;
+  ev.error = std::move(message);
+  return ev;
+}
+
 HttpTransfer::~HttpTransfer() {
-  if (easy != nullptr) curl_easy_cleanup(easy);
-  curl_slist_free_all(headers);
   if (file != nullptr) {
     std::fclose(file);
     remove_quietly(part_path);
   }
 }
 
-uint64_t HttpTransfer::declared_length() const {
-  curl_off_t length = -1;
-  curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  return length > 0 ? static_cast<uint64_t>(length) : 0;
+bool HttpTransfer::take(const char* data, size_t n) {
+  if (bytes + n > max_bytes) {
+    over_bound = true;
+    return false;
+  }
+  if (file != nullptr) {
+    if (std::fwrite(data, 1, n, file) != n) {
+      write_failed = true;
+      write_errno = errno;
+      return false;
+    }
+  } else {
+    body.append(data, n);
+  }
+  bytes += n;
+  progress_due = true;
+  return true;
 }
 
-std::string HttpTransfer::failure_text(CURLcode result) const {
-  if (over_bound) return "reply over " + std::to_string(max_bytes) + " bytes";
+std::string HttpTransfer::failure_text(const HttpEnd& e) const {
+  if (over_bound || e.too_large) return "reply over " + std::to_string(max_bytes) + " bytes";
   if (write_failed) return "cannot write " + part_path.string();
-  return error[0] != '\0' ? std::string(error) : curl_easy_strerror(result);
+  return e.error.empty() ? "no complete answer" : e.error;
 }
 
-StorageFailure HttpTransfer::storage_failure(CURLcode result) const {
-  if (over_bound || result == CURLE_FILESIZE_EXCEEDED) return StorageFailure::too_large;
+StorageFailure HttpTransfer::storage_failure(const HttpEnd& e) const {
+  if (over_bound || e.too_large) return StorageFailure::too_large;
   if (write_failed) return storage_failure_of(write_errno);
   return StorageFailure::none;
 }
 
-std::unique_ptr<HttpTransfer> make_http_transfer(const std::string& url,
-                                                 const std::vector<HttpHeader>& headers,
-                                                 uint64_t max_bytes, const HttpLimits& limits) {
-  auto t = std::make_unique<HttpTransfer>();
-  t->easy = curl_easy_init();
-  t->max_bytes = max_bytes;
-  for (const auto& h : headers)
-    t->headers = curl_slist_append(t->headers, (h.name + ": " + h.value).c_str());
-  CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes_per_s);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
-  // Refuses a declared length over the bound before the body starts; a reply without
-  // one is stopped by on_write.
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
-  return t;
+std::function<void()> HttpTransfer::finish_request() {
+  HttpReply r;
+  r.status = end->status;
+  if (end->complete) {
+    r.body = std::move(body);
+  } else {
+    r.is_error = true;
+    r.error = failure_text(*end);
+  }
+  return [fn = std::move(on_reply), r = std::move(r)] { fn(r); };
+}
+
+std::function<void()> HttpTransfer::finish_download() {
+  const bool closed = std::fclose(file) == 0;
+  const int close_errno = errno;
+  file = nullptr;
+  DownloadEvent ev;
+  ev.phase = DownloadPhase::ended;
+  ev.status = end->status;
+  ev.bytes = bytes;
+  ev.total = declared_length();
+  std::error_code ec;
+  if (!end->complete || !closed) {
+    ev.is_error = true;
+    ev.error = closed ? failure_text(*end) : "cannot write " + part_path.string();
+    ev.storage = closed ? storage_failure(*end) : storage_failure_of(close_errno);
+  } else if (end->status < 400) {
+    std::filesystem::rename(part_path, final_path, ec);
+    if (ec) {
+      ev.is_error = true;
+      ev.storage = storage_failure_of(ec.value());
+      ev.error = "cannot rename to " + final_path.string() + ": " + ec.message();
+    } else {
+      ev.file = final_path.string();
+    }
+  }
+  remove_quietly(part_path);
+  return [fn = std::move(on_download), ev = std::move(ev)] { fn(ev); };
+}
+
+std::function<void()> finish_transfer(HttpTransfer& t) {
+  return t.is_download() ? t.finish_download() : t.finish_request();
 }
 
 }  // namespace px

@@ -1,56 +1,76 @@
 #pragma once
-// One libcurl transfer of the HTTP client: its easy handle with every option the
-// client sets, the buffer or file its bytes go to, and what went wrong with it. The
-// client's multi handle drives it; this file knows nothing of the queue around it.
-
-#include <curl/curl.h>
+// One transfer of the HTTP client, whichever transport carries it (libcurl on the
+// desktop, the browser's fetch): the callback it answers, the body bound, the buffer or
+// `.part` file its bytes go to, and how it ended. The transports only hand bytes to
+// take() and set `end`; the rules for what that makes (a reply, an error, a download
+// renamed into place) live here, once.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/http_client.h"
 
 namespace px {
 
-struct HttpTransfer {
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
-  HttpClient::ReplyFn on_reply;        // GET and POST
-  HttpClient::DownloadFn on_download;  // downloads
-  uint64_t max_bytes = 0;
-  std::string body;
-  std::FILE* file = nullptr;
-  std::filesystem::path part_path, final_path;
-  uint64_t bytes = 0;
-  bool began_sent = false;
-  bool progress_due = false;
-  bool over_bound = false;
-  bool write_failed = false;
-  int write_errno = 0;
-  char error[CURL_ERROR_SIZE] = {};
+// How the transport saw a transfer end.
+struct HttpEnd {
+  bool complete = false;   // the whole answer arrived
+  long status = 0;         // the HTTP status, when one arrived
+  bool too_large = false;  // the transport refused a declared length over the bound
+  std::string error;       // the transport's own words, for logs
+};
 
+class HttpTransfer {
+ public:
   HttpTransfer() = default;
   HttpTransfer(const HttpTransfer&) = delete;
   HttpTransfer& operator=(const HttpTransfer&) = delete;
-  ~HttpTransfer();
+  // A download that never ended closes and removes its `.part` file.
+  virtual ~HttpTransfer();
+
+  // The length the answer declared; 0 when it declared none or has not answered yet.
+  virtual uint64_t declared_length() const = 0;
+
+  // Takes the next bytes of the body: into the buffer, or written to the `.part` file.
+  // False when they go over the bound or cannot be written: the transport then stops.
+  bool take(const char* data, size_t n);
 
   bool is_download() const { return static_cast<bool>(on_download); }
-  // The length the reply declared; 0 when it declared none.
-  uint64_t declared_length() const;
-  // What ended the transfer, for logs.
-  std::string failure_text(CURLcode result) const;
-  // Which failure of the device, if any, ended the transfer.
-  StorageFailure storage_failure(CURLcode result) const;
+
+  HttpClient::ReplyFn on_reply;        // GET and POST
+  HttpClient::DownloadFn on_download;  // downloads
+  uint64_t max_bytes = 0;
+  std::filesystem::path part_path, final_path;  // downloads
+  std::FILE* file = nullptr;                    // the open `.part` file
+  uint64_t bytes = 0;                           // body bytes taken
+  bool began_sent = false;
+  bool progress_due = false;   // bytes arrived since the last progress event
+  std::optional<HttpEnd> end;  // set by the transport when the transfer is over
+
+ private:
+  friend std::function<void()> finish_transfer(HttpTransfer& t);
+  std::string failure_text(const HttpEnd& e) const;
+  StorageFailure storage_failure(const HttpEnd& e) const;
+  std::function<void()> finish_request();
+  std::function<void()> finish_download();
+
+  std::string body;
+  bool over_bound = false;
+  bool write_failed = false;
+  int write_errno = 0;
 };
 
-// A transfer of `url` set up with the client's limits, bounded to `max_bytes` of body.
-std::unique_ptr<HttpTransfer> make_http_transfer(const std::string& url,
-                                                 const std::vector<HttpHeader>& headers,
-                                                 uint64_t max_bytes, const HttpLimits& limits);
+// The outcome of an ended transfer, ready to deliver: a reply, or a download's ended
+// event after its `.part` file was renamed into place (complete, status below 400) or
+// removed.
+std::function<void()> finish_transfer(HttpTransfer& t);
+
+// A failed ended event with nothing transferred.
+DownloadEvent download_failure(std::string message, StorageFailure storage = StorageFailure::none);
 
 void remove_quietly(const std::filesystem::path& p);
 

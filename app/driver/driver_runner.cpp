@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/driver/display_tree.h"
+#include "app/driver/driver_lines.h"
 #include "app/driver/driver_script.h"
 
 namespace pondrix::driver {
@@ -126,19 +127,12 @@ class Runner {
   }
 
   std::optional<int> show_audio() {
-    for (const auto& e : backend().take_audio_events()) {
-      nlohmann::ordered_json j = {
-          {"t", e.t}, {"event", e.event}, {"handle", e.handle}, {"path", e.path}, {"mode", e.mode}};
-      print(j.dump());
-    }
+    for (const auto& e : backend().take_audio_events()) print(to_json(e).dump());
     return std::nullopt;
   }
 
   std::optional<int> show_requests() {
-    for (const auto& r : app_.take_requests()) {
-      nlohmann::ordered_json j = {{"t", r.t}, {"method", r.method}, {"url", r.url}};
-      print(j.dump());
-    }
+    for (const auto& r : app_.take_requests()) print(to_json(r).dump());
     return std::nullopt;
   }
 

@@ -4,8 +4,10 @@
 #include <variant>
 
 #include "app/driver/display_tree.h"
+#include "app/driver/driver_lines.h"
 #include "app/driver/driver_script.h"
 #include "platform/backends/web/web_storage.h"
+#include "platform/base64.h"
 
 namespace pondrix::driver {
 
@@ -66,10 +68,18 @@ std::string WebDriver::answer(std::string_view text) {
     std::stable_sort(log.begin(), log.end(),
                      [](const auto& a, const auto& b) { return a.t < b.t; });
     std::string out;
-    for (const auto& r : log)
-      out +=
-          line_of(nlohmann::ordered_json{{"t", r.t}, {"method", r.method}, {"url", r.url}}.dump());
+    for (const auto& r : log) out += line_of(to_json(r).dump());
     return out;
+  }
+  if (std::holds_alternative<ShowAudio>(command)) {
+    std::string out;
+    for (const auto& e : backend_.take_audio_events()) out += line_of(to_json(e).dump());
+    return out;
+  }
+  if (std::holds_alternative<Shot>(command)) {
+    auto png = backend_.shot_png(platform);
+    if (!png) return refused("the screen could not be read back");
+    return line_of("data:image/png;base64," + px::encode_base64(*png));
   }
   if (const auto* set = std::get_if<Set>(&command))
     return app_.state.set(set->field, set->value)

@@ -2,21 +2,25 @@
 // The driver's language in the browser: the page hands one line in and gets its output
 // back, so browser tests speak the same commands as headless scripts. The page runs on
 // the browser's clock and takes real touches, so the commands that move the clock or
-// touch (wait, tap, drag) and shot are refused: tests send touch events and take the
-// browser's screenshots. `settle` answers at once, "busy" or "idle", for a test to poll.
+// touch (wait, tap, drag) are refused: tests send touch events. `settle` answers at
+// once, "busy" or "idle", for a test to poll. `audio` lists the sound events as the
+// headless driver does. `shot NAME` writes no file (the page's files are not the
+// test's): it answers one line, the current frame at 768x1024 as a PNG in a
+// "data:image/png;base64," address, which the test decodes.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/backends/web/web_backend.h"
 #include "shell/app.h"
 
 namespace pondrix::driver {
 
 class WebDriver {
  public:
-  explicit WebDriver(App& app) : app_(app) {}
+  WebDriver(App& app, px::WebBackend& backend) : app_(app), backend_(backend) {}
 
   // The command's output lines, each ending in '\n'; a refused or malformed line
   // answers one line starting "error: ".
@@ -31,6 +35,7 @@ class WebDriver {
 
  private:
   App& app_;
+  px::WebBackend& backend_;
   std::vector<px::RequestRecord> openings_;
 };
 

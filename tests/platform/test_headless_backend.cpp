@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/headless/recording_audio.h"
 #include "tests/platform/test_sdl_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_dir.h"
@@ -250,6 +251,23 @@ TEST_F(HeadlessTest, SettleRunsSlidesOnTheClockAndWaitsForTheNetworkWithoutIt) {
   server.on("/never", test::FaultReply(200, "x").never_ending());
   platform.http().get(server.url("/never"), [](const HttpReply&) {});
   EXPECT_FALSE(backend.settle(platform, 200));
+}
+
+// In the browser no driver may ever take the events: a long session keeps only the
+// most recent ones, in order, and the newest is never the one dropped.
+TEST(RecordingAudio, KeepsOnlyTheMostRecentEventsWhenBounded) {
+  RecordingAudio audio;
+  audio.keep_at_most(8);
+  const SoundId clap = audio.load("/r/sound/Claps.mp3", "sound/Claps.mp3", SoundMode::whole);
+  for (int i = 0; i < 100; i++) audio.play(clap);
+  const auto events = audio.take_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_LE(events.size(), 8u);
+  for (const auto& e : events) EXPECT_EQ(e.event, "play");
+  audio.pause(clap);
+  const auto after = audio.take_events();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].event, "pause");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/headless/recording_audio.h"
 #include "platform/backends/window/mixer_audio.h"
 #include "tests/support/temp_dir.h"
 
@@ -213,6 +214,51 @@ TEST_F(MixerAudioTest, NoAudioDeviceMeansSilenceNotFailure) {
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The browser's audio: the mixer is heard, and every call is recorded for the driver's
+// `audio` with the mixer's own ids; whether a sound plays is the mixer's answer.
+TEST_F(MixerAudioTest, RecordingOverTheMixerPassesEveryCallOnAndRecordsIt) {
+  MixerAudio mixer;
+  ASSERT_TRUE(mixer.has_device()) << "run with SDL_AUDIODRIVER=dummy";
+  RecordingAudio audio(mixer);
+  write_tone(dir / "clap.wav", 1);
+  SoundId song = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  SoundId clap = audio.load((dir / "clap.wav").string(), "sound/Claps.mp3", SoundMode::stream);
+  audio.play(song);
+  audio.play(clap);
+  EXPECT_TRUE(mixer.playing(song));
+  EXPECT_TRUE(mixer.playing(clap));
+  audio.pause(song);
+  EXPECT_FALSE(mixer.playing(song));
+  EXPECT_FALSE(audio.playing(song));
+  audio.resume(song);
+  EXPECT_TRUE(audio.playing(song));
+  audio.stop(clap);
+  EXPECT_FALSE(mixer.playing(clap));
+  audio.release(clap);
+
+  struct Seen {
+    std::string event, path, mode;
+    SoundId handle;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (const auto& e : audio.take_events()) seen.push_back({e.event, e.path, e.mode, e.handle});
+  const std::vector<Seen> expected = {{"load", "music/BG_Music.mp3", "whole", song},
+                                      {"load", "sound/Claps.mp3", "stream", clap},
+                                      {"play", "music/BG_Music.mp3", "whole", song},
+                                      {"play", "sound/Claps.mp3", "stream", clap},
+                                      {"pause", "music/BG_Music.mp3", "whole", song},
+                                      {"resume", "music/BG_Music.mp3", "whole", song},
+                                      {"stop", "sound/Claps.mp3", "stream", clap}};
+  EXPECT_EQ(seen, expected);
+  // A sound that ended by itself is no longer playing, though nothing stopped it.
+  SoundId short_tone = audio.load((dir / "clap.wav").string(), "sound/Claps.mp3", SoundMode::whole);
+  audio.play(short_tone);
+  for (int i = 0; i < 400 && audio.playing(short_tone); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(audio.playing(short_tone));
 }
 
 }  // namespace

@@ -3,11 +3,27 @@ composed from the resources at their places in the 768x1024 content area, scaled
 viewport, and a region of the browser's screenshot must match it (ImageMagick, blurred
 RMSE). Pictures are kept in a work folder for a look when a check fails."""
 
+import base64
 import os
 import subprocess
 import time
 
 CONTENT_W, CONTENT_H = 768, 1024
+SHOT_PREFIX = "data:image/png;base64,"
+
+
+def driver_shot(browser):
+    """The page's `shot`: the frame drawn again at 768x1024, as PNG bytes."""
+    answer = (browser.driver("shot frame.png") or "").strip()
+    if not answer.startswith(SHOT_PREFIX):
+        raise AssertionError(f"shot answered {answer[:200]!r}")
+    png = base64.b64decode(answer[len(SHOT_PREFIX):], validate=True)
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        raise AssertionError("shot is not a PNG")
+    width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+    if (width, height) != (CONTENT_W, CONTENT_H):
+        raise AssertionError(f"shot is {width}x{height}")
+    return png
 
 
 class Pictures:
@@ -51,15 +67,21 @@ class Pictures:
             f.write(self.browser.screenshot())
         return self.distortion(shot, ref, region, width, height)
 
-    def expect(self, name, layers, region, limit=0.06, timeout=8):
-        """Fails unless the screenshot shows the reference in the content region."""
-        width, height = self.browser.evaluate("[window.innerWidth, window.innerHeight]")
+    def expect(self, name, layers, region, limit=0.06, timeout=8, by_driver=False):
+        """Fails unless the screenshot shows the reference in the content region. With
+        by_driver, the picture is the driver's `shot` (the content area, unscaled)
+        instead of the browser's screenshot of the viewport."""
+        if by_driver:
+            width, height, take = CONTENT_W, CONTENT_H, lambda: driver_shot(self.browser)
+        else:
+            width, height = self.browser.evaluate("[window.innerWidth, window.innerHeight]")
+            take = self.browser.screenshot
         ref = self.reference(name, layers, width, height)
         shot = os.path.join(self.work, f"shot_{name}.png")
         deadline = time.monotonic() + timeout
         while True:
             with open(shot, "wb") as f:
-                f.write(self.browser.screenshot())
+                f.write(take())
             d = self.distortion(shot, ref, region, width, height)
             if d < limit:
                 return d

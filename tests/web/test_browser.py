@@ -35,6 +35,10 @@ def requests(b):
     return [json.loads(line) for line in (b.driver("requests") or "").splitlines()]
 
 
+def sounds(b):
+    return [json.loads(line) for line in (b.driver("audio") or "").splitlines()]
+
+
 def documents(b):
     return sorted(b.evaluate("Module.FS.readdir('/documents')"))
 
@@ -103,6 +107,10 @@ class BrowserAppTest(unittest.TestCase):
                 out.write(base64.b64decode(f.read()))
         shots.expect("02_index_menu2", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
                                         (seed, "569x627", "+100+150")], (110, 160, 550, 540))
+        # The driver's shot shows the same screen at the content area's own size.
+        shots.expect("02_index_menu2_driver", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
+                                               (seed, "569x627", "+100+150")],
+                     (110, 160, 550, 540), by_driver=True)
         self.go(384, 400, "main_index")
         shots.expect("03_main_index", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
                                        ("index_option2/10.jpg", "768x200", "+0+83"),
@@ -111,6 +119,9 @@ class BrowserAppTest(unittest.TestCase):
         self.go(384, 183, "page1st")
         shots.expect("04_page1st", [(ZEBRA + "background.png", "768x1024", "+0+0"),
                                     (ZEBRA + "home.png", "768x874", "+0+25")], (0, 0, 768, 1024))
+        shots.expect("04_page1st_driver", [(ZEBRA + "background.png", "768x1024", "+0+0"),
+                                           (ZEBRA + "home.png", "768x874", "+0+25")],
+                     (0, 0, 768, 1024), by_driver=True)
         # Four seconds later the question page moves on by itself.
         b.wait_for_scene("quespage", 15)
         for k in range(1, 7):
@@ -219,12 +230,34 @@ class BrowserAppTest(unittest.TestCase):
         b.wait_until(lambda: b.evaluate(canvas) == [576, 768], 10, "the canvas to follow back")
 
     def test_audio_starts_with_the_first_touch(self):
+        """The music is played at launch and heard from the first touch; the driver's
+        `audio` lists what was played as the headless driver does, the clap of a red
+        cloud among it."""
         b = self.browser
         wait_for_intro(b)
         audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
         self.assertEqual(b.evaluate(audio), "suspended")  # the browser holds it until a gesture
+        music = [(e["event"], e["mode"]) for e in sounds(b) if e["path"] == "music/BG_Music.mp3"]
+        self.assertEqual(music[:2], [("load", "whole"), ("play", "whole")])
         b.tap(700, 40)  # a touch that leads nowhere
         b.wait_until(lambda: b.evaluate(audio) == "running", 10, "the audio to start")
+        self.go(389, 916, "index_menu2")
+        self.go(384, 400, "main_index")
+        self.go(384, 183, "page1st")
+        b.wait_for_scene("quespage", 15)
+        b.settle()
+        sounds(b)  # what the screens on the way played
+        # The red cloud takes taps once it has flown in; the next pondrix comes with a clap.
+        played = []
+        for _ in range(20):
+            b.tap(121, 884)
+            time.sleep(0.5)
+            played = [e for e in sounds(b) if e["event"] == "play"]
+            if played:
+                break
+        self.assertTrue(played, "no sound played for the red cloud")
+        self.assertEqual((played[0]["path"], played[0]["mode"]), ("sound/Claps.mp3", "whole"))
+        self.assertEqual(list(played[0]), ["t", "event", "handle", "path", "mode"])
 
     def test_a_download_cut_off_halfway_installs_nothing(self):
         service = APP_URL[: -len("app/")]

@@ -1,5 +1,7 @@
 #include "platform/backends/headless/recording_audio.h"
 
+#include <cstddef>
+
 namespace px {
 
 namespace {
@@ -19,12 +21,16 @@ const char* mode_name(SoundMode mode) {
 }  // namespace
 
 void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
+  // The older half goes at once, so that dropping costs little per event.
+  if (events_.size() >= max_events_)
+    events_.erase(events_.begin(),
+                  events_.begin() + static_cast<std::ptrdiff_t>(events_.size() - max_events_ / 2));
   events_.push_back(
       {clock_ != nullptr ? clock_->now_ms() : 0, event, id, sound.label, mode_name(sound.mode)});
 }
 
 SoundId RecordingAudio::load(const std::string& file, const std::string& label, SoundMode mode) {
-  SoundId id = next_id_++;
+  SoundId id = heard_ != nullptr ? heard_->load(file, label, mode) : next_id_++;
   auto& sound = sounds_[id];
   sound.label = label;
   sound.mode = mode;
@@ -33,6 +39,7 @@ SoundId RecordingAudio::load(const std::string& file, const std::string& label, 
 }
 
 void RecordingAudio::play(SoundId id) {
+  if (heard_ != nullptr) heard_->play(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   it->second.started = true;
@@ -41,6 +48,7 @@ void RecordingAudio::play(SoundId id) {
 }
 
 void RecordingAudio::pause(SoundId id) {
+  if (heard_ != nullptr) heard_->pause(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   it->second.paused = true;
@@ -48,6 +56,7 @@ void RecordingAudio::pause(SoundId id) {
 }
 
 void RecordingAudio::resume(SoundId id) {
+  if (heard_ != nullptr) heard_->resume(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
   it->second.paused = false;
@@ -55,6 +64,7 @@ void RecordingAudio::resume(SoundId id) {
 }
 
 void RecordingAudio::stop(SoundId id) {
+  if (heard_ != nullptr) heard_->stop(id);
   auto it = sounds_.find(id);
   if (it == sounds_.end() || !it->second.started) return;
   it->second.started = false;
@@ -63,11 +73,13 @@ void RecordingAudio::stop(SoundId id) {
 }
 
 bool RecordingAudio::playing(SoundId id) const {
+  if (heard_ != nullptr) return heard_->playing(id);
   auto it = sounds_.find(id);
   return it != sounds_.end() && it->second.started && !it->second.paused;
 }
 
 void RecordingAudio::release(SoundId id) {
+  if (heard_ != nullptr) heard_->release(id);
   sounds_.erase(id);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Audio that plays nothing and records what the app asked for, stamped with the
-// frame clock, for tests and the driver's `audio` command.
+// Audio that records what the app asked for, stamped with the frame clock, for tests
+// and the driver's `audio` command. Alone it plays nothing (headless); over the audio
+// that is heard (the browser's mixer) it passes every call on, and that audio's ids
+// and playing state are the ones the app sees.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +24,9 @@ struct AudioEventRecord {
 
 class RecordingAudio : public Audio {
  public:
+  RecordingAudio() = default;
+  explicit RecordingAudio(Audio& heard) : heard_(&heard) {}
+
   // The clock stamps every event; until one is set, events are stamped 0.
   void set_clock(const FrameClock& clock) { clock_ = &clock; }
 
@@ -31,11 +36,14 @@ class RecordingAudio : public Audio {
   void resume(SoundId id) override;
   // Recorded only for a sound that was started, as only that can be heard.
   void stop(SoundId id) override;
-  // A recorded sound never ends by itself: it plays from play() until pause().
+  // Alone, a recorded sound never ends by itself: it plays from play() until pause().
   bool playing(SoundId id) const override;
   void release(SoundId id) override;
 
   std::vector<AudioEventRecord> take_events();
+  // Keeps at most about `count` events untaken (the oldest go first): in the browser
+  // nothing may ever take them, and a long session must not grow without end.
+  void keep_at_most(size_t count) { max_events_ = count; }
 
  private:
   struct Sound {
@@ -45,10 +53,12 @@ class RecordingAudio : public Audio {
   };
   void record(const char* event, SoundId id, const Sound& sound);
 
+  Audio* heard_ = nullptr;
   const FrameClock* clock_ = nullptr;
   SoundId next_id_ = 1;
   std::map<SoundId, Sound> sounds_;
   std::vector<AudioEventRecord> events_;
+  size_t max_events_ = SIZE_MAX;
 };
 
 }  // namespace px

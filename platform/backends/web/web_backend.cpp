@@ -4,8 +4,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "platform/backends/headless/fast_png.h"
+#include "platform/backends/headless/recording_audio.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
@@ -47,6 +52,7 @@ struct WebBackend::Impl {
   ~Impl();
   void pump_events(Platform& platform);
   void draw(Platform& platform);
+  std::optional<std::string> shot_png(Platform& platform);
   static void tick(void* self);
 
   SdlLibraries libraries;
@@ -54,13 +60,14 @@ struct WebBackend::Impl {
   SdlMetrics metrics{fonts};
   // Opened after the first frame (it takes 0.15 s here; no sound is heard before the
   // first touch anyway); the sounds wait in on_demand_audio until then.
-  std::unique_ptr<MixerAudio> audio;
+  std::unique_ptr<MixerAudio> mixer;
   // What comes after the first frame is fetched when first needed (resources_on_demand.h).
   OnDemandMetrics on_demand_metrics{metrics};
   OnDemandAudio on_demand_audio{[](const std::string& file) {
     Size unused;
     return resource_on_its_way(file, unused, false);
   }};
+  RecordingAudio audio{on_demand_audio};  // what the app asked for, recorded for the driver
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
@@ -140,6 +147,38 @@ void WebBackend::Impl::draw(Platform& p) {
   }
 }
 
+// Drawn into a texture of the content area's size, read back and encoded in the file
+// system of the page (the PNG writer writes files), then read into memory.
+std::optional<std::string> WebBackend::Impl::shot_png(Platform& p) {
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, kContentWidth, kContentHeight);
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, kContentWidth, kContentHeight, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+  bool read = false;
+  if (target && pixels && SDL_SetRenderTarget(renderer, target) == 0) {
+    SDL_RenderSetScale(renderer, 1, 1);
+    canvas->begin_frame();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    p.render(*canvas);
+    read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                pixels->pitch) == 0;
+    canvas->end_frame();
+    SDL_SetRenderTarget(renderer, nullptr);
+  }
+  constexpr const char* kShotFile = "/tmp/pondrix-shot.png";
+  std::optional<std::string> png;
+  if (read && write_fast_png(pixels, kShotFile)) {
+    std::ifstream in(kShotFile, std::ios::binary);
+    png.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(kShotFile);
+  }
+  if (pixels) SDL_FreeSurface(pixels);
+  if (target) SDL_DestroyTexture(target);
+  return png;
+}
+
 // The browser calls this for every display refresh; a frame is run when one is due.
 // What a frame shows may acknowledge a write (a like thanked for, a package listed as
 // installed), so a frame that changed the documents folder is drawn only once the
@@ -154,15 +193,15 @@ void WebBackend::Impl::tick(void* self) {
     impl.draw_pending = false;
     impl.draw(p);
   }
-  if (!impl.audio && impl.shown > 0) {
-    impl.audio = std::make_unique<MixerAudio>();
-    impl.on_demand_audio.attach_device(*impl.audio);
+  if (!impl.mixer && impl.shown > 0) {
+    impl.mixer = std::make_unique<MixerAudio>();
+    impl.on_demand_audio.attach_device(*impl.mixer);
   }
   const auto now = static_cast<int64_t>(SDL_GetTicks64() - impl.start);
   if (now < frame_time(impl.next_frame)) return;
   const double began = emscripten_get_now();
   impl.on_demand_audio.pump();
-  if (impl.audio) impl.audio->pump();  // sounds played while they were decoding start now
+  if (impl.mixer) impl.mixer->pump();  // sounds played while they were decoding start now
   p.frame(now, nullptr);
   if (persistent_folder_busy()) {
     sync_persistent_folder();
@@ -175,7 +214,9 @@ void WebBackend::Impl::tick(void* self) {
   while (frame_time(impl.next_frame) <= now) impl.next_frame++;
 }
 
-WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
+WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {
+  impl_->audio.keep_at_most(1000);
+}
 
 WebBackend::~WebBackend() = default;
 
@@ -189,10 +230,11 @@ Metrics& WebBackend::metrics() {
   return impl_->on_demand_metrics;
 }
 Audio& WebBackend::audio() {
-  return impl_->on_demand_audio;
+  return impl_->audio;
 }
 
 void WebBackend::attach(Platform& platform) {
+  impl_->audio.set_clock(platform.clock());
   platform.native().open_url_handler = [](const std::string& url) { open_in_new_tab(url.c_str()); };
   platform.device().platform_name = "Web";
   platform.device().language = browser_language();
@@ -202,6 +244,15 @@ void WebBackend::run(Platform& platform) {
   impl_->platform = &platform;
   impl_->start = SDL_GetTicks64();
   emscripten_set_main_loop_arg(&Impl::tick, impl_.get(), 0, 0);
+}
+
+std::vector<AudioEventRecord> WebBackend::take_audio_events() {
+  return impl_->audio.take_events();
+}
+
+std::optional<std::string> WebBackend::shot_png(Platform& platform) {
+  if (!impl_->canvas) return std::nullopt;
+  return impl_->shot_png(platform);
 }
 
 int64_t WebBackend::frames_shown() const {

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
+#include "platform/backends/headless/recording_audio.h"
 #include "platform/canvas.h"
 #include "platform/platform.h"
 
@@ -39,6 +42,12 @@ class WebBackend {
 
   // The last frames' cost in ms, for the benchmarks: the mean of the recent ones.
   double mean_frame_ms() const;
+  // What the app asked of the audio since the last call, for the driver's `audio`.
+  std::vector<AudioEventRecord> take_audio_events();
+  // The current frame drawn again at the content area's 768x1024, as PNG bytes, for
+  // the driver's `shot`; nullopt when it cannot be drawn or read back.
+  std::optional<std::string> shot_png(Platform& platform);
+
   // Pictures put on screen so far. A frame that changed the documents folder is put on
   // screen only once the browser's storage holds the change.
   int64_t frames_shown() const;

@@ -1,0 +1,17 @@
+#pragma once
+// The driver's record lines, the same from the headless runner and the browser's page:
+// `audio` prints one line per sound event, `requests` one per request.
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backends/headless/recording_audio.h"
+#include "platform/http_client.h"
+
+namespace pondrix::driver {
+
+// {"t","event","handle","path","mode"}
+nlohmann::ordered_json to_json(const px::AudioEventRecord& event);
+// {"t","method","url"}
+nlohmann::ordered_json to_json(const px::RequestRecord& request);
+
+}  // namespace pondrix::driver
