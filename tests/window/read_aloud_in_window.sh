@@ -3,7 +3,9 @@
 # the information page, opens the first built-in question, and the question page shows
 # the soft marker on the word being spoken and the replay button beneath the picture.
 # The question's narration is a fixture: the resources are linked into WORK, with a
-# hand-written timing file for the Zebra's home.png and the clap sound as its voice.
+# hand-written timing file for the Zebra's home.png and the clap sound as its voice, in
+# files of its own (the links are taken away first: writing through them would change the
+# checkout's narration).
 # Photographs and logs stay in WORK.
 #
 #   read_aloud_in_window.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES RESOURCES WORK
@@ -21,6 +23,7 @@ session_begin "$6"
 res="$session_work/resources"
 cp -rs "$(cd "$5" && pwd)" "$res"
 zebra="$res/Free Ch Img/Zebra"
+rm -f "$zebra"/home_voice.*
 # "Why" is spoken first; "zebra" from 0.6 s on, long past the page's four seconds.
 printf 'pondrix-voice 1\n0 600 60 92 174 70 Why\n600 60000 503 92 209 70 zebra\n' \
   >"$zebra/home_voice.txt"
