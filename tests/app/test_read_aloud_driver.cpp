@@ -21,8 +21,8 @@
 
 #include "shell/settings.h"
 #include "tests/app/pondrix_process.h"
+#include "tests/support/narration_checks.h"
 #include "tests/support/resources_without.h"
-#include "tests/support/voice_timing_check.h"
 
 namespace pondrix::test {
 namespace {
@@ -124,11 +124,10 @@ TEST(ReadAloudDriver, AudioAndTreeFollowTheTimingFile) {
 
 // The built-in questions over their own narration ---------------------------------------
 
+using px::test::Bounds;
+using px::test::Checkpoint;
+using px::test::PixelSize;
 using px::test::VoiceWord;
-
-struct Bounds {
-  double x = 0, y = 0, w = 0, h = 0;
-};
 
 Bounds bounds_of(const nlohmann::json& node) {
   return {node["x"].get<double>(), node["y"].get<double>(), node["w"].get<double>(),
@@ -160,100 +159,10 @@ std::optional<MarkedPicture> marked_picture(const std::vector<std::string>& tree
   return std::nullopt;
 }
 
-struct PixelSize {
-  int w = 0, h = 0;
-};
-
-// A PNG's size from its header, read apart from the app's own picture reader.
-PixelSize png_size(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char header[24] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + 12), 4), "IHDR") << file;
-  auto number = [&header](int at) {
-    return static_cast<int>(header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
-                            header[at + 3]);
-  };
-  return {number(16), number(20)};
-}
-
-// Where the marker must lie for `word`: the word's box carried from the picture's pixels
-// to the picture as drawn, with the marker's 4 units to spare all round, kept on the picture.
-Bounds marker_for(const VoiceWord& word, const Bounds& drawn, PixelSize pixels) {
-  constexpr double kSpare = 4;
-  const double per_x = drawn.w / pixels.w, per_y = drawn.h / pixels.h;
-  const double left = std::max(drawn.x, drawn.x + word.x * per_x - kSpare);
-  const double top = std::max(drawn.y, drawn.y + word.y * per_y - kSpare);
-  const double right = std::min(drawn.x + drawn.w, drawn.x + (word.x + word.w) * per_x + kSpare);
-  const double bottom = std::min(drawn.y + drawn.h, drawn.y + (word.y + word.h) * per_y + kSpare);
-  return {left, top, right - left, bottom - top};
-}
-
-// More than one step of the driver's frame clock: around a checked time the same word (or
-// none) must be spoken this long either side, so that the step cannot decide the answer.
-constexpr int kSlackMs = 40;
-
-// The one word whose [start, end) holds t, or none; nothing when that changes within the
-// slack around t or two words are spoken at once.
-std::optional<const VoiceWord*> steady_word(const std::vector<VoiceWord>& words, int t) {
-  std::optional<const VoiceWord*> steady;
-  for (int at : {t - kSlackMs, t, t + kSlackMs}) {
-    const VoiceWord* spoken = nullptr;
-    int count = 0;
-    for (const VoiceWord& w : words) {
-      if (w.start_ms <= at && at < w.end_ms) {
-        spoken = &w;
-        ++count;
-      }
-    }
-    if (count > 1 || (steady && *steady != spoken)) return std::nullopt;
-    steady = spoken;
-  }
-  return steady;
-}
-
-struct Checkpoint {
-  int t = 0;                        // ms after the narration began
-  const VoiceWord* word = nullptr;  // none: between words
-};
-
-// The middles of a few words spread over the page and of its longest pause, all before
-// `before_ms` (the question page moves on by itself after four seconds).
-std::vector<Checkpoint> checkpoints(const std::vector<VoiceWord>& words, int before_ms) {
-  constexpr std::size_t kWords = 5;
-  std::vector<Checkpoint> out;
-  for (std::size_t i = 0; i < kWords; ++i) {
-    for (std::size_t at = i * words.size() / kWords; at < words.size(); ++at) {
-      const VoiceWord& w = words[at];
-      const int middle = (w.start_ms + w.end_ms) / 2;
-      if (middle >= before_ms) break;
-      if (steady_word(words, middle) == &w) {
-        if (out.empty() || out.back().word != &w) out.push_back({middle, &w});
-        break;
-      }
-    }
-  }
-  std::optional<int> pause;
-  int longest = 0;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    const int middle = (words[i - 1].end_ms + words[i].start_ms) / 2;
-    const int length = words[i].start_ms - words[i - 1].end_ms;
-    if (middle < before_ms && length > longest && steady_word(words, middle) == nullptr) {
-      pause = middle;
-      longest = length;
-    }
-  }
-  if (pause) out.push_back({*pause, nullptr});
-  std::sort(out.begin(), out.end(),
-            [](const Checkpoint& a, const Checkpoint& b) { return a.t < b.t; });
-  return out;
-}
-
 // One narrated page of a built-in question, as the script reads it.
 struct NarratedPage {
   std::string scene;
   std::string stem;  // the picture's, e.g. "pdx3"
-  int before_ms = std::numeric_limits<int>::max();
   PixelSize pixels;
   std::vector<VoiceWord> words;
   std::vector<Checkpoint> checks;
@@ -261,7 +170,7 @@ struct NarratedPage {
 
 NarratedPage narrated_page(const fs::path& folder, const std::string& scene,
                            const std::string& stem, int before_ms) {
-  NarratedPage page{scene, stem, before_ms, png_size(folder / (stem + ".png")), {}, {}};
+  NarratedPage page{scene, stem, px::test::png_size(folder / (stem + ".png")), {}, {}};
   std::ifstream in(folder / (stem + "_voice.txt"), std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   auto timing = px::test::read_voice_timing(text, page.pixels.w, page.pixels.h);
@@ -270,7 +179,7 @@ NarratedPage narrated_page(const fs::path& folder, const std::string& scene,
     return page;
   }
   page.words = std::get<std::vector<VoiceWord>>(std::move(timing));
-  page.checks = checkpoints(page.words, before_ms);
+  page.checks = px::test::checkpoints(page.words, before_ms);
   return page;
 }
 
@@ -297,7 +206,7 @@ void expect_marker(const std::vector<std::string>& tree, const std::string& pict
     return;
   }
   ASSERT_TRUE(marked->marker) << "the marker is hidden";
-  const Bounds want = marker_for(*check.word, marked->drawn, page.pixels);
+  const Bounds want = px::test::marker_for(*check.word, marked->drawn, page.pixels);
   EXPECT_NEAR(marked->marker->x, want.x, 1);
   EXPECT_NEAR(marked->marker->y, want.y, 1);
   EXPECT_NEAR(marked->marker->w, want.w, 1);
@@ -325,7 +234,7 @@ TEST(ReadAloudDriver, BuiltinPagesFollowTheirCommittedNarration) {
     ASSERT_GT(last, 0);
     // The question page moves on after four seconds; its checks keep clear of that.
     const NarratedPage pages[] = {
-        narrated_page(dir, "page1st", "home", 4000 - kSlackMs),
+        narrated_page(dir, "page1st", "home", 4000 - px::test::kFrameSlackMs),
         narrated_page(dir, "quespage", "pdx" + std::to_string(last),
                       std::numeric_limits<int>::max()),
         narrated_page(dir, "truthpage2", "truth1", std::numeric_limits<int>::max()),
