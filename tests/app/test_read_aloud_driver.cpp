@@ -1,20 +1,27 @@
 // Read-aloud as the headless driver shows it, through the real binary: with the setting
 // stored on, the question page's narration appears in `audio` as a voice, the marker in
 // `tree` lies on the word spoken at each wait, the replay button starts it over and
-// leaving the page stops it.
+// leaving the page stops it. Every built-in question is read so over its own narration:
+// the question page, a pondrix page and the truth page follow their committed timing files.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "shell/settings.h"
 #include "tests/app/pondrix_process.h"
+#include "tests/support/narration_checks.h"
 #include "tests/support/resources_without.h"
 
 namespace pondrix::test {
@@ -75,10 +82,13 @@ std::vector<std::string> voice(const std::vector<std::string>& audio) {
 }
 
 TEST(ReadAloudDriver, AudioAndTreeFollowTheTimingFile) {
-  ResourcesWithout resources({});
-  const fs::path zebra = resources.path() / "Free Ch Img/Zebra";
-  std::ofstream(zebra / "home_voice.txt", std::ios::binary) << kTiming;
-  fs::copy_file(build_resources_dir() / "sound/Claps.mp3", zebra / "home_voice.mp3");
+  // The first pondrix, which the page leads to, as without narration: only the question's
+  // voice is heard.
+  ResourcesWithout resources(
+      {"Free Ch Img/Zebra/pdx1_voice.mp3", "Free Ch Img/Zebra/pdx1_voice.txt"});
+  std::ofstream(resources.own("Free Ch Img/Zebra/home_voice.txt"), std::ios::binary) << kTiming;
+  fs::copy_file(build_resources_dir() / "sound/Claps.mp3",
+                resources.own("Free Ch Img/Zebra/home_voice.mp3"));
   PondrixProcess pondrix;
   std::ofstream(pondrix.folder() / "documents/read_aloud.txt") << "on\n";
 
@@ -110,6 +120,154 @@ TEST(ReadAloudDriver, AudioAndTreeFollowTheTimingFile) {
   EXPECT_EQ(marker(answers["at replay 600"]), "244,113 187x78");
   EXPECT_EQ(voice(answers["at left"]), std::vector<std::string>{"stop " + sound});
   EXPECT_EQ(answers["at left"].back(), "quespage");
+}
+
+// The built-in questions over their own narration ---------------------------------------
+
+using px::test::Bounds;
+using px::test::Checkpoint;
+using px::test::PixelSize;
+using px::test::VoiceWord;
+
+Bounds bounds_of(const nlohmann::json& node) {
+  return {node["x"].get<double>(), node["y"].get<double>(), node["w"].get<double>(),
+          node["h"].get<double>()};
+}
+
+// The marker and the picture it lies on, from a `tree` answer. The marker is put just
+// above its picture, so the picture is the line before it.
+struct MarkedPicture {
+  std::string picture;  // as the screen asked for it
+  Bounds drawn;
+  std::optional<Bounds> marker;  // none while no word is spoken
+};
+
+std::optional<MarkedPicture> marked_picture(const std::vector<std::string>& tree) {
+  nlohmann::json before;
+  for (const auto& line : tree) {
+    if (line.empty() || line.front() != '{') continue;
+    auto node = nlohmann::json::parse(line);
+    if (node["name"] != "read_aloud_marker") {
+      before = std::move(node);
+      continue;
+    }
+    if (!before.is_object() || !before["image"].is_string()) return std::nullopt;
+    MarkedPicture found{before["image"].get<std::string>(), bounds_of(before), std::nullopt};
+    if (node["visible"].get<bool>()) found.marker = bounds_of(node);
+    return found;
+  }
+  return std::nullopt;
+}
+
+// One narrated page of a built-in question, as the script reads it.
+struct NarratedPage {
+  std::string scene;
+  std::string stem;  // the picture's, e.g. "pdx3"
+  PixelSize pixels;
+  std::vector<VoiceWord> words;
+  std::vector<Checkpoint> checks;
+};
+
+NarratedPage narrated_page(const fs::path& folder, const std::string& scene,
+                           const std::string& stem, int before_ms) {
+  NarratedPage page{scene, stem, px::test::png_size(folder / (stem + ".png")), {}, {}};
+  std::ifstream in(folder / (stem + "_voice.txt"), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  auto timing = px::test::read_voice_timing(text, page.pixels.w, page.pixels.h);
+  if (const auto* why = std::get_if<std::string>(&timing)) {
+    ADD_FAILURE() << folder / stem << ": " << *why;
+    return page;
+  }
+  page.words = std::get<std::vector<VoiceWord>>(std::move(timing));
+  page.checks = px::test::checkpoints(page.words, before_ms);
+  return page;
+}
+
+// The script's part for one page: open it, then a `tree` at each checked time.
+std::string read_page(const NarratedPage& page) {
+  std::string script = "go " + page.scene + "\necho at " + page.stem + " start\naudio\n";
+  int now = 0;
+  for (std::size_t i = 0; i < page.checks.size(); ++i) {
+    script += "wait " + std::to_string(page.checks[i].t - now) + "\n";
+    script += "echo at " + page.stem + " " + std::to_string(i) + "\ntree\n";
+    now = page.checks[i].t;
+  }
+  return script;
+}
+
+void expect_marker(const std::vector<std::string>& tree, const std::string& picture,
+                   const NarratedPage& page, const Checkpoint& check) {
+  SCOPED_TRACE(std::to_string(check.t) + " ms, " + (check.word ? check.word->word : "a pause"));
+  const auto marked = marked_picture(tree);
+  ASSERT_TRUE(marked) << "no marker above a picture";
+  EXPECT_EQ(marked->picture, picture);
+  if (!check.word) {
+    EXPECT_FALSE(marked->marker) << "the marker shows between words";
+    return;
+  }
+  ASSERT_TRUE(marked->marker) << "the marker is hidden";
+  const Bounds want = px::test::marker_for(*check.word, marked->drawn, page.pixels);
+  EXPECT_NEAR(marked->marker->x, want.x, 1);
+  EXPECT_NEAR(marked->marker->y, want.y, 1);
+  EXPECT_NEAR(marked->marker->w, want.w, 1);
+  EXPECT_NEAR(marked->marker->h, want.h, 1);
+}
+
+// The built-in questions: folders with a question page, by name.
+std::vector<std::string> builtin_questions() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(build_resources_dir() / "Free Ch Img"))
+    if (fs::exists(entry.path() / "home.png")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReadAloudDriver, BuiltinPagesFollowTheirCommittedNarration) {
+  const auto questions = builtin_questions();
+  ASSERT_FALSE(questions.empty());
+  for (const std::string& name : questions) {
+    SCOPED_TRACE(name);
+    const std::string folder = "Free Ch Img/" + name + "/";
+    const fs::path dir = build_resources_dir() / folder;
+    int last = 0;
+    while (fs::exists(dir / ("pdx" + std::to_string(last + 1) + ".png"))) ++last;
+    ASSERT_GT(last, 0);
+    // The question page moves on after four seconds; its checks keep clear of that.
+    const NarratedPage pages[] = {
+        narrated_page(dir, "page1st", "home", 4000 - px::test::kFrameSlackMs),
+        narrated_page(dir, "quespage", "pdx" + std::to_string(last),
+                      std::numeric_limits<int>::max()),
+        narrated_page(dir, "truthpage2", "truth1", std::numeric_limits<int>::max()),
+    };
+    std::string script = "set blk_nm \"2013free\"\nset sel_dr_nm \"" + folder + "\"\naudio\n";
+    for (const NarratedPage& page : pages) {
+      ASSERT_GE(page.checks.size(), 3u) << page.stem << " has too few words to check";
+      if (page.scene == "quespage") script += "set scr_coun " + std::to_string(last) + "\n";
+      script += read_page(page);
+    }
+    script += "go main_index\necho at end\naudio\n";
+
+    PondrixProcess pondrix;
+    std::ofstream(pondrix.folder() / "documents/read_aloud.txt") << "on\n";
+    const auto result = pondrix.run(script, {"--resources", build_resources_dir().string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    auto answers = sections(result.out);
+
+    std::string before;  // the voice of the page before
+    for (const NarratedPage& page : pages) {
+      SCOPED_TRACE(page.stem);
+      const std::string sound = folder + page.stem + "_voice.mp3";
+      std::vector<std::string> events;
+      if (!before.empty()) events.push_back("stop " + before);
+      events.insert(events.end(), {"load " + sound, "play " + sound});
+      EXPECT_EQ(voice(answers["at " + page.stem + " start"]), events);
+      for (std::size_t i = 0; i < page.checks.size(); ++i)
+        expect_marker(answers["at " + page.stem + " " + std::to_string(i)],
+                      folder + page.stem + ".png", page, page.checks[i]);
+      before = sound;
+    }
+    EXPECT_EQ(voice(answers["at end"]), std::vector<std::string>{"stop " + before});
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// What the read-aloud tests share: the app on the harness over the checkout's resources,
-// into which a test writes a page's narration (a timing file it writes by hand and a real
-// MP3 of the resources under the narration's name), with read-aloud on or off as stored
-// by the setting itself; readings of the voice's audio events and of the marker.
+// What the read-aloud tests share: the app on the harness over the checkout's resources
+// with the Zebra's own narration left out, into which a test writes a page's narration (a
+// timing file it writes by hand and a real MP3 of the resources under the narration's
+// name), with read-aloud on or off as stored by the setting itself; readings of the
+// voice's audio events and of the marker.
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,17 @@ inline const char* const kZebraQuestionTiming =
     "2300 3000 324 188 255 90 stripes\n"
     "3000 3400 594 188 41 90 ?\n";
 
+// The Zebra's pages as without narration: each test gives a page the narration it needs.
+inline std::vector<std::string> zebra_voice_files() {
+  std::vector<std::string> files;
+  for (std::string stem : {"home", "pdx1", "pdx2", "pdx3", "pdx4", "pdx5", "pdx6", "truth1"})
+    for (const char* ending : {"_voice.mp3", "_voice.txt"}) files.push_back(kZebra + stem + ending);
+  return files;
+}
+
 class ReadAloudTest : public ::testing::Test {
  protected:
-  ReadAloudTest() : resources_({}), h_(std::make_unique<AppHarness>(options())) {}
+  ReadAloudTest() : resources_(zebra_voice_files()), h_(std::make_unique<AppHarness>(options())) {}
 
   HarnessOptions options() { return {.resources = resources_.path()}; }
   AppHarness& h() { return *h_; }
@@ -46,18 +55,18 @@ class ReadAloudTest : public ::testing::Test {
   void read_aloud(bool on) { ASSERT_TRUE(set_read_aloud(h().platform().files(), on)); }
 
   // `<folder><stem>_voice.txt` with `timing`, and the clap sound as `<stem>_voice.mp3`,
-  // below `root` (the resources or the documents directory).
+  // below the documents directory `root`.
   static void write_voice(const std::filesystem::path& root, const std::string& folder,
                           const std::string& stem, const std::string& timing) {
     const auto dir = root / folder;
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / (stem + "_voice.txt"), std::ios::binary) << timing;
-    std::filesystem::copy_file(std::filesystem::path(build_resources_dir()) / "sound/Claps.mp3",
-                               dir / (stem + "_voice.mp3"),
-                               std::filesystem::copy_options::overwrite_existing);
+    write_voice_files(dir / (stem + "_voice.txt"), dir / (stem + "_voice.mp3"), timing);
   }
+  // The same for the Zebra's page `stem` in the resources, in files of the test's own.
   void write_builtin_voice(const std::string& stem, const std::string& timing) {
-    write_voice(resources_.path(), kZebra, stem, timing);
+    const std::string base = kZebra + stem;
+    write_voice_files(resources_.own(base + "_voice.txt"), resources_.own(base + "_voice.mp3"),
+                      timing);
   }
 
   void open_builtin(const std::string& scene, int position = 1) {
@@ -94,6 +103,14 @@ class ReadAloudTest : public ::testing::Test {
   void advance_to(int64_t from, int64_t t) { h().advance(from + t - h().backend().now_ms()); }
 
  private:
+  static void write_voice_files(const std::filesystem::path& timing_file,
+                                const std::filesystem::path& sound_file,
+                                const std::string& timing) {
+    std::ofstream(timing_file, std::ios::binary) << timing;
+    std::filesystem::copy_file(std::filesystem::path(build_resources_dir()) / "sound/Claps.mp3",
+                               sound_file, std::filesystem::copy_options::overwrite_existing);
+  }
+
   ResourcesWithout resources_;
   std::unique_ptr<AppHarness> h_;
 };

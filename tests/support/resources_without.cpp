@@ -19,4 +19,11 @@ ResourcesWithout::ResourcesWithout(const std::vector<std::string>& missing) {
   }
 }
 
+std::filesystem::path ResourcesWithout::own(const std::string& relative) const {
+  const std::filesystem::path file = dir_.path() / relative;
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file.parent_path());
+  return file;
+}
+
 }  // namespace pondrix::test

@@ -17,6 +17,10 @@ class ResourcesWithout {
   explicit ResourcesWithout(const std::vector<std::string>& missing);
   const std::filesystem::path& path() const { return dir_.path(); }
 
+  // Where a test puts a file of its own in place of the checkout's `relative`: the link
+  // is taken away first, so that writing there never reaches the checkout's file.
+  std::filesystem::path own(const std::string& relative) const;
+
  private:
   px::test::TempDir dir_;
 };
