@@ -12,4 +12,8 @@ namespace pondrix::content {
 // Empty when the address is missing or of another family.
 std::string client_key(const sockaddr* address);
 
+// The address as inet_ntop writes it, an IPv4 client of a dual-stack socket as IPv4;
+// empty when missing or of another family.
+std::string canonical_address(const sockaddr* address);
+
 }  // namespace pondrix::content

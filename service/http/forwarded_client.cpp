@@ -66,26 +66,6 @@ std::string canonical_address(std::string_view text) {
   return parsed ? canonical_address(reinterpret_cast<const sockaddr*>(&*parsed)) : std::string();
 }
 
-std::string canonical_address(const sockaddr* address) {
-  if (address == nullptr) return {};
-  std::array<char, INET6_ADDRSTRLEN> text{};
-  if (address->sa_family == AF_INET) {
-    sockaddr_in v4{};
-    std::memcpy(&v4, address, sizeof v4);
-    if (::inet_ntop(AF_INET, &v4.sin_addr, text.data(), text.size()) == nullptr) return {};
-    return text.data();
-  }
-  if (address->sa_family != AF_INET6) return {};
-  sockaddr_in6 v6{};
-  std::memcpy(&v6, address, sizeof v6);
-  const bool mapped = IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr);
-  const void* bytes = mapped ? static_cast<const void*>(&v6.sin6_addr.s6_addr[12]) : &v6.sin6_addr;
-  if (::inet_ntop(mapped ? AF_INET : AF_INET6, bytes, text.data(), text.size()) == nullptr) {
-    return {};
-  }
-  return text.data();
-}
-
 std::string client_key_of(const std::string& canonical) {
   const std::optional<sockaddr_storage> parsed = parse_address(canonical);
   return parsed ? client_key(reinterpret_cast<const sockaddr*>(&*parsed)) : std::string();

@@ -8,6 +8,8 @@
 
 #include <sys/socket.h>
 
+#include "service/http/client_address.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,6 @@ namespace pondrix::content {
 // An address as one text: IPv4 dotted, IPv6 as inet_ntop writes it, an IPv4-mapped
 // IPv6 address as its IPv4 form. Empty for anything that is not a bare address.
 std::string canonical_address(std::string_view text);
-std::string canonical_address(const sockaddr* address);
 
 // The same address in the form the per-client limits count by (see client_key).
 std::string client_key_of(const std::string& canonical);

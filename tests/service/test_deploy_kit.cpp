@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint16_t announced_port(const ServingTool& serving) {
-  std::smatch match;
-  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
-  if (!std::regex_match(serving.first_line(), match, announced)) return 0;
-  return static_cast<uint16_t>(std::stoi(match[1]));
-}
-
 ToolRun backup(const fs::path& data, const std::string& store, const fs::path& dest) {
   return run_program({(fs::path(PONDRIX_DEPLOY_DIR) / "pondrix-content-backup").string(),
                       data.string(), store, dest.string()});
@@ -181,7 +174,7 @@ TEST(DeployKitTest, ASqliteBackupRestoresAServingDataFolder) {
   const std::string store = "sqlite:" + (data / "content.sqlite").string();
   {
     ServingTool serving({"serve", "--data", data.str(), "--port", "0"});
-    const uint16_t port = announced_port(serving);
+    const uint16_t port = serving.port();
     ASSERT_NE(port, 0) << serving.first_line();
     for (int i = 0; i < 3; ++i)
       ASSERT_EQ(http_get(port, "/update_likes.php?block_nm=sea").status, 200);
@@ -202,7 +195,7 @@ TEST(DeployKitTest, ASqliteBackupRestoresAServingDataFolder) {
   fs::copy(newest_copy(dest.path(), ".sqlite"), restored / "content.sqlite");
   fs::copy(dest / "files", restored / "files", fs::copy_options::recursive);
   ServingTool serving({"serve", "--data", restored.str(), "--port", "0"});
-  const uint16_t port = announced_port(serving);
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   const std::string catalogue = http_get(port, "/get_block.php?id=").body;
   EXPECT_NE(catalogue.find("\"name\":\"sky\""), std::string::npos) << catalogue.substr(0, 300);

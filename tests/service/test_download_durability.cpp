@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -66,13 +65,6 @@ class DownloadDurabilityTest : public ::testing::TestWithParam<StoreKind> {
     return args;
   }
 
-  static uint16_t port_of(const ServingTool& serving) {
-    std::smatch match;
-    const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
-    if (!std::regex_match(serving.first_line(), match, announced)) return 0;
-    return static_cast<uint16_t>(std::stoi(match[1]));
-  }
-
   // Clients that alternate likes and index downloads on kept-alive connections until
   // told to stop, the server goes away, or their bound is reached.
   void start_load(uint16_t port) {
@@ -121,7 +113,7 @@ class DownloadDurabilityTest : public ::testing::TestWithParam<StoreKind> {
 
 TEST_P(DownloadDurabilityTest, KilledOutrightItLosesNoLikeAndOnlyTheLastWindowOfDownloads) {
   ServingTool serving(with_store({"serve", "--port", "0"}));
-  const uint16_t port = port_of(serving);
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   start_load(port);
   std::this_thread::sleep_for(4 * kWindow);
@@ -142,7 +134,7 @@ TEST_P(DownloadDurabilityTest, KilledOutrightItLosesNoLikeAndOnlyTheLastWindowOf
 
 TEST_P(DownloadDurabilityTest, StoppedBySigtermItLosesNothing) {
   ServingTool serving(with_store({"serve", "--port", "0"}));
-  const uint16_t port = port_of(serving);
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   start_load(port);
   std::this_thread::sleep_for(2 * kWindow);

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
 #include "service/authoring/package_publisher.h"
@@ -42,13 +41,6 @@ bool fill_up(const fs::path& file) {
   return full;
 }
 
-uint16_t announced_port(const std::string& line) {
-  std::smatch match;
-  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
-  if (!std::regex_match(line, match, announced)) return 0;
-  return static_cast<uint16_t>(std::stoi(match[1]));
-}
-
 std::string registration() {
   return nlohmann::json{{"request",
                          {{"application", "1A2B3-4C5D6"},
@@ -70,7 +62,7 @@ TEST(FullDiskTest, RegistrationsGiveWayToCountsAndDownloadsOutliveThem) {
   write_author_folder(sources / "sky", folder_recipe("sky"));
   ASSERT_TRUE(add_package(data, sources / "sky").ok());
   ServingTool serving({"serve", "--data", data.string(), "--port", "0"});
-  const uint16_t port = announced_port(serving.first_line());
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
 
   EXPECT_EQ(http_post(port, "/json/1.3/registerDevice", registration()).status, 503);

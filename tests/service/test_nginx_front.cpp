@@ -9,7 +9,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <thread>
 
 #include "service/store/store_factory.h"
@@ -25,13 +24,6 @@ namespace pondrix::content::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-uint16_t announced_port(const ServingTool& serving) {
-  std::smatch match;
-  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
-  if (!std::regex_match(serving.first_line(), match, announced)) return 0;
-  return static_cast<uint16_t>(std::stoi(match[1]));
-}
 
 // Two ports for nginx that differ, each free a moment ago.
 std::pair<uint16_t, uint16_t> two_free_ports() {
@@ -79,7 +71,7 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
       processes.push_back(std::make_unique<ServingTool>(std::vector<std::string>{
           "serve", "--data", data.str(), "--store", store, "--port", "0", "--accel-redirect",
           "/.archives/", "--trusted-proxy", "127.0.0.1"}));
-      ports.push_back(announced_port(*processes.back()));
+      ports.push_back(processes.back()->port());
       ASSERT_NE(ports.back(), 0) << processes.back()->first_line();
     }
     const auto [http_port, https_port] = two_free_ports();

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "service/authoring/package_publisher.h"
@@ -23,13 +22,6 @@
 
 namespace pondrix::content::test {
 namespace {
-
-uint16_t port_of(const ServingTool& serving) {
-  std::smatch match;
-  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
-  if (!std::regex_match(serving.first_line(), match, announced)) return 0;
-  return static_cast<uint16_t>(std::stoi(match[1]));
-}
 
 class PostgresServiceTest : public ::testing::Test {
  protected:
@@ -54,8 +46,8 @@ TEST_F(PostgresServiceTest, TwoServeProcessesShareOneStore) {
       << "the catalogue went to the SQLite file, not the --store";
   ServingTool first({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
   ServingTool second({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
-  const uint16_t first_port = port_of(first);
-  const uint16_t second_port = port_of(second);
+  const uint16_t first_port = first.port();
+  const uint16_t second_port = second.port();
   ASSERT_NE(first_port, 0) << first.first_line();
   ASSERT_NE(second_port, 0) << second.first_line();
 
@@ -95,7 +87,7 @@ TEST_F(PostgresServiceTest, NoAnsweredLikeIsLostWhenTheProcessIsKilled) {
   write_author_folder(source / "sea", folder_recipe("sea", {"Why is the sea salty?"}));
   ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
   ServingTool serving({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
-  const uint16_t port = port_of(serving);
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
 
   const std::string like = "GET /update_likes.php?block_nm=sea HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
-
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
@@ -15,13 +13,6 @@
 
 namespace pondrix::content::test {
 namespace {
-
-uint16_t port_of(const ServingTool& serving) {
-  std::smatch match;
-  const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/)");
-  if (!std::regex_match(serving.first_line(), match, announced)) return 0;
-  return static_cast<uint16_t>(std::stoi(match[1]));
-}
 
 // The default store in the data folder, or a PostgreSQL database given with --store.
 class UnpublishTest : public ::testing::TestWithParam<bool> {
@@ -52,7 +43,7 @@ TEST_P(UnpublishTest, ThePackageLeavesEveryListingAndItsArchivesStay) {
   const std::vector<std::string> options = where();
   serve.insert(serve.end(), options.begin(), options.end());
   ServingTool serving(serve);
-  const uint16_t port = port_of(serving);
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   ASSERT_NE(http_get(port, "/get_block.php?id=").body.find("\"sea\""), std::string::npos);
   ASSERT_EQ(http_get(port, "/update_likes.php?block_nm=sea").status, 200);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <stdexcept>
 
 #include "tests/service/author_folder_builder.h"
@@ -121,6 +122,13 @@ int ServingTool::stop(int signal_number) {
   const int code = wait_for(pid_);
   pid_ = -1;
   return code;
+}
+
+uint16_t ServingTool::port() const {
+  std::smatch match;
+  static const std::regex announced(R"(listening on http://127\.0\.0\.1:(\d+)/.*)");
+  if (!std::regex_match(first_line_, match, announced)) return 0;
+  return static_cast<uint16_t>(std::stoi(match[1]));
 }
 
 }  // namespace pondrix::content::test
