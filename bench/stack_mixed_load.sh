@@ -7,8 +7,9 @@
 # it and started again two seconds later. A poller asks /healthz through nginx five
 # times a second.
 #
-# Checks: no answered like or counted download is lost (the store's counts grew by at
-# least the likes and index fetches answered 200, less the index archives a process
+# Checks: no answered like is lost and no counted download but the killed process's
+# last flush window (the store's counts grew by at least the likes, and the index
+# fetches answered 200 less a second of them, less the index archives a process
 # logged as served uncounted while the store refused the count); while one process
 # was away the other answered every health check; the health checks reported the
 # database's outage and recovered from it. A request that met a dying process is sent to the
@@ -155,7 +156,13 @@ echo "likes: +$likes_grew stored, ${answered[like]:-0} answered 200 (excess $((l
 echo "downloads: +$downloads_grew stored, ${answered[index]:-0} answered 200, of them $uncounted" \
   "served uncounted while the store failed (excess $((downloads_grew - counted_answers)))"
 [ "$likes_grew" -ge "${answered[like]:-0}" ] || fail "answered likes were lost"
-[ "$downloads_grew" -ge "$counted_answers" ] || fail "counted downloads were lost"
+# Downloads are tallied in memory and written within a second: the process killed
+# outright loses what it tallied in its last window, at most a second of its index
+# fetches, bounded here by a second of the whole stack's. No other loss is allowed.
+window_loss=0
+[ "$store_kind" = postgresql ] && window_loss=$(((${answered[index]:-0} + seconds - 1) / seconds))
+echo "downloads the killed process may have lost with its last window: at most $window_loss"
+[ "$downloads_grew" -ge $((counted_answers - window_loss)) ] || fail "counted downloads were lost"
 
 health_total="$(wc -l <"$STACK_WORK/health.log")"
 echo "health checks: $health_total; by status: $(awk '{n[$2]++} END {for (s in n) printf "%s x%d ", s, n[s]}' "$STACK_WORK/health.log")"

@@ -159,18 +159,20 @@ Reply ContentRoutes::metrics_page(const Request& request) {
 
 // Every read reply is built from the store once per store version and kept; the
 // catalogue once for every id, each reply a page of it, its counts read again at
-// most once a refresh.
+// most once a refresh. The version is the store's recent one: a store that is told of
+// changes answers it without a round trip.
 Reply ContentRoutes::get_block(const Request& request) {
   const AfterId after = parse_after_id(query_value(request, "id"));
   if (after.matches_nothing) return json_reply(200, kNoData);
   const SharedCatalogue catalogue = cache_.catalogue(
-      store_.version(), [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); },
+      store_.recent_version(),
+      [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); },
       [&] { return store_.counters(); });
   return shared_json_reply(200, catalogue->page_after(after.id));
 }
 
 Reply ContentRoutes::get_counters() {
-  return shared_json_reply(200, cache_.body(CachedReply::kCounters, store_.version(), [&] {
+  return shared_json_reply(200, cache_.body(CachedReply::kCounters, store_.recent_version(), [&] {
     return counter_records_json(store_.counters());
   }));
 }
@@ -185,11 +187,12 @@ void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) 
 }
 
 Reply ContentRoutes::get_questions() {
-  return shared_json_reply(200, cache_.body(CachedReply::kOpenQuestions, store_.version(), [&] {
-    const std::vector<OpenQuestion> questions = store_.open_questions();
-    if (questions.empty()) return std::string(kNoData);
-    return open_question_records_json(questions);
-  }));
+  return shared_json_reply(200,
+                           cache_.body(CachedReply::kOpenQuestions, store_.recent_version(), [&] {
+                             const std::vector<OpenQuestion> questions = store_.open_questions();
+                             if (questions.empty()) return std::string(kNoData);
+                             return open_question_records_json(questions);
+                           }));
 }
 
 Reply ContentRoutes::register_device(const Request& request) {
@@ -229,7 +232,9 @@ void ContentRoutes::archive(const Request& request, bool head, const ReplyDone& 
                                         head ? std::string_view() : accel_redirect_);
   // Only a published package's archives go out: a folder without its catalogue row
   // is what an interrupted publication left, and it is removed at the next start.
-  if (store_.name_taken_by(name->package) != name->package) return done(not_found());
+  if (!published_.contains(store_.recent_version(), name->package,
+                           [&] { return store_.package_names(); }))
+    return done(not_found());
   // A fetch that begins the index archive is one install of the package. It is tallied
   // and the file goes out at once: the store writes the tally within a second, and keeps
   // it through a busy or failing store until it can.

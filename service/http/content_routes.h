@@ -12,11 +12,12 @@
 #include <string_view>
 
 #include "service/http/archive_reply.h"
+#include "service/http/published_names.h"
 #include "service/http/registration_limit.h"
 #include "service/http/reply.h"
 #include "service/http/reply_cache.h"
-#include "service/store/archive_store.h"
 #include "service/http/request_metrics.h"
+#include "service/store/archive_store.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -78,6 +79,7 @@ class ContentRoutes {
   std::filesystem::path app_root_;
   std::string accel_redirect_;
   ReplyCache cache_;
+  PublishedNames published_;
   RegistrationLimit registration_limit_;
   RequestMetrics metrics_;
 };

@@ -95,6 +95,13 @@ class ContentStore {
   // so they leave it alone: a reader of counts reads them again when it wants them
   // newer. Read it before the reads it is to stand for.
   virtual uint64_t version() = 0;
+  // The version for a request's cached replies, which a backend may keep between
+  // calls instead of asking the store each time: a change committed by another
+  // process shows in it within a moment (at once where there is nothing to keep, as
+  // with SQLite's local file; PostgreSQL is told by a notification, normally within a
+  // millisecond, and looks again at least once a second), one committed by this
+  // process at once. A health check asks version(), which always asks the store.
+  virtual uint64_t recent_version() { return version(); }
 
   // Active packages with an id above after_id (all active ones without it), by id.
   // An unpublished package is never among them.
@@ -134,6 +141,10 @@ class ContentStore {
   // The published name that equals name without regard to case, if any: a device
   // whose file system ignores case would keep both packages in one folder.
   virtual std::optional<std::string> name_taken_by(std::string_view name) = 0;
+  // The exact names of every package, listed, hidden or unpublished: those whose
+  // archives are served. Read once per version and kept, so that an archive request
+  // does not ask the store whether its package is published.
+  virtual std::vector<std::string> package_names() = 0;
 
   virtual std::vector<OpenQuestion> open_questions() = 0;
   virtual int64_t add_open_question(std::string_view question, std::string_view status) = 0;

@@ -118,4 +118,17 @@ bool PgConnection::reusable() const {
   return healthy() && PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 
+int PgConnection::socket() const {
+  return PQsocket(conn_);
+}
+
+bool PgConnection::take_notifications(std::vector<std::string>& payloads) {
+  if (!still_open()) return false;
+  while (PGnotify* notify = PQnotifies(conn_)) {
+    payloads.emplace_back(notify->extra);
+    PQfreemem(notify);
+  }
+  return true;
+}
+
 }  // namespace pondrix::content

@@ -46,6 +46,11 @@ class PgConnection {
   // Reads what the server sent meanwhile without waiting: false when it has closed
   // the connection (a restart or shutdown says so before it goes).
   bool still_open();
+  // The socket to wait on for what the server sends unasked (notifications).
+  int socket() const;
+  // Reads what the server sent unasked and adds the payloads of its notifications to
+  // payloads, oldest first: false when the connection has closed.
+  bool take_notifications(std::vector<std::string>& payloads);
   // Healthy and inside no transaction: fit to be handed to the next request.
   bool reusable() const;
 

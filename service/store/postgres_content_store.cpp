@@ -52,7 +52,10 @@ constexpr const char* kHoldPublications = "LOCK TABLE package IN SHARE ROW EXCLU
 }  // namespace
 
 PostgresContentStore::PostgresContentStore(const std::string& uri, const StoreOptions& options)
-    : pool_(uri, options.busy_timeout_ms, options.read_only), read_only_(options.read_only) {
+    : uri_(uri),
+      lock_timeout_ms_(options.busy_timeout_ms),
+      pool_(uri, options.busy_timeout_ms, options.read_only),
+      read_only_(options.read_only) {
   {
     auto connection = pool_.acquire();
     if (!options.read_only) ensure_postgres_schema(*connection);
@@ -68,6 +71,22 @@ uint64_t PostgresContentStore::version() {
   auto connection = pool_.acquire();
   const PgResult result = connection->exec("SELECT version FROM store_version");
   return result.rows() == 1 ? static_cast<uint64_t>(result.number(0, 0)) : 0;
+}
+
+// Only a serve process asks for it, so only a serve process keeps a listening
+// connection; the authoring commands read the row.
+uint64_t PostgresContentStore::recent_version() {
+  std::call_once(listener_started_, [this] {
+    listener_ = std::make_unique<PgVersionListener>(uri_, lock_timeout_ms_);
+    started_listener_.store(listener_.get(), std::memory_order_release);
+  });
+  if (const std::optional<uint64_t> kept = listener_->current()) return *kept;
+  return version();
+}
+
+void PostgresContentStore::moved_version() {
+  if (PgVersionListener* listener = started_listener_.load(std::memory_order_acquire))
+    listener->moved_here();
 }
 
 std::vector<PackageRecord> PostgresContentStore::packages(
@@ -156,7 +175,7 @@ std::vector<CountResult> PostgresContentStore::write_counts(
 
 bool PostgresContentStore::set_active(std::string_view name, bool active) {
   auto connection = pool_.acquire();
-  return in_transaction(*connection, [&] {
+  const bool done = in_transaction(*connection, [&] {
     const bool changed = connection
                              ->exec(
                                  "UPDATE package SET active = $1 WHERE name = $2 AND "
@@ -166,11 +185,13 @@ bool PostgresContentStore::set_active(std::string_view name, bool active) {
     connection->exec(kBumpVersion);
     return changed;
   });
+  moved_version();
+  return done;
 }
 
 bool PostgresContentStore::unpublish(std::string_view name) {
   auto connection = pool_.acquire();
-  return in_transaction(*connection, [&] {
+  const bool done = in_transaction(*connection, [&] {
     const bool changed =
         connection
             ->exec("UPDATE package SET unpublished = 1 WHERE name = $1 AND unpublished = 0",
@@ -179,12 +200,14 @@ bool PostgresContentStore::unpublish(std::string_view name) {
     if (changed) connection->exec(kBumpVersion);
     return changed;
   });
+  if (done) moved_version();
+  return done;
 }
 
 int64_t PostgresContentStore::publish_package(const NewPackage& package,
                                               const std::function<void()>& place_files) {
   auto connection = pool_.acquire();
-  return in_transaction(*connection, [&] {
+  const int64_t published = in_transaction(*connection, [&] {
     connection->exec(kHoldPublications);
     const PgResult taken = connection->exec(kNameTakenBy, {package.name});
     if (taken.rows() > 0) {
@@ -201,6 +224,8 @@ int64_t PostgresContentStore::publish_package(const NewPackage& package,
     place_files();
     return id;
   });
+  moved_version();
+  return published;
 }
 
 std::optional<std::string> PostgresContentStore::name_taken_by(std::string_view name) {
@@ -208,6 +233,14 @@ std::optional<std::string> PostgresContentStore::name_taken_by(std::string_view 
   const PgResult taken = connection->exec(kNameTakenBy, {std::string(name)});
   if (taken.rows() == 0) return std::nullopt;
   return taken.text(0, 0);
+}
+
+std::vector<std::string> PostgresContentStore::package_names() {
+  auto connection = pool_.acquire();
+  const PgResult result = connection->exec("SELECT name FROM package ORDER BY id");
+  std::vector<std::string> names;
+  for (int row = 0; row < result.rows(); ++row) names.push_back(result.text(row, 0));
+  return names;
 }
 
 std::vector<OpenQuestion> PostgresContentStore::open_questions() {
@@ -224,7 +257,7 @@ std::vector<OpenQuestion> PostgresContentStore::open_questions() {
 int64_t PostgresContentStore::add_open_question(std::string_view question,
                                                 std::string_view status) {
   auto connection = pool_.acquire();
-  return in_transaction(*connection, [&] {
+  const int64_t added = in_transaction(*connection, [&] {
     const int64_t id =
         connection
             ->exec("INSERT INTO open_question (question, status) VALUES ($1, $2) RETURNING id",
@@ -233,6 +266,8 @@ int64_t PostgresContentStore::add_open_question(std::string_view question,
     connection->exec(kBumpVersion);
     return id;
   });
+  moved_version();
+  return added;
 }
 
 // No read returns a registration, so saving one leaves the version as it is.
@@ -339,6 +374,7 @@ void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
     connection->exec(kBumpVersion);
     return 0;
   });
+  moved_version();
 }
 
 }  // namespace pondrix::content

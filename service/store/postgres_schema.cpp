@@ -56,6 +56,19 @@ INSERT INTO store_version (id, version) VALUES (1, 1);
 ALTER TABLE package ADD COLUMN unpublished SMALLINT NOT NULL DEFAULT 0
   CHECK (unpublished IN (0, 1));
 )sql",
+    // Every move of the version tells the listening serve processes the new version at
+    // its commit, so that they need not read the row on every request (see
+    // PgVersionListener).
+    R"sql(
+CREATE FUNCTION notify_store_version() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('pondrix_store_version', NEW.version::text);
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER store_version_moved AFTER UPDATE ON store_version
+  FOR EACH ROW EXECUTE FUNCTION notify_store_version();
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));

@@ -260,6 +260,17 @@ std::optional<std::string> SqliteContentStore::name_taken_by(std::string_view na
   });
 }
 
+std::vector<std::string> SqliteContentStore::package_names() {
+  auto lease = pool_->acquire();
+  return guarded([&] {
+    SQLite::Statement& query = lease.statement("SELECT name FROM package ORDER BY id");
+    std::vector<std::string> names;
+    while (query.executeStep()) names.push_back(query.getColumn(0).getString());
+    query.reset();
+    return names;
+  });
+}
+
 std::vector<OpenQuestion> SqliteContentStore::open_questions() {
   auto lease = pool_->acquire();
   return guarded([&] {

@@ -37,6 +37,7 @@ class SqliteContentStore final : public ContentStore {
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
   std::optional<std::string> name_taken_by(std::string_view name) override;
+  std::vector<std::string> package_names() override;
   std::vector<OpenQuestion> open_questions() override;
   int64_t add_open_question(std::string_view question, std::string_view status) override;
   bool save_registration(const DeviceRegistration& registration) override;

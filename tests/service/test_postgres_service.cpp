@@ -79,6 +79,83 @@ TEST_F(PostgresServiceTest, TwoServeProcessesShareOneStore) {
   EXPECT_NE(listed.out.find("3\tsea\t1\t1\t1\t1\n"), std::string::npos) << listed.out;
 }
 
+// Whether get_block.php on port lists a package named name, asked until it says
+// shown or a bound far beyond a notification's way passes.
+bool catalogue_comes_to(uint16_t port, const std::string& name, bool shown) {
+  const auto lists = [&] {
+    return http_get(port, "/get_block.php?id=").body.find("\"name\":\"" + name + "\"") !=
+           std::string::npos;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (lists() != shown && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return lists() == shown;
+}
+
+// The serve processes keep the version and the published names between requests and
+// are told of changes: a package another process publishes shows in both catalogues
+// and its archives are served, though both had their replies and names kept from
+// before; once unpublished it leaves both catalogues and its archives stay.
+TEST_F(PostgresServiceTest, APublicationAndAnUnpublishShowInBothServeProcesses) {
+  for (const char* name : {"sea", "sky"}) {
+    write_author_folder(source / name, folder_recipe(name, {"Why?"}));
+  }
+  ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
+  ServingTool first({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
+  ServingTool second({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
+  const uint16_t ports[] = {port_of(first), port_of(second)};
+  for (const uint16_t port : ports) {
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(catalogue_comes_to(port, "sea", true));
+    ASSERT_EQ(http_get(port, "/sea/sea_index.zip").status, 200);
+    ASSERT_EQ(http_get(port, "/sky/sky_index.zip").status, 404);
+  }
+
+  const ToolRun published = tool({"add-package", (source / "sky").string()});
+  ASSERT_EQ(published.exit_code, 0) << published.err;
+  const std::string index = read_file(data.path() / "files/sky/sky_index.zip");
+  for (const uint16_t port : ports) {
+    EXPECT_TRUE(catalogue_comes_to(port, "sky", true)) << port;
+    const HttpReply fetched = http_get(port, "/sky/sky_index.zip");
+    EXPECT_EQ(fetched.status, 200) << port;
+    EXPECT_EQ(fetched.body, index) << port;
+  }
+
+  const ToolRun unpublished = tool({"unpublish", "sky"});
+  ASSERT_EQ(unpublished.exit_code, 0) << unpublished.err;
+  for (const uint16_t port : ports) {
+    EXPECT_TRUE(catalogue_comes_to(port, "sky", false)) << port;
+    EXPECT_TRUE(catalogue_comes_to(port, "sea", true)) << port;
+    EXPECT_EQ(http_get(port, "/sky/sky_index.zip").status, 200) << "installed devices keep it";
+  }
+  EXPECT_EQ(first.stop(SIGTERM), 0);
+  EXPECT_EQ(second.stop(SIGTERM), 0);
+}
+
+// A serve process whose listening connection died with the server does not keep its
+// cached replies past the restart: a package published after it shows, and its
+// archives are served.
+TEST_F(PostgresServiceTest, AServerRestartLeavesNoStaleCatalogue) {
+  for (const char* name : {"sea", "sky"}) {
+    write_author_folder(source / name, folder_recipe(name, {"Why?"}));
+  }
+  ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
+  ServingTool serving({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
+  const uint16_t port = port_of(serving);
+  ASSERT_NE(port, 0) << serving.first_line();
+  ASSERT_TRUE(catalogue_comes_to(port, "sea", true));
+  ASSERT_EQ(http_get(port, "/sky/sky_index.zip").status, 404);
+
+  PostgresCluster::shared().restart();
+  const ToolRun published = tool({"add-package", (source / "sky").string()});
+  ASSERT_EQ(published.exit_code, 0) << published.err;
+  EXPECT_TRUE(catalogue_comes_to(port, "sky", true));
+  EXPECT_EQ(http_get(port, "/sky/sky_index.zip").status, 200);
+  EXPECT_EQ(http_get(port, "/healthz").status, 200);
+  EXPECT_EQ(serving.stop(SIGTERM), 0);
+}
+
 // A serve process killed outright under a stream of likes: every like it answered 200
 // is in the database, since each is answered only after its commit.
 TEST_F(PostgresServiceTest, NoAnsweredLikeIsLostWhenTheProcessIsKilled) {

@@ -120,6 +120,35 @@ TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange)
   }
 }
 
+// The version a serve process tags its cached replies with, which a backend may keep
+// between requests: another process's change shows in it within a bound far beyond
+// the moment a notification takes, this process's own at once.
+TEST_P(StoreContractTest, RecentVersionFollowsEveryVisibleChange) {
+  const VisibleChange changes[] = {
+      {"hide", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", false)); }},
+      {"publish",
+       [](ContentStore& s) {
+         s.publish_package({"sky", "iVBORw0KGgo=", true, 1}, [] {});
+       }},
+      {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
+      {"unpublish", [](ContentStore& s) { ASSERT_TRUE(s.unpublish("sky")); }},
+  };
+  publish(*store_, "sea");
+  const std::unique_ptr<ContentStore> observer = open_another();
+  for (const VisibleChange& change : changes) {
+    const uint64_t seen = observer->recent_version();
+    const uint64_t own = store_->recent_version();
+    change.change(*store_);
+    EXPECT_NE(store_->recent_version(), own) << change.name;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (observer->recent_version() == seen && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(observer->recent_version(), seen) << change.name;
+    EXPECT_EQ(observer->recent_version(), observer->version()) << change.name;
+  }
+}
+
 // The version is what lets a process keep its replies: with no change it stays put,
 // and neither a push registration, which no read returns, nor a like or download,
 // whose replies read the counts again on their own, throws them away.
@@ -248,6 +277,7 @@ TEST_P(StoreContractTest, UnpublishedPackageIsListedNowhereAndKeepsItsName) {
   EXPECT_TRUE(all[0].unpublished);
   EXPECT_FALSE(all[2].unpublished);
   EXPECT_EQ(other->name_taken_by("SEA"), "sea") << "its archives are still served by name";
+  EXPECT_EQ(other->package_names(), (Names{"sea", "sky", "sun"})) << "whose archives are served";
   EXPECT_THROW(publish(*other, "sea"), StoreError);
 
   EXPECT_FALSE(store_->unpublish("sea")) << "already unpublished";
