@@ -104,7 +104,7 @@ TEST_F(PostgresServiceTest, APublicationAndAnUnpublishShowInBothServeProcesses) 
   ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
   ServingTool first({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
   ServingTool second({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
-  const uint16_t ports[] = {port_of(first), port_of(second)};
+  const uint16_t ports[] = {first.port(), second.port()};
   for (const uint16_t port : ports) {
     ASSERT_NE(port, 0);
     ASSERT_TRUE(catalogue_comes_to(port, "sea", true));
@@ -142,7 +142,7 @@ TEST_F(PostgresServiceTest, AServerRestartLeavesNoStaleCatalogue) {
   }
   ASSERT_EQ(tool({"add-package", (source / "sea").string()}).exit_code, 0);
   ServingTool serving({"serve", "--data", data.path().string(), "--store", uri, "--port", "0"});
-  const uint16_t port = port_of(serving);
+  const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   ASSERT_TRUE(catalogue_comes_to(port, "sea", true));
   ASSERT_EQ(http_get(port, "/sky/sky_index.zip").status, 404);
