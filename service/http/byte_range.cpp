@@ -35,12 +35,12 @@ bool starts_with_unit(std::string_view header) {
 ByteRange parse_byte_range(std::string_view header, uint64_t size) {
   const ByteRange whole;
   if (!starts_with_unit(header)) return whole;
-  const std::string_view spec = trim(header.substr(6));
-  if (spec.find(',') != std::string_view::npos) return whole;
-  const size_t dash = spec.find('-');
+  const std::string_view range_set = trim(header.substr(6));
+  if (range_set.find(',') != std::string_view::npos) return whole;
+  const size_t dash = range_set.find('-');
   if (dash == std::string_view::npos) return whole;
-  const std::string_view from = spec.substr(0, dash);
-  const std::string_view to = spec.substr(dash + 1);
+  const std::string_view from = range_set.substr(0, dash);
+  const std::string_view to = range_set.substr(dash + 1);
   if (from.empty()) {  // "-N": the last N bytes
     const std::optional<uint64_t> suffix = number(to);
     if (!suffix) return whole;

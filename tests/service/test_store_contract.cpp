@@ -98,22 +98,25 @@ struct VisibleChange {
   void (*change)(ContentStore&);
 };
 
+// Each write a read can see, in an order every step of which changes something,
+// starting from a store that holds the package "sea".
+const VisibleChange kVisibleChanges[] = {
+    {"hide", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", false)); }},
+    {"list", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", true)); }},
+    {"publish",
+     [](ContentStore& s) {
+       s.publish_package({"sky", "iVBORw0KGgo=", true, 1}, [] {});
+     }},
+    {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
+    {"unpublish", [](ContentStore& s) { ASSERT_TRUE(s.unpublish("sky")); }},
+};
+
 // Every write a read can see, counts apart, moves the version on as another process
 // sees it, so that process's cached replies are rebuilt.
 TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange) {
-  const VisibleChange changes[] = {
-      {"hide", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", false)); }},
-      {"list", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", true)); }},
-      {"publish",
-       [](ContentStore& s) {
-         s.publish_package({"sky", "iVBORw0KGgo=", true, 1}, [] {});
-       }},
-      {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
-      {"unpublish", [](ContentStore& s) { ASSERT_TRUE(s.unpublish("sky")); }},
-  };
   publish(*store_, "sea");
   const std::unique_ptr<ContentStore> observer = open_another();
-  for (const VisibleChange& change : changes) {
+  for (const VisibleChange& change : kVisibleChanges) {
     const uint64_t before = observer->version();
     change.change(*store_);
     EXPECT_NE(observer->version(), before) << change.name;
@@ -124,18 +127,9 @@ TEST_P(StoreContractTest, VersionMovesOnForAnotherProcessWithEveryVisibleChange)
 // between requests: another process's change shows in it within a bound far beyond
 // the moment a notification takes, this process's own at once.
 TEST_P(StoreContractTest, RecentVersionFollowsEveryVisibleChange) {
-  const VisibleChange changes[] = {
-      {"hide", [](ContentStore& s) { ASSERT_TRUE(s.set_active("sea", false)); }},
-      {"publish",
-       [](ContentStore& s) {
-         s.publish_package({"sky", "iVBORw0KGgo=", true, 1}, [] {});
-       }},
-      {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
-      {"unpublish", [](ContentStore& s) { ASSERT_TRUE(s.unpublish("sky")); }},
-  };
   publish(*store_, "sea");
   const std::unique_ptr<ContentStore> observer = open_another();
-  for (const VisibleChange& change : changes) {
+  for (const VisibleChange& change : kVisibleChanges) {
     const uint64_t seen = observer->recent_version();
     const uint64_t own = store_->recent_version();
     change.change(*store_);
