@@ -15,13 +15,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/content_service.sh
+source bench/wrk_results.sh
 
 seconds="${1:-5}"
 threads="${BENCH_THREADS:-4}"
 case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
-for tool in wrk curl; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk curl)" >&2; exit 1; }
-done
+bench_need wrk curl
 pondrix_content_tool
 
 work="$(mktemp -d)"
@@ -45,8 +44,7 @@ load() {
   after="$(cpu_ticks "$service_pid")"
   rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
   requests="$(awk '/requests in/ {print $1}' <<<"$out")"
-  errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10}
-                 /Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+  errors="$(wrk_errors "$out")"
   awk -v r="${rps:-0}" -v e="$errors" -v t=$((after - before)) -v n="${requests:-0}" \
     -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%s %d %.1f\n", r, e, (n > 0 ? t * 1e6 / hz / n : 0)}'
 }

@@ -20,6 +20,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/content_service.sh
+source bench/wrk_results.sh
 
 backend="${1:-sqlite}"
 seconds="${2:-3}"
@@ -28,9 +29,7 @@ threads="${BENCH_THREADS:-4}"
 index_rate="${BENCH_INDEX_RATE:-2000}"
 case "$backend" in sqlite | postgresql) ;; *) echo "backend: sqlite or postgresql" >&2; exit 2 ;; esac
 case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
-for tool in wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
+bench_need wrk curl python3
 pondrix_content_tool
 
 work="$(mktemp -d)"
@@ -88,8 +87,7 @@ load() {
   local out rps errors p99
   out="$(timeout $((seconds + 30)) wrk -t 2 -c "$1" -d "${seconds}s" --latency "${@:3}" "$2" 2>&1)"
   rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
-  errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10}
-                 /Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+  errors="$(wrk_errors "$out")"
   p99="$(awk '$1 == "99%" {v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u);
                  m = (u == "us" ? 0.001 : (u == "s" ? 1000 : 1)); printf "%.2f", v * m}' <<<"$out")"
   echo "${rps:-0} $errors ${p99:-0}"
@@ -177,9 +175,7 @@ read -r _ sent answered refused <<<"$(grep '^counted ' <<<"$out")"
 grew=$((after - before))
 echo "exact count: index fetches sent $sent, answered 200 $answered, refused $refused;" \
   "stored downloads $before -> $after (+$grew)"
-failures=0
-[ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || { echo "FAIL: unanswered or no index fetches" >&2; failures=1; }
-[ "$grew" -eq "$answered" ] || { echo "FAIL: the stored downloads grew by $grew, not $answered" >&2; failures=1; }
-[ "$total_errors" -eq 0 ] || { echo "FAIL: errors in the load runs: $total_errors" >&2; failures=1; }
-[ "$failures" -eq 0 ] || exit 1
-echo "errors: 0; stored downloads equal the 200 replies"
+[ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || fail "unanswered or no index fetches"
+[ "$grew" -eq "$answered" ] || fail "the stored downloads grew by $grew, not $answered"
+[ "$total_errors" -eq 0 ] || fail "errors in the load runs: $total_errors"
+bench_verdict

@@ -14,6 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/content_service.sh
+source bench/wrk_results.sh
 
 seconds="${1:-5}"
 connections="${BENCH_CONNECTIONS:-32}"
@@ -21,9 +22,7 @@ threads="${BENCH_THREADS:-4}"
 case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
 
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
-for tool in wrk convert curl "$nginx_bin"; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk nginx-light imagemagick curl)" >&2; exit 1; }
-done
+bench_need wrk convert curl "$nginx_bin"
 
 pondrix_content_tool
 
@@ -134,8 +133,7 @@ load() {
   local out rps errors
   out="$(timeout $((seconds + 30)) wrk -t 2 -c "$connections" -d "${seconds}s" "$1" 2>&1)"
   rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
-  errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10}
-                 /Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+  errors="$(wrk_errors "$out")"
   echo "${rps:-0} $errors"
 }
 

@@ -16,6 +16,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/content_service.sh
+source bench/wrk_results.sh
 
 seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
 connections="${BENCH_CONNECTIONS:-64}"
@@ -24,10 +25,7 @@ case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exi
 # The last seconds of the run only drain (see mixed_load.lua).
 [ "$seconds" -ge 5 ] || { echo "SECONDS must be at least 5" >&2; exit 2; }
 
-for tool in wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk curl python3)" >&2; exit 1; }
-done
-
+bench_need wrk curl python3
 pondrix_content_tool
 
 package=sea
@@ -77,30 +75,25 @@ for _ in $(seq 1 50); do
   grep -q "^kind index [0-9]* $((downloads_after - downloads_before)) " <<<"$out" && break
   sleep 0.2
 done
-echo "$out" | grep -E '^(Running| +[0-9]+ requests|Requests/sec|Transfer/sec|  Latency)' || true
+wrk_summary "$out"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-printf '%-10s %10s %10s %10s\n' kind sent answered refused
-declare -A answered
-while read -r _ kind sent ok refused; do
-  printf '%-10s %10s %10s %10s\n' "$kind" "$sent" "$ok" "$refused"
-  answered[$kind]="$ok"
-  [ "$refused" -eq 0 ] || fail "$refused $kind requests answered with a status but 200"
-  [ "$ok" -gt 0 ] || fail "no $kind request was answered"
+declare -A answered sent refused
+wrk_kinds "$out"
+for kind in "${!answered[@]}"; do
+  [ "${refused[$kind]}" -eq 0 ] || fail "${refused[$kind]} $kind requests answered with a status but 200"
+  [ "${answered[$kind]}" -gt 0 ] || fail "no $kind request was answered"
   # Counting requests stop before the end, so each of them has had its answer.
-  case "$kind" in like | index) [ "$ok" -eq "$sent" ] || fail "$((sent - ok)) $kind requests unanswered" ;; esac
-done < <(grep '^kind ' <<<"$out")
+  case "$kind" in like | index)
+    [ "${answered[$kind]}" -eq "${sent[$kind]}" ] ||
+      fail "$((sent[$kind] - answered[$kind])) $kind requests unanswered" ;;
+  esac
+done
 [ "${#answered[@]}" -eq 5 ] || fail "wrk did not report the five kinds: $out"
 unknown="$(awk '/^unknown / {print $2}' <<<"$out")"
 [ "${unknown:-1}" -eq 0 ] || fail "${unknown:-?} answers of no known kind"
 
-socket_errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' <<<"$out")"
-non_2xx="$(awk '/Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+socket_errors="$(wrk_socket_errors "$out")"
+non_2xx="$(wrk_non_2xx "$out")"
 echo "socket errors: $socket_errors; non-2xx or 3xx: $non_2xx"
 [ "$socket_errors" -eq 0 ] || fail "socket errors: $socket_errors"
 [ "$non_2xx" -eq 0 ] || fail "non-2xx or 3xx answers: $non_2xx"
@@ -112,8 +105,4 @@ echo "downloads: $downloads_before -> $downloads_after (+$downloads_grew), index
 [ "$likes_grew" -eq "${answered[like]:-0}" ] || fail "the likes grew by $likes_grew"
 [ "$downloads_grew" -eq "${answered[index]:-0}" ] || fail "the downloads grew by $downloads_grew"
 
-if [ "$failures" -ne 0 ]; then
-  echo "failed checks: $failures" >&2
-  exit 1
-fi
-echo "all checks passed"
+bench_verdict

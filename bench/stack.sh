@@ -63,6 +63,27 @@ pondrix_serve_kill() {
   unset "stack_serve_pids[$1]"
 }
 
+# stack_pin CPUS PID...: each process and every thread of it, and what it starts
+# later, runs on the cores CPUS only (a list as taskset takes it, "3-8" or "5").
+stack_pin() {
+  local cpus="$1" pid
+  shift
+  for pid in "$@"; do taskset -a -pc "$cpus" "$pid" >/dev/null; done
+}
+
+# stack_pin_server CPUS: the PostgreSQL server, its processes now and the backends
+# it forks later.
+stack_pin_server() {
+  local postmaster
+  postmaster="$(head -n 1 "$stack_pg/data/postmaster.pid")"
+  stack_pin "$1" "$postmaster" $(pgrep -P "$postmaster")
+}
+
+# stack_pin_nginx CPUS: nginx's master and workers.
+stack_pin_nginx() {
+  stack_pin "$1" "$stack_nginx_pid" $(pgrep -P "$stack_nginx_pid")
+}
+
 stack_free_port() {
   local port
   for port in $(shuf -i 20000-29999 -n 200); do

@@ -4,36 +4,63 @@
 # number of processes wrk loads the catalogue (get_block.php) and then likes
 # (update_likes.php) for SECONDS each; the table gives requests per second, the 99th
 # percentile latency, the ratio to one process behind nginx (the row "1 direct" is
-# that process without nginx, plain HTTP, for what nginx costs) and the errors (socket
-# errors and replies but 2xx; there must be none: the script exits 1 if there are).
-# At the end the store must hold at least every like answered 200, and at most those
-# plus the requests wrk left in flight when each run ended.
+# that process without nginx, plain HTTP, for what nginx costs), the CPU time nginx
+# and the processes spent per request, and the errors (socket errors and replies but
+# 2xx; there must be none: the script exits 1 if there are). At the end the store must
+# hold at least every like answered 200, and at most those plus the requests wrk left
+# in flight when each run ended.
+#
+# On one machine the load, the front, the processes and the database share the cores.
+# So that adding a process adds cores, as adding a machine would, each part is held to
+# cores of its own (BENCH_PIN=1, the default with 15 cores or more): wrk on the first
+# three, each process on one core of its own (the same core for the same process
+# whatever the number), nginx and PostgreSQL on the rest, one nginx worker a core. The
+# two share them since each run loads one of them: the catalogue is answered from the
+# processes' memory, a like costs nginx little.
 #
 #   bench/stack_load.sh [SECONDS]     seconds of load per run (default 10)
 #
 # Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
 # made in build/bench-service); BENCH_CONNECTIONS (default 64); BENCH_THREADS, each
-# process's request threads (default 4); BENCH_PROCESSES (default "1 2 4");
-# BENCH_NGINX_WORKERS (default 4); BENCH_WRK_THREADS (default 4); BENCH_TLS=0 for the
-# site without TLS (bench/stack.sh).
-# Needs wrk, nginx, openssl, curl, python3 and PostgreSQL 15's server from Debian.
+# process's request threads (default 1 when pinned, else 4); BENCH_PROCESSES (default
+# "1 2 4"); BENCH_NGINX_WORKERS (default: a worker for each of nginx's cores when
+# pinned, else 4); BENCH_WRK_THREADS (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for
+# the site without TLS (bench/stack.sh).
+# Needs wrk, nginx, openssl, curl, python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/content_service.sh
 source bench/stack.sh
+source bench/wrk_results.sh
 
 seconds="${1:-10}"
 connections="${BENCH_CONNECTIONS:-64}"
-threads="${BENCH_THREADS:-4}"
 processes="${BENCH_PROCESSES:-1 2 4}"
-workers="${BENCH_NGINX_WORKERS:-4}"
-wrk_threads="${BENCH_WRK_THREADS:-4}"
+wrk_threads="${BENCH_WRK_THREADS:-3}"
+cores="$(nproc)"
+pin="${BENCH_PIN:-$([ "$cores" -ge 15 ] && echo 1 || echo 0)}"
 case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
-for tool in wrk curl openssl python3 pg_config; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
+bench_need wrk curl openssl python3 pg_config taskset
 pondrix_content_tool
+
+most=0
+for n in $processes; do [ "$n" -gt "$most" ] && most="$n"; done
+if [ "$pin" = 1 ]; then
+  first_process_core=3
+  nginx_cores="$((first_process_core + most))-$((cores - 1))"
+  [ $((cores - first_process_core - most)) -ge 2 ] ||
+    { echo "BENCH_PIN=1 needs $((first_process_core + most + 2)) cores" >&2; exit 2; }
+  threads="${BENCH_THREADS:-1}"
+  workers="${BENCH_NGINX_WORKERS:-$((cores - first_process_core - most))}"
+  wrk_run=(taskset -c 0-2 wrk)
+  layout="pinned: wrk 0-2, processes $first_process_core-$((first_process_core + most - 1)) one each, nginx and PostgreSQL $nginx_cores"
+else
+  threads="${BENCH_THREADS:-4}"
+  workers="${BENCH_NGINX_WORKERS:-4}"
+  wrk_run=(wrk)
+  layout="not pinned"
+fi
 
 STACK_WORK="$(mktemp -d)"
 cleanup() {
@@ -44,27 +71,56 @@ trap cleanup EXIT
 
 echo "Starting PostgreSQL and publishing the demo package 'sea'..."
 pondrix_pg_start
+[ "$pin" = 1 ] && stack_pin_server "$nginx_cores"
 "$PONDRIX_CONTENT" add-package --data "$STACK_WORK/data" --store "$STACK_STORE" \
   service/demo/packages/sea >/dev/null
 
-# "RPS P99 ANSWERED ERRORS" of one wrk run; P99 as wrk prints it (e.g. 12.34ms).
+# CPU time (user and system, in clock ticks) of the processes PID... so far.
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@"; do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+# Microseconds of CPU per request from ticks spent over REQUESTS.
+per_request() {
+  awk -v t="$1" -v n="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.0f", (n > 0 ? t * 1e6 / hz / n : 0)}'
+}
+
+# "RPS P99 ANSWERED ERRORS NGINX_US SERVE_US" of one wrk run on URL: P99 as wrk prints
+# it (e.g. 12.34ms), the CPU of nginx and of the serve processes per request.
 load() {
-  local out rps p99 requests non_2xx socket_errors
-  out="$(timeout $((seconds + 30)) wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" \
-    --latency "$1" 2>&1)"
-  rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
-  p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
+  local out requests nginx_pids nginx_before serve_before
+  nginx_pids=()
+  [ -n "$stack_nginx_pid" ] && nginx_pids=("$stack_nginx_pid" $(pgrep -P "$stack_nginx_pid"))
+  nginx_before="$(cpu_ticks "${nginx_pids[@]}")"
+  serve_before="$(cpu_ticks "${stack_serve_pids[@]}")"
+  out="$(timeout $((seconds + 30)) "${wrk_run[@]}" -t "$wrk_threads" -c "$connections" \
+    -d "${seconds}s" --latency "$1" 2>&1)"
   requests="$(awk '/requests in/ {print $1}' <<<"$out")"
-  non_2xx="$(awk '/Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
-  socket_errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' <<<"$out")"
-  echo "${rps:-0} ${p99:-?} $((${requests:-0} - non_2xx)) $((non_2xx + socket_errors))"
+  echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(awk '$1 == "99%" {print $2}' <<<"$out")" \
+    "$((${requests:-0} - $(wrk_non_2xx "$out"))) $(wrk_errors "$out")" \
+    "$(per_request $(($(cpu_ticks "${nginx_pids[@]}") - nginx_before)) "${requests:-0}")" \
+    "$(per_request $(($(cpu_ticks "${stack_serve_pids[@]}") - serve_before)) "${requests:-0}")"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
-echo "wrk: $wrk_threads threads, $connections connections, ${seconds}s per run, over $([ "${BENCH_TLS:-1}" = 1 ] && echo HTTPS || echo HTTP);" \
-  "$threads threads per process; $workers nginx workers; $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-9s %12s %10s %7s %12s %10s %7s %7s\n' processes catalogue/s p99 ratio likes/s p99 ratio errors
+# One row of the table: NAME and the two runs' "load" figures (ratio "-" without BASE).
+row() {
+  local name="$1" c_rps="$2" c_p99="$3" c_ng="$4" c_sv="$5" l_rps="$6" l_p99="$7" l_ng="$8" l_sv="$9"
+  local c_ratio="${10}" l_ratio="${11}" errors="${12}"
+  printf '%-9s %11s %8s %6s %5s/%-5s %10s %8s %6s %5s/%-5s %7s\n' "$name" "$c_rps" "$c_p99" \
+    "$c_ratio" "$c_ng" "$c_sv" "$l_rps" "$l_p99" "$l_ratio" "$l_ng" "$l_sv" "$errors"
+}
+
+echo "wrk: $wrk_threads threads, $connections connections, ${seconds}s per run, over" \
+  "$([ "${BENCH_TLS:-1}" = 1 ] && echo HTTPS || echo HTTP); $threads threads per process;" \
+  "$workers nginx workers; $cores cores, $layout; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-9s %11s %8s %6s %11s %10s %8s %6s %11s %7s\n' processes catalogue/s p99 ratio \
+  "us:ngx/srv" likes/s p99 ratio "us:ngx/srv" errors
 total_errors=0
 likes_answered=0
 runs=0
@@ -76,52 +132,44 @@ for n in $processes; do
     port="$(stack_free_port)"
     pondrix_serve "$port" "$STACK_STORE" --threads "$threads" \
       --max-per-ip $((connections * 2)) --max-connections $((connections * 4))
+    [ "$pin" = 1 ] && stack_pin "$((first_process_core + i))" "${stack_serve_pids[$port]}"
     ports+=("$port")
   done
-  pondrix_nginx_start "$workers" "${ports[@]}"
-  # A warm-up fills the processes' caches and nginx's kept-alive connections.
-  timeout 20 wrk -t 2 -c "$connections" -d 2s "${STACK_URL}get_block.php?id=" >/dev/null
   if [ "$n" = "${processes%% *}" ] && [ "$n" = 1 ]; then
     # The one process without nginx, for what nginx costs.
     direct="http://127.0.0.1:${ports[0]}/"
-    read -r direct_catalogue direct_catalogue_p99 _ direct_errors <<<"$(load "${direct}get_block.php?id=")"
-    read -r direct_likes direct_likes_p99 direct_ok direct_like_errors <<<"$(load "${direct}update_likes.php?block_nm=sea")"
-    likes_answered=$((likes_answered + direct_ok))
+    timeout 20 wrk -t 2 -c "$connections" -d 2s "${direct}get_block.php?id=" >/dev/null
+    read -r c_rps c_p99 _ c_errors c_ng c_sv <<<"$(load "${direct}get_block.php?id=")"
+    read -r l_rps l_p99 l_ok l_errors l_ng l_sv <<<"$(load "${direct}update_likes.php?block_nm=sea")"
+    likes_answered=$((likes_answered + l_ok))
     runs=$((runs + 1))
-    total_errors=$((total_errors + direct_errors + direct_like_errors))
-    printf '%-9s %12s %10s %7s %12s %10s %7s %7s\n' "1 direct" "$direct_catalogue" \
-      "$direct_catalogue_p99" - "$direct_likes" "$direct_likes_p99" - \
-      $((direct_errors + direct_like_errors))
+    total_errors=$((total_errors + c_errors + l_errors))
+    row "1 direct" "$c_rps" "$c_p99" - "$c_sv" "$l_rps" "$l_p99" - "$l_sv" - - \
+      $((c_errors + l_errors))
   fi
-  read -r catalogue_rps catalogue_p99 _ catalogue_errors <<<"$(load "${STACK_URL}get_block.php?id=")"
-  read -r likes_rps likes_p99 likes_ok likes_errors <<<"$(load "${STACK_URL}update_likes.php?block_nm=sea")"
-  likes_answered=$((likes_answered + likes_ok))
+  pondrix_nginx_start "$workers" "${ports[@]}"
+  [ "$pin" = 1 ] && stack_pin_nginx "$nginx_cores"
+  # A warm-up fills the processes' caches and nginx's kept-alive connections.
+  timeout 20 wrk -t 2 -c "$connections" -d 2s "${STACK_URL}get_block.php?id=" >/dev/null
+  read -r c_rps c_p99 _ c_errors c_ng c_sv <<<"$(load "${STACK_URL}get_block.php?id=")"
+  read -r l_rps l_p99 l_ok l_errors l_ng l_sv <<<"$(load "${STACK_URL}update_likes.php?block_nm=sea")"
+  likes_answered=$((likes_answered + l_ok))
   runs=$((runs + 1))
-  base_catalogue="${base_catalogue:-$catalogue_rps}"
-  base_likes="${base_likes:-$likes_rps}"
-  errors=$((catalogue_errors + likes_errors))
+  base_catalogue="${base_catalogue:-$c_rps}"
+  base_likes="${base_likes:-$l_rps}"
+  errors=$((c_errors + l_errors))
   total_errors=$((total_errors + errors))
-  printf '%-9s %12s %10s %7s %12s %10s %7s %7s\n' "$n" "$catalogue_rps" "$catalogue_p99" \
-    "$(ratio "$catalogue_rps" "$base_catalogue")" "$likes_rps" "$likes_p99" \
-    "$(ratio "$likes_rps" "$base_likes")" "$errors"
+  row "$n" "$c_rps" "$c_p99" "$c_ng" "$c_sv" "$l_rps" "$l_p99" "$l_ng" "$l_sv" \
+    "$(ratio "$c_rps" "$base_catalogue")" "$(ratio "$l_rps" "$base_likes")" "$errors"
   pondrix_nginx_stop
   for port in "${ports[@]}"; do pondrix_serve_kill "$port" TERM; done
 done
 
 read -r likes_stored _ <<<"$(pondrix_counts sea "$STACK_STORE")"
 echo "likes answered 200: $likes_answered; stored: $likes_stored (at most $((connections * runs)) more may have been in flight)"
-failed=0
-if [ "$likes_stored" -lt "$likes_answered" ]; then
-  echo "FAIL: $((likes_answered - likes_stored)) answered likes are not in the store" >&2
-  failed=1
-fi
-if [ "$likes_stored" -gt $((likes_answered + connections * runs)) ]; then
-  echo "FAIL: the store holds more likes than were sent" >&2
-  failed=1
-fi
-if [ "$total_errors" -ne 0 ]; then
-  echo "FAIL: errors: $total_errors" >&2
-  failed=1
-fi
-[ "$failed" -eq 0 ] && echo "errors: 0"
-exit "$failed"
+[ "$likes_stored" -ge "$likes_answered" ] ||
+  fail "$((likes_answered - likes_stored)) answered likes are not in the store"
+[ "$likes_stored" -le $((likes_answered + connections * runs)) ] ||
+  fail "the store holds more likes than were sent"
+[ "$total_errors" -eq 0 ] || fail "errors: $total_errors"
+bench_verdict

@@ -29,6 +29,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/content_service.sh
 source bench/stack.sh
+source bench/wrk_results.sh
 
 seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
 store_kind="${BENCH_STORE:-postgresql}"
@@ -38,9 +39,7 @@ workers="${BENCH_NGINX_WORKERS:-4}"
 case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
 [ "$seconds" -ge 30 ] || { echo "SECONDS must be at least 30" >&2; exit 2; }
 case "$store_kind" in postgresql | sqlite) ;; *) echo "BENCH_STORE: postgresql or sqlite" >&2; exit 2 ;; esac
-for tool in wrk curl openssl python3 pg_config; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
+bench_need wrk curl openssl python3 pg_config
 pondrix_content_tool
 
 package=sea
@@ -123,27 +122,19 @@ wait "$poller_pid" || true
 poller_pid=""
 out="$(cat "$STACK_WORK/wrk.out")"
 read -r likes_after downloads_after <<<"$(pondrix_counts "$package" "$store")"
-echo "$out" | grep -E '^(Running| +[0-9]+ requests|Requests/sec|Transfer/sec|  Latency)' || true
+wrk_summary "$out"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-printf '%-10s %10s %10s %10s\n' kind sent answered refused
-declare -A answered
+declare -A answered sent refused
+wrk_kinds "$out"
 refused_all=0
-while read -r _ kind sent ok refused; do
-  printf '%-10s %10s %10s %10s\n' "$kind" "$sent" "$ok" "$refused"
-  answered[$kind]="$ok"
-  refused_all=$((refused_all + refused))
-  [ "$ok" -gt 0 ] || fail "no $kind request was answered"
-done < <(grep '^kind ' <<<"$out")
+for kind in "${!answered[@]}"; do
+  refused_all=$((refused_all + refused[$kind]))
+  [ "${answered[$kind]}" -gt 0 ] || fail "no $kind request was answered"
+done
 [ "${#answered[@]}" -eq 5 ] || fail "wrk did not report the five kinds: $out"
 unknown="$(awk '/^unknown / {print $2}' <<<"$out")"
-socket_errors="$(awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' <<<"$out")"
-non_2xx="$(awk '/Non-2xx or 3xx responses:/ {n += $5} END {print n + 0}' <<<"$out")"
+socket_errors="$(wrk_socket_errors "$out")"
+non_2xx="$(wrk_non_2xx "$out")"
 echo "socket errors: $socket_errors; non-2xx or 3xx: $non_2xx; answers of no kind (error pages): ${unknown:-?}"
 
 likes_grew=$((likes_after - likes_before))
@@ -190,8 +181,4 @@ else
     [ "$refused_all" -eq 0 ] || fail "requests failed without any fault"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "failed checks: $failures" >&2
-  exit 1
-fi
-echo "all checks passed"
+bench_verdict
