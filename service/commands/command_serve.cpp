@@ -36,7 +36,7 @@ proxy forwarded (service/OPERATING.md).
   --max-connections N     open connections in all (default 512)
   --max-per-ip N          open connections from one address; behind a trusted proxy,
                           requests in progress from one forwarded client (default 64)
-  --trusted-proxy ADDR[,ADDR...]
+  --trusted-proxy ADDR[/BITS][,ADDR[/BITS]...]
                           peers whose X-Forwarded-For names the client, for the
                           per-address limits and the access log: numeric addresses
                           or networks (10.0.0.0/8, fd00::/8), mixed (default none:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "service/service_log.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
+#include "tests/service/tool_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -162,6 +165,23 @@ TEST(ForwardedClientTest, ProxyListTakesNetworksAndAddresses) {
     EXPECT_FALSE(proxies.contains(c.outside)) << c.list << " does not hold " << c.outside;
   }
   EXPECT_TRUE(TrustedProxies::parse("").empty());
+}
+
+// An operator's typo is told at start, with the network meant, and the service does
+// not start; a list mixing networks and addresses starts it.
+TEST(TrustedProxyOptionTest, ServeRefusesAMisspeltNetworkAndTakesAMixedList) {
+  px::test::TempDir data;
+  const ToolRun typo = run_tool(
+      {"serve", "--data", data.path().string(), "--port", "0", "--trusted-proxy", "10.0.0.1/8"});
+  EXPECT_EQ(typo.exit_code, 2) << typo.err;
+  EXPECT_NE(typo.err.find("--trusted-proxy: \"10.0.0.1/8\" has bits set past its prefix: the "
+                          "network is 10.0.0.0/8"),
+            std::string::npos)
+      << typo.err;
+  ServingTool serving({"serve", "--data", data.path().string(), "--port", "0", "--trusted-proxy",
+                       "10.0.0.0/8, 127.0.0.1,fd00::/8"});
+  EXPECT_TRUE(serving.first_line().starts_with("listening on")) << serving.first_line();
+  EXPECT_EQ(serving.stop(SIGTERM), 0);
 }
 
 std::string client_in_log(const std::string& log) {
