@@ -1,10 +1,10 @@
 #pragma once
 // Who a request is from when proxies stand in front of the service. Only a peer named
-// with --trusted-proxy (by its address or a network it is in) may say so, in X-Forwarded-For: each
-// proxy appends the address it was reached from, so the list is read from the right, past the
-// trusted proxies, and the first address not among them is the client. Anything a client could have
-// written on the left of that is never read. A header that does not parse, whole, as
-// addresses is ignored: the request is then the peer's own.
+// with --trusted-proxy, by its address or a network it is in, may say so, in
+// X-Forwarded-For: each proxy appends the address it was reached from, so the list is
+// read from the right, past the trusted proxies, and the first address not among them
+// is the client. Anything a client could have written on the left of that is never read. A header
+// that does not parse, whole, as addresses is ignored: the request is then the peer's own.
 
 #include <sys/socket.h>
 
@@ -37,7 +37,7 @@ class TrustedProxies {
   static TrustedProxies parse(std::string_view list);
 
   bool empty() const { return networks_.empty(); }
-  // canonical: as canonical_address writes it, so an IPv4-mapped peer is IPv4 here.
+  // An IPv4-mapped address is compared as IPv4, as canonical_address writes it.
   bool contains(const std::string& canonical) const;
 
   struct Network {
