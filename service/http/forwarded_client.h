@@ -3,8 +3,9 @@
 // with --trusted-proxy, by its address or a network it is in, may say so, in
 // X-Forwarded-For: each proxy appends the address it was reached from, so the list is
 // read from the right, past the trusted proxies, and the first address not among them
-// is the client. Anything a client could have written on the left of that is never read. A header
-// that does not parse, whole, as addresses is ignored: the request is then the peer's own.
+// is the client. Anything a client could have written on the left of that is never
+// read. A header that does not parse, whole, as addresses is ignored: the request is
+// then the peer's own.
 
 #include <sys/socket.h>
 
