@@ -36,10 +36,11 @@ proxy forwarded (service/OPERATING.md).
   --max-connections N     open connections in all (default 512)
   --max-per-ip N          open connections from one address; behind a trusted proxy,
                           requests in progress from one forwarded client (default 64)
-  --trusted-proxy ADDR[,ADDR...]
-                          peers (numeric addresses) whose X-Forwarded-For names the
-                          client, for the per-address limits and the access log
-                          (default none: every peer is its own client)
+  --trusted-proxy ADDR[/BITS][,ADDR[/BITS]...]
+                          peers whose X-Forwarded-For names the client, for the
+                          per-address limits and the access log: numeric addresses
+                          or networks (10.0.0.0/8, fd00::/8), mixed (default none:
+                          every peer is its own client)
   --access-log LEVEL      one log line per request at info, warning (503) or error
                           (other 5xx): write those of LEVEL and above; info, warning,
                           error or off (default info)

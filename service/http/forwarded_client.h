@@ -1,15 +1,17 @@
 #pragma once
 // Who a request is from when proxies stand in front of the service. Only a peer named
-// with --trusted-proxy may say so, in X-Forwarded-For: each proxy appends the address
-// it was reached from, so the list is read from the right, past the trusted proxies,
-// and the first address not among them is the client. Anything a client could have
-// written on the left of that is never read. A header that does not parse, whole, as
-// addresses is ignored: the request is then the peer's own.
+// with --trusted-proxy, by its address or a network it is in, may say so, in
+// X-Forwarded-For: each proxy appends the address it was reached from, so the list is
+// read from the right, past the trusted proxies, and the first address not among them
+// is the client. Anything a client could have written on the left of that is never
+// read. A header that does not parse, whole, as addresses is ignored: the request is
+// then the peer's own.
 
 #include <sys/socket.h>
 
 #include "service/http/client_address.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +27,28 @@ std::string client_key_of(const std::string& canonical);
 
 bool is_loopback(const std::string& canonical);
 
+// The proxies as networks: "ADDR[/BITS][,ADDR[/BITS]…]", a bare address being the
+// network of all its bits. Held in binary, so a peer is compared by its leading bits.
 class TrustedProxies {
  public:
   TrustedProxies() = default;
-  // "ADDR[,ADDR…]"; throws std::invalid_argument naming an entry that is no address.
+  // An empty list trusts no one. Throws std::invalid_argument naming an entry that is
+  // no address, an empty entry, a prefix that is no plain number of bits the family
+  // has, a network with bits set past its prefix, and /0 (it would trust every peer).
   static TrustedProxies parse(std::string_view list);
 
-  bool empty() const { return addresses_.empty(); }
+  bool empty() const { return networks_.empty(); }
+  // An IPv4-mapped address is compared as IPv4, as canonical_address writes it.
   bool contains(const std::string& canonical) const;
 
+  struct Network {
+    int family = 0;  // AF_INET or AF_INET6
+    std::array<unsigned char, 16> bytes{};
+    int prefix_bits = 0;
+  };
+
  private:
-  std::vector<std::string> addresses_;  // canonical
+  std::vector<Network> networks_;
 };
 
 // The client's canonical address: from forwarded_for (every X-Forwarded-For field of
