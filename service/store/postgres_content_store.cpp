@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "service/store/postgres_schema.h"
 #include "service/store/store_snapshot.h"
@@ -12,19 +13,45 @@ namespace {
 // Ids 1 and 2 are the app's own seed rows, so published packages start above them.
 constexpr int64_t kLastSeedId = 2;
 
-constexpr const char* kPackageColumns =
-    "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
-    "p.questions, p.unpublished FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+// A package's counts are the sums of its counter rows, one per shard written so far;
+// a package without any row reads 0. Joined laterally, only the rows of the packages
+// read are summed, found through the key's leading column.
+const std::string kPackageWithCounts =
+    "package p LEFT JOIN LATERAL (SELECT COALESCE(SUM(likes), 0)::bigint AS likes, "
+    "COALESCE(SUM(downloads), 0)::bigint AS downloads FROM package_count "
+    "WHERE package_id = p.id) c ON true";
 
-// A group's likes and downloads of one package, added in one statement; a package
-// without its counter row yet gets one. Nothing is written for a name that no package
-// has. Still an increment in the database, never a value computed here and written
-// back, so processes sharing the database cannot overwrite each other's counts.
+const std::string kPackageColumns =
+    "SELECT p.id, p.name, p.img, c.likes, c.downloads, p.active, p.questions, p.unpublished "
+    "FROM " +
+    kPackageWithCounts;
+
+const std::string kCounterColumns =
+    "SELECT p.name, c.likes, c.downloads FROM " + kPackageWithCounts;
+
+// How many rows a package's counts are split over. Every group commit adds into one
+// shard picked at random, so two processes' commits meet on a row (and the later one
+// waits for the earlier one's flush to disk) only one time in this many, and otherwise
+// share the server's flushes. More shards make a collision rarer but a read sum more
+// rows; 16 keeps the catalogue's reads small for a handful of serve processes.
+constexpr int kCountShards = 16;
+
+// A group's likes and downloads of one package, added into one shard in one statement;
+// a package without a row in that shard yet gets one. Nothing is written for a name
+// that no package has. Still an increment in the database, never a value computed here
+// and written back, so processes sharing the database cannot overwrite each other's
+// counts.
 constexpr const char* kAddCounts =
-    "INSERT INTO package_count (package_id, likes, downloads) "
-    "SELECT id, $2::bigint, $3::bigint FROM package WHERE name = $1 "
-    "ON CONFLICT (package_id) DO UPDATE SET likes = package_count.likes + excluded.likes, "
-    "downloads = package_count.downloads + excluded.downloads";
+    "INSERT INTO package_count (package_id, shard, likes, downloads) "
+    "SELECT id, $4::smallint, $2::bigint, $3::bigint FROM package WHERE name = $1 "
+    "ON CONFLICT (package_id, shard) DO UPDATE SET likes = package_count.likes + "
+    "excluded.likes, downloads = package_count.downloads + excluded.downloads";
+
+// The shard of the next group commit.
+int random_shard() {
+  thread_local std::minstd_rand generator{std::random_device{}()};
+  return std::uniform_int_distribution<int>(0, kCountShards - 1)(generator);
+}
 
 constexpr const char* kBumpVersion = "UPDATE store_version SET version = version + 1";
 
@@ -92,8 +119,7 @@ void PostgresContentStore::moved_version() {
 std::vector<PackageRecord> PostgresContentStore::packages(
     const std::string& where, const std::vector<std::optional<std::string>>& params) {
   auto connection = pool_.acquire();
-  const PgResult result =
-      connection->exec(std::string(kPackageColumns) + where + " ORDER BY p.id", params);
+  const PgResult result = connection->exec(kPackageColumns + where + " ORDER BY p.id", params);
   std::vector<PackageRecord> records;
   for (int row = 0; row < result.rows(); ++row) records.push_back(package_record(result, row));
   return records;
@@ -111,9 +137,8 @@ std::vector<PackageRecord> PostgresContentStore::all_packages() {
 
 std::vector<CounterRecord> PostgresContentStore::counters() {
   auto connection = pool_.acquire();
-  const PgResult result = connection->exec(
-      "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
-      "LEFT JOIN package_count c ON c.package_id = p.id WHERE p.unpublished = 0 ORDER BY p.id");
+  const PgResult result =
+      connection->exec(kCounterColumns + " WHERE p.unpublished = 0 ORDER BY p.id");
   std::vector<CounterRecord> records;
   for (int row = 0; row < result.rows(); ++row) {
     records.push_back({result.text(row, 0), result.number(row, 1), result.number(row, 2)});
@@ -136,7 +161,9 @@ bool PostgresContentStore::flush_downloads() {
 // One transaction for the whole group, committed with synchronous_commit on: when
 // COMMIT returns, every increment in it is on the server's disk. Each package's
 // increments of the group go in one statement, so a group costs a round trip per
-// package named rather than per request.
+// package named rather than per request. All of them go into one shard, taken in the
+// order of the names, so two groups that meet on a shard lock its rows in the same
+// order and never deadlock.
 std::vector<CountResult> PostgresContentStore::write_counts(
     const std::vector<PendingCount>& group) {
   struct Sums {
@@ -151,11 +178,12 @@ std::vector<CountResult> PostgresContentStore::write_counts(
   }
   try {
     auto connection = pool_.acquire();
+    const std::string shard = std::to_string(random_shard());
     in_transaction(*connection, [&] {
       for (auto& [name, sums] : by_name) {
         sums.counted = connection
                            ->exec(kAddCounts, {name, std::to_string(sums.likes),
-                                               std::to_string(sums.downloads)})
+                                               std::to_string(sums.downloads), shard})
                            .changed() == 1;
       }
       return 0;
@@ -310,7 +338,7 @@ StoreSnapshot PostgresContentStore::snapshot() {
   return in_transaction(*connection, [&] {
     connection->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     StoreSnapshot snapshot;
-    const PgResult packages = connection->exec(std::string(kPackageColumns) + " ORDER BY p.id");
+    const PgResult packages = connection->exec(kPackageColumns + " ORDER BY p.id");
     for (int row = 0; row < packages.rows(); ++row) {
       snapshot.packages.push_back(package_record(packages, row));
     }
@@ -350,6 +378,7 @@ void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
           "$3, $4, $5, $6)",
           {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
            p.unpublished ? "1" : "0"});
+      // The copied sums go whole into shard 0; the likes to come spread from there.
       connection->exec(
           "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
           {id, std::to_string(p.likes), std::to_string(p.downloads)});

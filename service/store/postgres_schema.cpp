@@ -69,6 +69,14 @@ $$;
 CREATE TRIGGER store_version_moved AFTER UPDATE ON store_version
   FOR EACH ROW EXECUTE FUNCTION notify_store_version();
 )sql",
+    // A package's counts are split over a few rows (shards), so that the group commits
+    // of several serve processes rarely wait for one another's lock on one row; a read
+    // sums them. The rows there already are shard 0.
+    R"sql(
+ALTER TABLE package_count ADD COLUMN shard SMALLINT NOT NULL DEFAULT 0 CHECK (shard >= 0);
+ALTER TABLE package_count DROP CONSTRAINT package_count_pkey;
+ALTER TABLE package_count ADD PRIMARY KEY (package_id, shard);
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
@@ -88,6 +96,13 @@ int postgres_schema_version() {
 }
 
 void ensure_postgres_schema(PgConnection& connection) {
+  upgrade_postgres_schema(connection, kSchemaVersion);
+}
+
+void upgrade_postgres_schema(PgConnection& connection, int target) {
+  if (target < 1 || target > kSchemaVersion) {
+    throw StoreError("no PostgreSQL schema version " + std::to_string(target));
+  }
   in_transaction(connection, [&] {
     connection.exec(kMigrationLock);
     const int version = current_version(connection);
@@ -96,7 +111,7 @@ void ensure_postgres_schema(PgConnection& connection) {
                        ", newer than this program's " + std::to_string(kSchemaVersion) +
                        ": use the program that wrote it");
     }
-    for (int next = version + 1; next <= kSchemaVersion; ++next) {
+    for (int next = version + 1; next <= target; ++next) {
       connection.exec_script(kMigrations[next - 1]);
       connection.exec("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(next)});
     }

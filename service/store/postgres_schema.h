@@ -11,6 +11,11 @@ class PgConnection;
 // whose schema is newer than this program's.
 void ensure_postgres_schema(PgConnection& connection);
 
+// Applies the migrations up to version target (1 to this program's), as the store
+// had them at that version: an older program's database, for the upgrade tests. A
+// database already past target is left as it is.
+void upgrade_postgres_schema(PgConnection& connection, int target);
+
 // The schema version (the number of migrations) this program brings a database to.
 int postgres_schema_version();
 

@@ -85,6 +85,57 @@ TEST_P(StoreContractTest, CountsFromTwoProcessesUnderConcurrencyAreExact) {
   EXPECT_EQ(counter_of("sky").likes, 0);
 }
 
+// Many group commits from two processes, on two packages beside one never counted:
+// every read of the counts, in either process, gives the same exact sums and lists
+// each package once, however the backend spreads a package's counts over its rows.
+TEST_P(StoreContractTest, CountsFromTwoProcessesReadTheSameInEveryRead) {
+  constexpr int kThreads = 3;
+  constexpr int kEach = 80;
+  publish(*store_, "sea");
+  publish(*store_, "sky");
+  publish(*store_, "sun");
+  const std::unique_ptr<ContentStore> other = open_another();
+  std::vector<std::thread> threads;
+  for (ContentStore* store : {store_.get(), other.get()}) {
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([store, t] {
+        for (int i = 0; i < kEach; ++i) {
+          const char* name = (i + t) % 4 == 0 ? "sky" : "sea";
+          ASSERT_TRUE(i % 3 == 0 ? store->add_download(name) : store->add_like(name));
+        }
+      });
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  // What the threads sent, both processes alike, in the order of publication.
+  std::vector<CounterRecord> expected = {{"sea", 0, 0}, {"sky", 0, 0}, {"sun", 0, 0}};
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      CounterRecord& sent = expected[(i + t) % 4 == 0 ? 1 : 0];
+      (i % 3 == 0 ? sent.downloads : sent.likes) += 2;
+    }
+  }
+  const auto check = [&](const std::vector<CounterRecord>& read, const char* what) {
+    ASSERT_EQ(read.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(read[i].name, expected[i].name) << what;
+      EXPECT_EQ(read[i].likes, expected[i].likes) << what << ' ' << expected[i].name;
+      EXPECT_EQ(read[i].downloads, expected[i].downloads) << what << ' ' << expected[i].name;
+    }
+  };
+  const auto counts_of = [](const std::vector<PackageRecord>& packages) {
+    std::vector<CounterRecord> counts;
+    for (const PackageRecord& p : packages) counts.push_back({p.name, p.likes, p.downloads});
+    return counts;
+  };
+  for (ContentStore* store : {store_.get(), other.get()}) {
+    check(store->counters(), "counters");
+    check(counts_of(store->all_packages()), "all packages");
+    check(counts_of(store->active_packages_after(std::nullopt)), "catalogue");
+    check(counts_of(store->snapshot().packages), "snapshot");
+  }
+}
+
 TEST_P(StoreContractTest, CountForAnUnknownNameChangesNothing) {
   publish(*store_, "sea");
   EXPECT_FALSE(store_->add_like("nowhere"));
