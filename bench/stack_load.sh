@@ -21,11 +21,12 @@
 #   bench/stack_load.sh [SECONDS]     seconds of load per run (default 10)
 #
 # Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
-# made in build/bench-service); BENCH_CONNECTIONS (default 64); BENCH_THREADS, each
-# process's request threads (default 1 when pinned, else 4); BENCH_PROCESSES (default
-# "1 2 4"); BENCH_NGINX_WORKERS (default: a worker for each of nginx's cores when
-# pinned, else 4); BENCH_WRK_THREADS (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for
-# the site without TLS (bench/stack.sh).
+# made in build/bench-service); BENCH_CONNECTIONS (default 256: with 64 in flight a
+# like waits on its group commit, not on a busy process, so more processes would only
+# share the same few requests); BENCH_THREADS, each process's request threads (default
+# 2 when pinned, else 4); BENCH_PROCESSES (default "1 2 4"); BENCH_NGINX_WORKERS
+# (default: a worker for each of nginx's cores when pinned, else 4); BENCH_WRK_THREADS
+# (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for the site without TLS (bench/stack.sh).
 # Needs wrk, nginx, openssl, curl, python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,7 +36,7 @@ source bench/stack.sh
 source bench/wrk_results.sh
 
 seconds="${1:-10}"
-connections="${BENCH_CONNECTIONS:-64}"
+connections="${BENCH_CONNECTIONS:-256}"
 processes="${BENCH_PROCESSES:-1 2 4}"
 wrk_threads="${BENCH_WRK_THREADS:-3}"
 cores="$(nproc)"
@@ -51,7 +52,7 @@ if [ "$pin" = 1 ]; then
   nginx_cores="$((first_process_core + most))-$((cores - 1))"
   [ $((cores - first_process_core - most)) -ge 2 ] ||
     { echo "BENCH_PIN=1 needs $((first_process_core + most + 2)) cores" >&2; exit 2; }
-  threads="${BENCH_THREADS:-1}"
+  threads="${BENCH_THREADS:-2}"
   workers="${BENCH_NGINX_WORKERS:-$((cores - first_process_core - most))}"
   wrk_run=(taskset -c 0-2 wrk)
   layout="pinned: wrk 0-2, processes $first_process_core-$((first_process_core + most - 1)) one each, nginx and PostgreSQL $nginx_cores"

@@ -529,8 +529,14 @@ void ContentServer::Impl::start() {
   // with room for the connections the guard has shut down and the library has not yet
   // closed. Reaching it would stop the library accepting at all.
   const unsigned library_limit = config.max_connections + 64;
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
-                   MHD_ALLOW_SUSPEND_RESUME;
+  // poll(), not epoll: with epoll the library (0.9.75) lost track of connections whose
+  // next request came in after a reply given on resume. Under a stream of likes through
+  // nginx a process's thread then slept in epoll_wait with requests unread in its
+  // sockets' buffers until the clients gave up, for seconds and in one thread of
+  // several. poll() asks about every connection on each turn and lost none; it served
+  // the same catalogue and more likes a second.
+  unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
   if (address.is_ipv6) flags |= MHD_USE_IPv6;
   // clang-format off
   // One option and its value a line; the logger comes first so that it sees
