@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of the full stack on loopback: the deploy kit's nginx site (HTTPS) in
 # front of 1, 2 and 4 pondrix-content processes sharing one PostgreSQL store. For each
-# number of processes wrk loads the catalogue (get_block.php) and then likes
-# (update_likes.php) for SECONDS each; the table gives requests per second, the 99th
+# number of processes wrk loads the whole catalogue, an up-to-date device's catalogue
+# request and likes for SECONDS each; the table gives requests per second, the 99th
 # percentile latency, the ratio to one process behind nginx (the row "1 direct" is
 # that process without nginx, plain HTTP, for what nginx costs), the CPU time nginx
 # and the processes spent per request, and the errors (socket errors and replies but
@@ -109,24 +109,44 @@ load() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
-# One row of the table: NAME and the two runs' "load" figures (ratio "-" without BASE).
-row() {
-  local name="$1" c_rps="$2" c_p99="$3" c_ng="$4" c_sv="$5" l_rps="$6" l_p99="$7" l_ng="$8" l_sv="$9"
-  local c_ratio="${10}" l_ratio="${11}" errors="${12}"
-  printf '%-9s %11s %8s %6s %5s/%-5s %10s %8s %6s %5s/%-5s %7s\n' "$name" "$c_rps" "$c_p99" \
-    "$c_ratio" "$c_ng" "$c_sv" "$l_rps" "$l_p99" "$l_ratio" "$l_ng" "$l_sv" "$errors"
+# The requests loaded, by name: the whole catalogue (what a new install asks for,
+# 170 KB of pictures), the catalogue of a device that holds every package (the id of
+# the last one: "no data", what every visit of an up-to-date app asks) and a like.
+sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$STACK_STORE" |
+  awk -F'\t' '$2 == "sea" {print $1; exit}')"
+kinds=(catalogue up-to-date like)
+declare -A paths=([catalogue]="get_block.php?id=" [up-to-date]="get_block.php?id=$sea_id"
+  [like]="update_likes.php?block_nm=sea")
+declare -A base=()
+
+# Loads every kind on BASE_URL and prints a row each, PROCESSES in the first column
+# (a ratio to the first figures of nginx in front of one process unless DIRECT).
+load_kinds() {
+  local name="$1" url="$2" direct="${3:-}" kind rps p99 ok errors ngx srv shown_ratio
+  for kind in "${kinds[@]}"; do
+    read -r rps p99 ok errors ngx srv <<<"$(load "$url${paths[$kind]}")"
+    [ "$kind" = like ] && likes_answered=$((likes_answered + ok))
+    [ "$kind" = like ] && runs=$((runs + 1))
+    total_errors=$((total_errors + errors))
+    if [ -n "$direct" ]; then
+      shown_ratio=- ngx=-
+    else
+      base[$kind]="${base[$kind]:-$rps}"
+      shown_ratio="$(ratio "$rps" "${base[$kind]}")"
+    fi
+    printf '%-9s %-11s %11s %9s %6s %9s %7s %7s\n' "$name" "$kind" "$rps" "$p99" \
+      "$shown_ratio" "$ngx" "$srv" "$errors"
+  done
 }
 
 echo "wrk: $wrk_threads threads, $connections connections, ${seconds}s per run, over" \
   "$([ "${BENCH_TLS:-1}" = 1 ] && echo HTTPS || echo HTTP); $threads threads per process;" \
   "$workers nginx workers; $cores cores, $layout; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-9s %11s %8s %6s %11s %10s %8s %6s %11s %7s\n' processes catalogue/s p99 ratio \
-  "us:ngx/srv" likes/s p99 ratio "us:ngx/srv" errors
+printf '%-9s %-11s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
+  "us nginx" "serve" errors
 total_errors=0
 likes_answered=0
 runs=0
-base_catalogue=""
-base_likes=""
 for n in $processes; do
   ports=()
   for ((i = 0; i < n; i++)); do
@@ -140,28 +160,13 @@ for n in $processes; do
     # The one process without nginx, for what nginx costs.
     direct="http://127.0.0.1:${ports[0]}/"
     timeout 20 wrk -t 2 -c "$connections" -d 2s "${direct}get_block.php?id=" >/dev/null
-    read -r c_rps c_p99 _ c_errors c_ng c_sv <<<"$(load "${direct}get_block.php?id=")"
-    read -r l_rps l_p99 l_ok l_errors l_ng l_sv <<<"$(load "${direct}update_likes.php?block_nm=sea")"
-    likes_answered=$((likes_answered + l_ok))
-    runs=$((runs + 1))
-    total_errors=$((total_errors + c_errors + l_errors))
-    row "1 direct" "$c_rps" "$c_p99" - "$c_sv" "$l_rps" "$l_p99" - "$l_sv" - - \
-      $((c_errors + l_errors))
+    load_kinds "1 direct" "$direct" direct
   fi
   pondrix_nginx_start "$workers" "${ports[@]}"
   [ "$pin" = 1 ] && stack_pin_nginx "$nginx_cores"
   # A warm-up fills the processes' caches and nginx's kept-alive connections.
   timeout 20 wrk -t 2 -c "$connections" -d 2s "${STACK_URL}get_block.php?id=" >/dev/null
-  read -r c_rps c_p99 _ c_errors c_ng c_sv <<<"$(load "${STACK_URL}get_block.php?id=")"
-  read -r l_rps l_p99 l_ok l_errors l_ng l_sv <<<"$(load "${STACK_URL}update_likes.php?block_nm=sea")"
-  likes_answered=$((likes_answered + l_ok))
-  runs=$((runs + 1))
-  base_catalogue="${base_catalogue:-$c_rps}"
-  base_likes="${base_likes:-$l_rps}"
-  errors=$((c_errors + l_errors))
-  total_errors=$((total_errors + errors))
-  row "$n" "$c_rps" "$c_p99" "$c_ng" "$c_sv" "$l_rps" "$l_p99" "$l_ng" "$l_sv" \
-    "$(ratio "$c_rps" "$base_catalogue")" "$(ratio "$l_rps" "$base_likes")" "$errors"
+  load_kinds "$n" "$STACK_URL"
   pondrix_nginx_stop
   for port in "${ports[@]}"; do pondrix_serve_kill "$port" TERM; done
 done
