@@ -46,7 +46,7 @@ bench_need wrk curl openssl python3 pg_config taskset
 pondrix_content_tool
 
 most=0
-for n in $processes; do [ "$n" -gt "$most" ] && most="$n"; done
+for n in $processes; do if [ "$n" -gt "$most" ]; then most="$n"; fi; done
 if [ "$pin" = 1 ]; then
   first_process_core=3
   nginx_cores="$((first_process_core + most))-$((cores - 1))"
