@@ -80,4 +80,12 @@ std::string PostgresCluster::new_database() {
   return uri(name);
 }
 
+void PostgresCluster::drop_database(const std::string& database_uri) {
+  // The URI is "postgresql:///NAME?host=…": the name stands between the slashes and '?'.
+  const size_t name_at = database_uri.find("///") + 3;
+  const std::string name = database_uri.substr(name_at, database_uri.find('?') - name_at);
+  PgConnection admin(uri("postgres"), 5000, false);
+  admin.exec("DROP DATABASE " + name + " WITH (FORCE)");
+}
+
 }  // namespace pondrix::content::test

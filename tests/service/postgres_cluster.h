@@ -24,6 +24,9 @@ class PostgresCluster {
   std::string new_database();
   // The URI of a database by name (the server's own "postgres" is always there).
   std::string uri(const std::string& database) const;
+  // Drops the database of a URI from new_database, closing its connections: the store
+  // of a running service goes away under it.
+  void drop_database(const std::string& database_uri);
 
   // Stops the server as a crash would, and starts it again on the same files.
   void restart();

@@ -13,7 +13,6 @@
 #include "service/http/content_routes.h"
 #include "service/http/content_server.h"
 #include "service/store/archive_files.h"
-#include "service/store/postgres_connection.h"
 #include "service/store/store_factory.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
@@ -156,9 +155,7 @@ TEST(MetricsTest, ShowAStoreThatCannotBeReached) {
   ContentRoutes routes(*store, canonical_files_root(data.path()));
   ContentServer server(test_server_config(), routes);
   ASSERT_EQ(value_of(scrape(server.port()), "pondrix_store_reachable"), 1);
-  PgConnection admin(cluster.uri("postgres"), 5000, false);
-  const size_t name_at = uri.find("///") + 3;
-  admin.exec("DROP DATABASE " + uri.substr(name_at, uri.find('?') - name_at) + " WITH (FORCE)");
+  cluster.drop_database(uri);
   ::testing::internal::CaptureStderr();
   const std::string page = scrape(server.port());
   ::testing::internal::GetCapturedStderr();

@@ -7,7 +7,6 @@
 #include "service/http/content_routes.h"
 #include "service/http/content_server.h"
 #include "service/store/archive_files.h"
-#include "service/store/postgres_connection.h"
 #include "service/store/store_factory.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
@@ -59,10 +58,7 @@ TEST(OperatorEndpointsTest, HealthReportsAStoreThatCannotBeReached) {
   ContentRoutes routes(*store, canonical_files_root(data.path()));
   ContentServer server(test_server_config(), routes);
   ASSERT_EQ(http_get(server.port(), "/healthz").status, 200);
-  PgConnection admin(cluster.uri("postgres"), 5000, false);
-  // The URI is "postgresql:///NAME?host=…": the name stands between the slashes and '?'.
-  const size_t name_at = uri.find("///") + 3;
-  admin.exec("DROP DATABASE " + uri.substr(name_at, uri.find('?') - name_at) + " WITH (FORCE)");
+  cluster.drop_database(uri);
   ::testing::internal::CaptureStderr();
   const HttpReply reply = http_get(server.port(), "/healthz");
   ::testing::internal::GetCapturedStderr();
