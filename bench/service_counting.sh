@@ -82,47 +82,18 @@ stop_service() {
 stored_downloads() { tool list | awk -F'\t' '$2 == "sea" {print $5}'; }
 
 total_errors=0
-# "RPS ERRORS P99_MS" of one wrk run; extra arguments go to wrk.
-load() {
-  local out rps errors p99
-  out="$(timeout $((seconds + 30)) wrk -t 2 -c "$1" -d "${seconds}s" --latency "${@:3}" "$2" 2>&1)"
-  rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
-  errors="$(wrk_errors "$out")"
-  p99="$(awk '$1 == "99%" {v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u);
-                 m = (u == "us" ? 0.001 : (u == "s" ? 1000 : 1)); printf "%.2f", v * m}' <<<"$out")"
-  echo "${rps:-0} $errors ${p99:-0}"
-}
-
+# "RPS ERRORS P99_MS" of one wrk run of the service; extra arguments go to wrk.
+load() { wrk_rate "$seconds" "$1" "$2" "${@:3}"; }
 judge() { python3 bench/paired.py pairs "$1" "$2"; }
-median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : 0)}'; }
 
 start_service
 echo "backend $backend; wrk 2 threads, ${seconds}s a run, $rounds paired rounds; $threads service threads;" \
   "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "index archive: $index_bytes bytes"
-printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' figure ours/s floor/s ratio q1 q3 verdict \
-  p99-ours p99-floor
+paired_header
 for connections in 16 64; do
-  pairs="$work/index.$connections" p99s="$work/p99.$connections"
-  : >"$pairs"
-  : >"$p99s"
-  load "$connections" "${url}sea/sea_index.zip" >/dev/null  # warm-up
-  for ((round = 1; round <= rounds; round++)); do
-    if ((round % 2)); then
-      read -r ours ours_errors ours_p99 <<<"$(load "$connections" "${url}sea/sea_index.zip")"
-      read -r floor floor_errors floor_p99 <<<"$(load "$connections" "${url}sea/sea_pdx9.zip")"
-    else
-      read -r floor floor_errors floor_p99 <<<"$(load "$connections" "${url}sea/sea_pdx9.zip")"
-      read -r ours ours_errors ours_p99 <<<"$(load "$connections" "${url}sea/sea_index.zip")"
-    fi
-    echo "$ours $floor" >>"$pairs"
-    echo "$ours_p99 $floor_p99" >>"$p99s"
-    total_errors=$((total_errors + ours_errors + floor_errors))
-  done
-  read -r o f r q1 q3 _ verdict <<<"$(judge "$pairs" ">= 0.90")"
-  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' "index counted / uncounted, $connections conn" \
-    "$o" "$f" "$r" "$q1" "$q3" "$verdict" "$(cut -d' ' -f1 "$p99s" | median)" \
-    "$(cut -d' ' -f2 "$p99s" | median)"
+  paired_figure "index counted / uncounted, $connections conn" "${url}sea/sea_index.zip" \
+    "${url}sea/sea_pdx9.zip" "$connections" ">= 0.90"
 done
 
 # get_block.php with index downloads beside it, paced: each of 16 connections waits

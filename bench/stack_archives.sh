@@ -33,6 +33,7 @@ bench_need wrk curl openssl python3 pg_config nginx
 pondrix_content_tool
 
 STACK_WORK="$(mktemp -d)"
+work="$STACK_WORK"  # where paired_figure keeps its rounds
 cleanup() {
   pondrix_stack_cleanup
   rm -rf "$STACK_WORK"
@@ -57,16 +58,6 @@ serve
 pondrix_nginx_start "$workers" "$port"
 url="$STACK_URL"
 
-# "RPS ERRORS P99_MS" of one wrk run on URL over CONNECTIONS; extra arguments go to wrk.
-load() {
-  local out
-  out="$(timeout $((seconds + 30)) wrk -t 2 -c "$1" -d "${seconds}s" --latency "${@:3}" "$2" 2>&1)"
-  echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(wrk_errors "$out")" \
-    "$(awk '$1 == "99%" {v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u);
-                 m = (u == "us" ? 0.001 : (u == "s" ? 1000 : 1)); printf "%.2f", v * m}' <<<"$out")"
-}
-median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : 0)}'; }
-
 # The floor answers without the process: the same bytes, straight from nginx.
 [ "$(curl -s --cacert "$STACK_CA" -o /dev/null -w '%{size_download}' "${url}sea/sea_pdx99.zip")" = \
   "$index_bytes" ] || { echo "nginx does not serve the floor's file" >&2; exit 1; }
@@ -75,30 +66,11 @@ echo "one process of $threads threads on PostgreSQL behind $workers nginx worker
   "${url%%:*}; wrk 2 threads, ${seconds}s a run, $rounds paired rounds; $(nproc) cores," \
   "load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "index archive: $index_bytes bytes"
-printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' figure ours/s floor/s ratio q1 q3 verdict \
-  p99-ours p99-floor
 total_errors=0
+paired_header
 for connections in 16 64; do
-  pairs="$STACK_WORK/index.$connections" p99s="$STACK_WORK/p99.$connections"
-  : >"$pairs"
-  : >"$p99s"
-  load "$connections" "${url}sea/sea_index.zip" >/dev/null  # warm-up
-  for ((round = 1; round <= rounds; round++)); do
-    if ((round % 2)); then
-      read -r ours ours_errors ours_p99 <<<"$(load "$connections" "${url}sea/sea_index.zip")"
-      read -r floor floor_errors floor_p99 <<<"$(load "$connections" "${url}sea/sea_pdx99.zip")"
-    else
-      read -r floor floor_errors floor_p99 <<<"$(load "$connections" "${url}sea/sea_pdx99.zip")"
-      read -r ours ours_errors ours_p99 <<<"$(load "$connections" "${url}sea/sea_index.zip")"
-    fi
-    echo "$ours $floor" >>"$pairs"
-    echo "$ours_p99 $floor_p99" >>"$p99s"
-    total_errors=$((total_errors + ours_errors + floor_errors))
-  done
-  read -r o f r q1 q3 _ verdict <<<"$(python3 bench/paired.py pairs "$pairs" ">= 0.80")"
-  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' \
-    "index via process+nginx / nginx, $connections conn" "$o" "$f" "$r" "$q1" "$q3" "$verdict" \
-    "$(cut -d' ' -f1 "$p99s" | median)" "$(cut -d' ' -f2 "$p99s" | median)"
+  paired_figure "index via process+nginx / nginx, $connections conn" "${url}sea/sea_index.zip" \
+    "${url}sea/sea_pdx99.zip" "$connections" ">= 0.80"
 done
 
 # The exact count: the process is stopped first, so that what the runs above counted is
