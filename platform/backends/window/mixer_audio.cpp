@@ -53,6 +53,12 @@ MixerAudio::MixerAudio() {
     return;
   }
   Mix_AllocateChannels(kStartChannels);
+  // SDL picks its sample converters when the first conversion is built, without a lock:
+  // two sounds decoding at once on their threads could find none there and fail ("No
+  // conversion from source format to float available"). One built here, before any
+  // decoding starts, picks them.
+  SDL_AudioCVT conversion;
+  SDL_BuildAudioCVT(&conversion, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
   open_ = true;
 }
 
