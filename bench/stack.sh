@@ -6,7 +6,9 @@
 
 stack_pg_bin="$(pg_config --bindir)"
 stack_pg=""
-stack_nginx_pid=""
+stack_nginx_pid=""  # the nginx started last
+stack_nginx_started=0
+declare -A stack_nginx_dirs=()  # every nginx running, by pid: its folder
 declare -A stack_serve_pids=()
 
 # The server refuses to run as root: under root the cluster belongs to "nobody".
@@ -93,13 +95,15 @@ stack_free_port() {
 }
 
 # pondrix_nginx_start WORKERS PORT...: the deploy kit's site with these upstream
-# ports; sets STACK_URL (ending in "/") and STACK_CA (the certificate). With
+# ports, in a folder of its own, so that several may run side by side; sets
+# stack_nginx_pid, STACK_URL (ending in "/") and STACK_CA (the certificate). With
 # BENCH_TLS=0 the site's HTTPS server listens without TLS, as behind a load balancer
 # that ends TLS itself: the same site less the encryption of every byte.
 pondrix_nginx_start() {
   local workers="$1"
   shift
-  local dir="$STACK_WORK/nginx" http_port https_port
+  local dir="$STACK_WORK/nginx-$stack_nginx_started" http_port https_port
+  stack_nginx_started=$((stack_nginx_started + 1))
   mkdir -p "$dir/temp"
   http_port="$(stack_free_port)"
   https_port="$(stack_free_port)"
@@ -149,6 +153,7 @@ http {
 CONF
   "$(command -v nginx || echo /usr/sbin/nginx)" -c "$dir/nginx.conf" -p "$dir" -e "$dir/error.log" &
   stack_nginx_pid=$!
+  stack_nginx_dirs[$stack_nginx_pid]="$dir"
   STACK_CA="$dir/site.pem"
   STACK_URL="https://127.0.0.1:$https_port/"
   [ "${BENCH_TLS:-1}" = 1 ] || STACK_URL="http://127.0.0.1:$https_port/"
@@ -161,15 +166,19 @@ CONF
   return 1
 }
 
+# pondrix_nginx_stop [PID]: ends that nginx (the one started last unless told).
 pondrix_nginx_stop() {
-  pondrix_stop "$stack_nginx_pid"
-  stack_nginx_pid=""
-  rm -f "$STACK_WORK/nginx/access.log"
+  local pid="${1:-$stack_nginx_pid}"
+  [ -n "$pid" ] || return 0
+  pondrix_stop "$pid"
+  rm -f "${stack_nginx_dirs[$pid]}/access.log"
+  unset "stack_nginx_dirs[$pid]"
+  [ "$pid" != "$stack_nginx_pid" ] || stack_nginx_pid=""
 }
 
 pondrix_stack_cleanup() {
-  local port
-  pondrix_nginx_stop
+  local port pid
+  for pid in "${!stack_nginx_dirs[@]}"; do pondrix_nginx_stop "$pid"; done
   for port in "${!stack_serve_pids[@]}"; do pondrix_serve_kill "$port" TERM; done
   if [ -n "$stack_pg" ]; then
     (cd "$stack_pg" && stack_as_owner "$stack_pg_bin/pg_ctl" -D data -m immediate stop \

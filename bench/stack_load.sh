@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Throughput of the full stack on loopback: the deploy kit's nginx site (HTTPS) in
-# front of 1, 2 and 4 pondrix-content processes sharing one PostgreSQL store. For each
-# number of processes wrk loads the whole catalogue, an up-to-date device's catalogue
-# request and likes for SECONDS each; the table gives requests per second, the 99th
-# percentile latency, the ratio to one process behind nginx (the row "1 direct" is
-# that process without nginx, plain HTTP, for what nginx costs), the CPU time nginx
-# and the processes spent per request, and the errors (socket errors and replies but
-# 2xx; there must be none: the script exits 1 if there are). At the end the store must
-# hold at least every like answered 200, and at most those plus the requests wrk left
-# in flight when each run ended.
+# front of 1, 2 and 4 pondrix-content processes sharing one PostgreSQL store, loaded by
+# wrk with the whole catalogue, an up-to-date device's catalogue request and likes.
+#
+# First one run of SECONDS of each request for each number of processes: requests per
+# second, the 99th percentile latency, the ratio to one process behind nginx (the row
+# "1 direct" is that process without nginx, plain HTTP, for what nginx costs), and the
+# CPU time nginx and the processes spent per request. Then the scaling: each number of
+# processes paired with one, BENCH_ROUNDS rounds of BENCH_ROUND_SECONDS each in turns,
+# judged by bench/paired.py against 1.6x for two and 2.8x for four (1 + 0.6 for each
+# process added). On a shared machine a run's rate moves by half from one minute to the
+# next, so only rounds taken in turns give a ratio. There must be no errors (socket
+# errors and replies but 2xx: the script exits 1 if there are), and at the end the
+# store must hold at least every like answered 200, and at most those plus the
+# requests wrk left in flight when each run ended.
 #
 # On one machine the load, the front, the processes and the database share the cores.
 # So that adding a process adds cores, as adding a machine would, each part is held to
@@ -18,15 +23,18 @@
 # two share them since each run loads one of them: the catalogue is answered from the
 # processes' memory, a like costs nginx little.
 #
-#   bench/stack_load.sh [SECONDS]     seconds of load per run (default 10)
+#   bench/stack_load.sh [SECONDS]     seconds of each single run (default 5)
 #
 # Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
 # made in build/bench-service); BENCH_CONNECTIONS (default 256: with 64 in flight a
 # like waits on its group commit, not on a busy process, so more processes would only
 # share the same few requests); BENCH_THREADS, each process's request threads (default
-# 2 when pinned, else 4); BENCH_PROCESSES (default "1 2 4"); BENCH_NGINX_WORKERS
-# (default: a worker for each of nginx's cores when pinned, else 4); BENCH_WRK_THREADS
-# (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for the site without TLS (bench/stack.sh).
+# 2 when pinned, else 4); BENCH_PROCESSES (default "1 2 4", the first the one the
+# others are paired with); BENCH_ROUNDS (default 5), BENCH_ROUND_SECONDS (default 3);
+# BENCH_NGINX_WORKERS (default: a worker for each of nginx's cores when pinned, else
+# 4); BENCH_WRK_THREADS (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for the site
+# without TLS (bench/stack.sh); BENCH_KINDS, the requests to load (default
+# "catalogue up-to-date like").
 # Needs wrk, nginx, openssl, curl, python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,13 +43,17 @@ source scripts/content_service.sh
 source bench/stack.sh
 source bench/wrk_results.sh
 
-seconds="${1:-10}"
+seconds="${1:-5}"
+rounds="${BENCH_ROUNDS:-5}"
+round_seconds="${BENCH_ROUND_SECONDS:-3}"
 connections="${BENCH_CONNECTIONS:-256}"
 processes="${BENCH_PROCESSES:-1 2 4}"
-wrk_threads="${BENCH_WRK_THREADS:-3}"
+wrk_threads="${BENCH_WRK_THREADS:-3}"  # wrk_rate's too (bench/wrk_results.sh)
 cores="$(nproc)"
 pin="${BENCH_PIN:-$([ "$cores" -ge 15 ] && echo 1 || echo 0)}"
-case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+for number in "$seconds" "$rounds" "$round_seconds"; do
+  case "$number" in '' | *[!0-9]*) echo "SECONDS, BENCH_ROUNDS and BENCH_ROUND_SECONDS must be whole numbers" >&2; exit 2 ;; esac
+done
 bench_need wrk curl openssl python3 pg_config taskset
 pondrix_content_tool
 
@@ -114,7 +126,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; 
 # the last one: "no data", what every visit of an up-to-date app asks) and a like.
 sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$STACK_STORE" |
   awk -F'\t' '$2 == "sea" {print $1; exit}')"
-kinds=(catalogue up-to-date like)
+read -r -a kinds <<<"${BENCH_KINDS:-catalogue up-to-date like}"
 declare -A paths=([catalogue]="get_block.php?id=" [up-to-date]="get_block.php?id=$sea_id"
   [like]="update_likes.php?block_nm=sea")
 declare -A base=()
@@ -139,36 +151,68 @@ load_kinds() {
   done
 }
 
-echo "wrk: $wrk_threads threads, $connections connections, ${seconds}s per run, over" \
+echo "wrk: $wrk_threads threads, $connections connections, over" \
   "$([ "${BENCH_TLS:-1}" = 1 ] && echo HTTPS || echo HTTP); $threads threads per process;" \
   "$workers nginx workers; $cores cores, $layout; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-9s %-11s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
-  "us nginx" "serve" errors
 total_errors=0
 likes_answered=0
 runs=0
+
+# The processes, each on its core, and one nginx for each number of them, in front of
+# the first so many: every number is at hand, so that the rounds below can take turns.
+ports=()
+for ((i = 0; i < most; i++)); do
+  port="$(stack_free_port)"
+  # Every front keeps connections to the first process, all from the one address.
+  pondrix_serve "$port" "$STACK_STORE" --threads "$threads" \
+    --max-per-ip $((connections * 8)) --max-connections $((connections * 16))
+  [ "$pin" = 1 ] && stack_pin "$((first_process_core + i))" "${stack_serve_pids[$port]}"
+  ports+=("$port")
+done
+
+echo
+echo "One run of ${seconds}s each, for what each part spends on a request:"
+printf '%-9s %-11s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
+  "us nginx" "serve" errors
+timeout 20 "${wrk_run[@]}" -t 2 -c "$connections" -d 2s "http://127.0.0.1:${ports[0]}/get_block.php?id=" >/dev/null
+load_kinds "1 direct" "http://127.0.0.1:${ports[0]}/" direct
+
+declare -A fronts=() front_pids=()
 for n in $processes; do
-  ports=()
-  for ((i = 0; i < n; i++)); do
-    port="$(stack_free_port)"
-    pondrix_serve "$port" "$STACK_STORE" --threads "$threads" \
-      --max-per-ip $((connections * 2)) --max-connections $((connections * 4))
-    [ "$pin" = 1 ] && stack_pin "$((first_process_core + i))" "${stack_serve_pids[$port]}"
-    ports+=("$port")
-  done
-  if [ "$n" = "${processes%% *}" ] && [ "$n" = 1 ]; then
-    # The one process without nginx, for what nginx costs.
-    direct="http://127.0.0.1:${ports[0]}/"
-    timeout 20 wrk -t 2 -c "$connections" -d 2s "${direct}get_block.php?id=" >/dev/null
-    load_kinds "1 direct" "$direct" direct
-  fi
-  pondrix_nginx_start "$workers" "${ports[@]}"
+  pondrix_nginx_start "$workers" "${ports[@]:0:n}"
   [ "$pin" = 1 ] && stack_pin_nginx "$nginx_cores"
+  fronts[$n]="$STACK_URL"
+  front_pids[$n]="$stack_nginx_pid"
   # A warm-up fills the processes' caches and nginx's kept-alive connections.
-  timeout 20 wrk -t 2 -c "$connections" -d 2s "${STACK_URL}get_block.php?id=" >/dev/null
-  load_kinds "$n" "$STACK_URL"
-  pondrix_nginx_stop
-  for port in "${ports[@]}"; do pondrix_serve_kill "$port" TERM; done
+  timeout 20 "${wrk_run[@]}" -t 2 -c "$connections" -d 2s "${STACK_URL}get_block.php?id=" >/dev/null
+done
+
+for n in $processes; do
+  stack_nginx_pid="${front_pids[$n]}"
+  load_kinds "$n" "${fronts[$n]}"
+done
+
+# The scaling itself: each number of processes beside one process, in turns, so that
+# what else the machine does moves both alike; the ratio's spread is over the rounds.
+first="${processes%% *}"
+echo
+echo "Paired with $first process(es): $rounds rounds of ${round_seconds}s each:"
+work="$STACK_WORK"  # where paired_figure keeps its rounds
+seconds="$round_seconds"
+wrk_command=("${wrk_run[@]}")
+paired_header
+for kind in "${kinds[@]}"; do
+  for n in $processes; do
+    [ "$n" = "$first" ] && continue
+    before="$paired_answered"
+    paired_figure "$n / $first processes, $kind" "${fronts[$n]}${paths[$kind]}" \
+      "${fronts[$first]}${paths[$kind]}" "$connections" \
+      ">= $(awk -v n="$n" -v f="$first" 'BEGIN {print 1 + 0.6 * (n / f - 1)}')"
+    if [ "$kind" = like ]; then
+      likes_answered=$((likes_answered + paired_answered - before))
+      runs=$((runs + 2 * rounds + 1))
+    fi
+  done
 done
 
 read -r likes_stored _ <<<"$(pondrix_counts sea "$STACK_STORE")"

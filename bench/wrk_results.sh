@@ -58,49 +58,61 @@ bench_verdict() {
   echo "all checks passed"
 }
 
-# "RPS ERRORS P99_MS" of one wrk run of SECONDS (2 threads) over CONNECTIONS on URL;
-# extra arguments go to wrk.
+# How wrk_rate runs wrk: the command (a script may put taskset before it) and threads.
+wrk_command=(wrk)
+wrk_threads=2
+
+# "RPS ERRORS P99_MS ANSWERED" of one wrk run of SECONDS over CONNECTIONS on URL,
+# ANSWERED the replies with a 2xx or 3xx status; extra arguments go to wrk.
 wrk_rate() {
-  local seconds="$1" connections="$2" url="$3" out p99
-  out="$(timeout $((seconds + 30)) wrk -t 2 -c "$connections" -d "${seconds}s" --latency "${@:4}" \
-    "$url" 2>&1)"
+  local seconds="$1" connections="$2" url="$3" out p99 requests
+  out="$(timeout $((seconds + 30)) "${wrk_command[@]}" -t "$wrk_threads" -c "$connections" \
+    -d "${seconds}s" --latency "${@:4}" "$url" 2>&1)"
   p99="$(awk '$1 == "99%" {v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u);
                  m = (u == "us" ? 0.001 : (u == "s" ? 1000 : 1)); printf "%.2f", v * m}' <<<"$out")"
-  echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(wrk_errors "$out") ${p99:-0}"
+  requests="$(awk '/requests in/ {print $1}' <<<"$out")"
+  echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(wrk_errors "$out") ${p99:-0}" \
+    "$((${requests:-0} - $(wrk_non_2xx "$out")))"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : 0)}'; }
 
 # The header of the rows paired_figure prints.
 paired_header() {
-  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' figure ours/s floor/s ratio q1 q3 verdict \
-    p99-ours p99-floor
+  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s %7s\n' figure ours/s floor/s ratio q1 q3 verdict \
+    p99-ours p99-floor errors
 }
 
 # paired_figure NAME OURS_URL FLOOR_URL CONNECTIONS TARGET: ROUNDS rounds of SECONDS
 # (both set by the caller) of OURS_URL beside FLOOR_URL, in turns first, after a
-# warm-up; prints the row that bench/paired.py judges against TARGET (">= 0.90") and
-# adds the runs' errors to total_errors. The rounds' files go to the folder WORK.
+# warm-up; prints the row that bench/paired.py judges against TARGET (">= 0.90"), adds
+# the runs' errors to total_errors and their replies (the warm-up's too) to
+# paired_answered. The rounds' files go to the folder WORK.
+paired_answered=0
 paired_figure() {
   local name="$1" ours_url="$2" floor_url="$3" connections="$4" target="$5"
   local pairs="$work/pairs.$connections.$RANDOM" round ours floor ours_errors floor_errors
-  local ours_p99 floor_p99 o f r q1 q3 verdict
+  local ours_p99 floor_p99 ours_ok floor_ok o f r q1 q3 verdict errors=0
   : >"$pairs"
   : >"$pairs.p99"
-  wrk_rate "$seconds" "$connections" "$ours_url" >/dev/null
+  read -r _ _ _ ours_ok <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+  paired_answered=$((paired_answered + ours_ok))
   for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then
-      read -r ours ours_errors ours_p99 <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
-      read -r floor floor_errors floor_p99 <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
+      read -r ours ours_errors ours_p99 ours_ok <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+      read -r floor floor_errors floor_p99 floor_ok <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
     else
-      read -r floor floor_errors floor_p99 <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
-      read -r ours ours_errors ours_p99 <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+      read -r floor floor_errors floor_p99 floor_ok <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
+      read -r ours ours_errors ours_p99 ours_ok <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
     fi
     echo "$ours $floor" >>"$pairs"
     echo "$ours_p99 $floor_p99" >>"$pairs.p99"
-    total_errors=$((total_errors + ours_errors + floor_errors))
+    errors=$((errors + ours_errors + floor_errors))
+    paired_answered=$((paired_answered + ours_ok + floor_ok))
   done
   read -r o f r q1 q3 _ verdict <<<"$(python3 bench/paired.py pairs "$pairs" "$target")"
-  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s\n' "$name" "$o" "$f" "$r" "$q1" "$q3" \
-    "$verdict" "$(cut -d' ' -f1 "$pairs.p99" | median)" "$(cut -d' ' -f2 "$pairs.p99" | median)"
+  printf '%-44s %11s %11s %7s %7s %7s %-6s %9s %9s %7s\n' "$name" "$o" "$f" "$r" "$q1" "$q3" \
+    "$verdict" "$(cut -d' ' -f1 "$pairs.p99" | median)" "$(cut -d' ' -f2 "$pairs.p99" | median)" \
+    "$errors"
+  total_errors=$((total_errors + errors))
 }
