@@ -144,6 +144,34 @@ TEST_P(StoreContractTest, CountForAnUnknownNameChangesNothing) {
   EXPECT_EQ(counter_of("sea").downloads, 0);
 }
 
+// Counts handed in together, so that they share group commits: each name is counted
+// or refused on its own, whatever else is in its group, and a name the store must
+// quote (quotes, a backslash, a comma, braces) is still exactly one name.
+TEST_P(StoreContractTest, EachCountOfAGroupIsAnsweredForItsOwnName) {
+  const std::string odd = "odd \"quoted\" \\ name, {x}";
+  publish(*store_, "sea");
+  publish(*store_, odd);
+  const std::vector<std::pair<std::string, CountResult>> counts = {
+      {"sea", CountResult::kCounted},
+      {odd, CountResult::kCounted},
+      {"nowhere", CountResult::kNoSuchPackage},
+      {"sea", CountResult::kCounted},
+      {"odd \"quoted\"", CountResult::kNoSuchPackage},
+      {odd, CountResult::kCounted},
+      {"sea", CountResult::kCounted},
+      {"", CountResult::kNoSuchPackage}};
+  std::vector<std::promise<CountResult>> answers(counts.size());
+  for (size_t i = 0; i < counts.size(); ++i) {
+    store_->count(Counter::kLikes, counts[i].first,
+                  [&answer = answers[i]](CountResult result) { answer.set_value(result); });
+  }
+  for (size_t i = 0; i < counts.size(); ++i) {
+    EXPECT_EQ(answers[i].get_future().get(), counts[i].second) << "count " << i;
+  }
+  EXPECT_EQ(counter_of("sea").likes, 3);
+  EXPECT_EQ(counter_of(odd).likes, 2);
+}
+
 struct VisibleChange {
   const char* name;
   void (*change)(ContentStore&);
