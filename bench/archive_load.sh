@@ -19,7 +19,7 @@ source bench/wrk_results.sh
 
 seconds="${1:-5}"
 threads="${BENCH_THREADS:-4}"
-case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+bench_whole_numbers SECONDS "$seconds"
 bench_need wrk curl
 pondrix_content_tool
 

@@ -28,7 +28,7 @@ rounds="${BENCH_ROUNDS:-5}"
 threads="${BENCH_THREADS:-4}"
 index_rate="${BENCH_INDEX_RATE:-2000}"
 case "$backend" in sqlite | postgresql) ;; *) echo "backend: sqlite or postgresql" >&2; exit 2 ;; esac
-case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+bench_whole_numbers SECONDS "$seconds"
 bench_need wrk curl python3
 pondrix_content_tool
 
@@ -133,20 +133,6 @@ printf '%-44s %11s %11s %7s %7s %7s %-6s\n' "  ... / beside the same fetches unc
   "$o" "$f" "$r" "$q1" "$q3" "$verdict"
 echo "index downloads beside it: $(awk -v s="$index_sum" -v n="$rounds" 'BEGIN {printf "%.0f", s / n}')/s"
 
-# The exact count: the service is stopped first, so that what the runs above counted is
-# written, and again after the run, so that the run's own tallies are.
-stop_service
-before="$(stored_downloads)"
-start_service
-out="$(timeout $((seconds + 40)) wrk -t 2 -c 64 -d "$((seconds + 3))s" -s bench/counted_load.lua \
-  "$url" -- sea/sea_index.zip "$index_bytes" "$((seconds + 3))" sea/sea_pdx1.zip 2>&1)"
-stop_service
-after="$(stored_downloads)"
-read -r _ sent answered refused <<<"$(grep '^counted ' <<<"$out")"
-grew=$((after - before))
-echo "exact count: index fetches sent $sent, answered 200 $answered, refused $refused;" \
-  "stored downloads $before -> $after (+$grew)"
-[ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || fail "unanswered or no index fetches"
-[ "$grew" -eq "$answered" ] || fail "the stored downloads grew by $grew, not $answered"
+exact_index_count "$url" stored_downloads stop_service start_service
 [ "$total_errors" -eq 0 ] || fail "errors in the load runs: $total_errors"
 bench_verdict

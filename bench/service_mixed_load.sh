@@ -21,7 +21,7 @@ source bench/wrk_results.sh
 seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
 connections="${BENCH_CONNECTIONS:-64}"
 threads="${BENCH_THREADS:-4}"
-case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+bench_whole_numbers SECONDS "$seconds"
 # The last seconds of the run only drain (see mixed_load.lua).
 [ "$seconds" -ge 5 ] || { echo "SECONDS must be at least 5" >&2; exit 2; }
 

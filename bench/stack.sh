@@ -1,8 +1,13 @@
-# Sourced by the benchmarks of the full stack (stack_load.sh, stack_mixed_load.sh):
-# a throwaway PostgreSQL cluster on a Unix socket, serve processes on fixed loopback
-# ports, and the deploy kit's nginx site (service/deploy/nginx-site.conf) on loopback
-# ports with a self-signed certificate. Everything lives in the folder STACK_WORK;
-# pondrix_stack_cleanup ends what was started.
+# Sourced by the benchmarks of the full stack (stack_load.sh, stack_mixed_load.sh,
+# stack_archives.sh): a throwaway PostgreSQL cluster on a Unix socket, serve processes
+# on fixed loopback ports, and the deploy kit's nginx site
+# (service/deploy/nginx-site.conf) on loopback ports with a self-signed certificate.
+# Everything lives in the folder STACK_WORK; pondrix_stack_cleanup ends what was
+# started. Sourced from the checkout's root, it brings what every stack benchmark uses
+# with it: the service helpers and wrk's results.
+
+source scripts/content_service.sh
+source bench/wrk_results.sh
 
 stack_pg_bin="$(pg_config --bindir)"
 stack_pg=""

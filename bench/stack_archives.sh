@@ -20,15 +20,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source scripts/content_service.sh
 source bench/stack.sh
-source bench/wrk_results.sh
 
 seconds="${1:-3}"
 rounds="${BENCH_ROUNDS:-5}"
 threads="${BENCH_THREADS:-4}"
 workers="${BENCH_NGINX_WORKERS:-4}"
-case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+bench_whole_numbers SECONDS "$seconds"
 bench_need wrk curl openssl python3 pg_config nginx
 pondrix_content_tool
 
@@ -73,20 +71,8 @@ for connections in 16 64; do
     "${url}sea/sea_pdx99.zip" "$connections" ">= 0.80"
 done
 
-# The exact count: the process is stopped first, so that what the runs above counted is
-# written, and again after the run, so that the run's own tallies are.
-pondrix_serve_kill "$port" TERM
-read -r _ before <<<"$(pondrix_counts sea "$STACK_STORE")"
-serve
-out="$(timeout $((seconds + 40)) wrk -t 2 -c 64 -d "$((seconds + 3))s" -s bench/counted_load.lua \
-  "$url" -- sea/sea_index.zip "$index_bytes" "$((seconds + 3))" sea/sea_pdx1.zip 2>&1)"
-pondrix_serve_kill "$port" TERM
-read -r _ after <<<"$(pondrix_counts sea "$STACK_STORE")"
-read -r _ sent answered refused <<<"$(grep '^counted ' <<<"$out")"
-grew=$((after - before))
-echo "exact count: index fetches sent $sent, answered 200 $answered, refused $refused;" \
-  "stored downloads $before -> $after (+$grew)"
-[ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || fail "unanswered or no index fetches"
-[ "$grew" -eq "$answered" ] || fail "the stored downloads grew by $grew, not $answered"
+stop_process() { pondrix_serve_kill "$port" TERM; }
+stored_downloads() { pondrix_counts sea "$STACK_STORE" | cut -d' ' -f2; }
+exact_index_count "$url" stored_downloads stop_process serve
 [ "$total_errors" -eq 0 ] || fail "errors in the load runs: $total_errors"
 bench_verdict

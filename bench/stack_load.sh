@@ -39,9 +39,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source scripts/content_service.sh
 source bench/stack.sh
-source bench/wrk_results.sh
 
 seconds="${1:-5}"
 rounds="${BENCH_ROUNDS:-5}"
@@ -51,9 +49,8 @@ processes="${BENCH_PROCESSES:-1 2 4}"
 wrk_threads="${BENCH_WRK_THREADS:-3}"  # wrk_rate's too (bench/wrk_results.sh)
 cores="$(nproc)"
 pin="${BENCH_PIN:-$([ "$cores" -ge 15 ] && echo 1 || echo 0)}"
-for number in "$seconds" "$rounds" "$round_seconds"; do
-  case "$number" in '' | *[!0-9]*) echo "SECONDS, BENCH_ROUNDS and BENCH_ROUND_SECONDS must be whole numbers" >&2; exit 2 ;; esac
-done
+bench_whole_numbers "SECONDS, BENCH_ROUNDS and BENCH_ROUND_SECONDS" "$seconds" "$rounds" \
+  "$round_seconds"
 bench_need wrk curl openssl python3 pg_config taskset
 pondrix_content_tool
 

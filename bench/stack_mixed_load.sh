@@ -27,16 +27,14 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-source scripts/content_service.sh
 source bench/stack.sh
-source bench/wrk_results.sh
 
 seconds="${1:-${BENCH_MIXED_SECONDS:-60}}"
 store_kind="${BENCH_STORE:-postgresql}"
 connections="${BENCH_CONNECTIONS:-64}"
 threads="${BENCH_THREADS:-4}"
 workers="${BENCH_NGINX_WORKERS:-4}"
-case "$seconds" in '' | *[!0-9]*) echo "SECONDS must be a whole number" >&2; exit 2 ;; esac
+bench_whole_numbers SECONDS "$seconds"
 [ "$seconds" -ge 30 ] || { echo "SECONDS must be at least 30" >&2; exit 2; }
 case "$store_kind" in postgresql | sqlite) ;; *) echo "BENCH_STORE: postgresql or sqlite" >&2; exit 2 ;; esac
 bench_need wrk curl openssl python3 pg_config

@@ -9,6 +9,16 @@ bench_need() {
   done
 }
 
+# bench_whole_numbers WHAT VALUE...: exits 2, naming WHAT and the value, unless every
+# VALUE is a whole number.
+bench_whole_numbers() {
+  local what="$1" value
+  shift
+  for value in "$@"; do
+    case "$value" in '' | *[!0-9]*) echo "$what: \"$value\" is not a whole number" >&2; exit 2 ;; esac
+  done
+}
+
 # Requests of wrk's OUTPUT that failed on the socket (connect, read, write, timeout).
 wrk_socket_errors() {
   awk '/Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' <<<"$1"
@@ -115,4 +125,27 @@ paired_figure() {
     "$verdict" "$(cut -d' ' -f1 "$pairs.p99" | median)" "$(cut -d' ' -f2 "$pairs.p99" | median)" \
     "$errors"
   total_errors=$((total_errors + errors))
+}
+
+# exact_index_count URL STORED STOP START: after the paired rounds, a run of SECONDS (set
+# by the caller) whose every counted fetch of sea's index archive (bench/counted_load.lua)
+# is answered before wrk stops. The process is stopped (STOP) before the run, so that
+# what the rounds counted is written, started again (START) and stopped after it, so
+# that the run's own tallies are; STORED prints the stored downloads. The stored count
+# must have grown by the fetches answered 200, exactly, and every fetch be answered.
+exact_index_count() {
+  local url="$1" stored="$2" stop="$3" start="$4" before after out sent answered refused grew
+  "$stop"
+  before="$("$stored")"
+  "$start"
+  out="$(timeout $((seconds + 40)) wrk -t 2 -c 64 -d "$((seconds + 3))s" -s bench/counted_load.lua \
+    "$url" -- sea/sea_index.zip "$index_bytes" "$((seconds + 3))" sea/sea_pdx1.zip 2>&1)"
+  "$stop"
+  after="$("$stored")"
+  read -r _ sent answered refused <<<"$(grep '^counted ' <<<"$out")"
+  grew=$((after - before))
+  echo "exact count: index fetches sent $sent, answered 200 $answered, refused $refused;" \
+    "stored downloads $before -> $after (+$grew)"
+  [ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || fail "unanswered or no index fetches"
+  [ "$grew" -eq "$answered" ] || fail "the stored downloads grew by $grew, not $answered"
 }

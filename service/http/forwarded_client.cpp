@@ -192,11 +192,13 @@ TrustedProxies TrustedProxies::parse(std::string_view list) {
   return proxies;
 }
 
+// canonical is in canonical_address's family already, so it is parsed as it stands.
 bool TrustedProxies::contains(const std::string& canonical) const {
-  const std::optional<Network> address = canonical_network(canonical);
-  if (!address) return false;
+  const std::optional<sockaddr_storage> parsed = parse_address(canonical);
+  if (!parsed) return false;
+  const Network address = network_of(*parsed);
   return std::ranges::any_of(networks_,
-                             [&](const Network& network) { return within(*address, network); });
+                             [&](const Network& network) { return within(address, network); });
 }
 
 std::string forwarded_client(const std::string& peer, std::string_view forwarded_for,
