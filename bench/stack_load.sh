@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of the full stack on loopback: the deploy kit's nginx site (HTTPS) in
 # front of 1, 2 and 4 pondrix-content processes sharing one PostgreSQL store, loaded by
-# wrk with the whole catalogue, an up-to-date device's catalogue request and likes.
+# wrk with the whole catalogue (as the app asks for it, and compressed, as a browser
+# does), an up-to-date device's catalogue request and likes.
 #
 # First one run of SECONDS of each request for each number of processes: requests per
 # second, the 99th percentile latency, the ratio to one process behind nginx (the row
@@ -34,7 +35,7 @@
 # BENCH_NGINX_WORKERS (default: a worker for each of nginx's cores when pinned, else
 # 4); BENCH_WRK_THREADS (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for the site
 # without TLS (bench/stack.sh); BENCH_KINDS, the requests to load (default
-# "catalogue up-to-date like").
+# "catalogue catalogue-gzip up-to-date like").
 # Needs wrk, nginx, openssl, curl, python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -99,8 +100,9 @@ per_request() {
   awk -v t="$1" -v n="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.0f", (n > 0 ? t * 1e6 / hz / n : 0)}'
 }
 
-# "RPS P99 ANSWERED ERRORS NGINX_US SERVE_US" of one wrk run on URL: P99 as wrk prints
-# it (e.g. 12.34ms), the CPU of nginx and of the serve processes per request.
+# "RPS P99 ANSWERED ERRORS NGINX_US SERVE_US" of one wrk run on URL, with the further
+# wrk arguments given: P99 as wrk prints it (e.g. 12.34ms), the CPU of nginx and of
+# the serve processes per request.
 load() {
   local out requests nginx_pids nginx_before serve_before
   nginx_pids=()
@@ -108,7 +110,7 @@ load() {
   nginx_before="$(cpu_ticks "${nginx_pids[@]}")"
   serve_before="$(cpu_ticks "${stack_serve_pids[@]}")"
   out="$(timeout $((seconds + 30)) "${wrk_run[@]}" -t "$wrk_threads" -c "$connections" \
-    -d "${seconds}s" --latency "$1" 2>&1)"
+    -d "${seconds}s" --latency "${@:2}" "$1" 2>&1)"
   requests="$(awk '/requests in/ {print $1}' <<<"$out")"
   echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(awk '$1 == "99%" {print $2}' <<<"$out")" \
     "$((${requests:-0} - $(wrk_non_2xx "$out"))) $(wrk_errors "$out")" \
@@ -119,21 +121,29 @@ load() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
 # The requests loaded, by name: the whole catalogue (what a new install asks for,
-# 170 KB of pictures), the catalogue of a device that holds every package (the id of
-# the last one: "no data", what every visit of an up-to-date app asks) and a like.
+# 170 KB of pictures), the same accepting gzip (what the browser app asks for), the
+# catalogue of a device that holds every package (the id of the last one: "no data",
+# what every visit of an up-to-date app asks) and a like.
 sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$STACK_STORE" |
   awk -F'\t' '$2 == "sea" {print $1; exit}')"
-read -r -a kinds <<<"${BENCH_KINDS:-catalogue up-to-date like}"
-declare -A paths=([catalogue]="get_block.php?id=" [up-to-date]="get_block.php?id=$sea_id"
-  [like]="update_likes.php?block_nm=sea")
+read -r -a kinds <<<"${BENCH_KINDS:-catalogue catalogue-gzip up-to-date like}"
+declare -A paths=([catalogue]="get_block.php?id=" [catalogue-gzip]="get_block.php?id="
+  [up-to-date]="get_block.php?id=$sea_id" [like]="update_likes.php?block_nm=sea")
+declare -A accepted_encodings=([catalogue-gzip]="gzip, deflate, br")
+
+# The wrk arguments of a request KIND: its headers.
+kind_args() {
+  [ -z "${accepted_encodings[$1]:-}" ] || printf '%s\n' -H "Accept-Encoding: ${accepted_encodings[$1]}"
+}
 declare -A base=()
 
 # Loads every kind on BASE_URL and prints a row each, PROCESSES in the first column
 # (a ratio to the first figures of nginx in front of one process unless DIRECT).
 load_kinds() {
-  local name="$1" url="$2" direct="${3:-}" kind rps p99 ok errors ngx srv shown_ratio
+  local name="$1" url="$2" direct="${3:-}" kind rps p99 ok errors ngx srv shown_ratio args
   for kind in "${kinds[@]}"; do
-    read -r rps p99 ok errors ngx srv <<<"$(load "$url${paths[$kind]}")"
+    mapfile -t args < <(kind_args "$kind")
+    read -r rps p99 ok errors ngx srv <<<"$(load "$url${paths[$kind]}" "${args[@]}")"
     [ "$kind" = like ] && likes_answered=$((likes_answered + ok))
     [ "$kind" = like ] && runs=$((runs + 1))
     total_errors=$((total_errors + errors))
@@ -143,7 +153,7 @@ load_kinds() {
       base[$kind]="${base[$kind]:-$rps}"
       shown_ratio="$(ratio "$rps" "${base[$kind]}")"
     fi
-    printf '%-9s %-11s %11s %9s %6s %9s %7s %7s\n' "$name" "$kind" "$rps" "$p99" \
+    printf '%-9s %-14s %11s %9s %6s %9s %7s %7s\n' "$name" "$kind" "$rps" "$p99" \
       "$shown_ratio" "$ngx" "$srv" "$errors"
   done
 }
@@ -169,7 +179,7 @@ done
 
 echo
 echo "One run of ${seconds}s each, for what each part spends on a request:"
-printf '%-9s %-11s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
+printf '%-9s %-14s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
   "us nginx" "serve" errors
 timeout 20 "${wrk_run[@]}" -t 2 -c "$connections" -d 2s "http://127.0.0.1:${ports[0]}/get_block.php?id=" >/dev/null
 load_kinds "1 direct" "http://127.0.0.1:${ports[0]}/" direct
@@ -196,9 +206,10 @@ echo
 echo "Paired with $first process(es): $rounds rounds of ${round_seconds}s each:"
 work="$STACK_WORK"  # where paired_figure keeps its rounds
 seconds="$round_seconds"
-wrk_command=("${wrk_run[@]}")
 paired_header
 for kind in "${kinds[@]}"; do
+  mapfile -t args < <(kind_args "$kind")
+  wrk_command=("${wrk_run[@]}" "${args[@]}")
   for n in $processes; do
     [ "$n" = "$first" ] && continue
     before="$paired_answered"

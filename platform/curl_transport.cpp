@@ -72,6 +72,11 @@ void set_options(CurlTransfer& t, const HttpRequestLine& request, uint64_t max_b
   // Downloads have no overall deadline: a large archive on a slow line may rightly
   // take longer.
   if (request.is_reply) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.reply_deadline_ms);
+  // A reply may come compressed (the catalogue's pictures come a quarter smaller) and
+  // reaches on_write decompressed, so the body bound holds for what it decompresses
+  // to. Downloads are ZIP archives, which no server compresses again, and their
+  // progress is counted against the declared length of the bytes as sent.
+  if (request.is_reply) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   if (request.body != nullptr) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body->data());

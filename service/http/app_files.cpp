@@ -27,44 +27,7 @@ UniqueFd open_regular(int folder, const std::string& name, uint64_t& size) {
   return fd;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool same_token(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == y;
-         });
-}
-
-// "q=0", "q=0.0", "q=0.000": the coding is refused.
-bool is_zero_weight(std::string_view params) {
-  for (size_t at = 0; at < params.size();) {
-    const size_t end = std::min(params.find(';', at), params.size());
-    const std::string_view p = trim(params.substr(at, end - at));
-    if (p.size() >= 3 && (p[0] == 'q' || p[0] == 'Q') && p[1] == '=')
-      return p.substr(2).find_first_not_of("0.") == std::string_view::npos;
-    at = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
-
-bool accepts_gzip(std::string_view accept_encoding) {
-  for (size_t at = 0; at <= accept_encoding.size();) {
-    const size_t end = std::min(accept_encoding.find(',', at), accept_encoding.size());
-    const std::string_view item = accept_encoding.substr(at, end - at);
-    const size_t semicolon = std::min(item.find(';'), item.size());
-    const std::string_view coding = trim(item.substr(0, semicolon));
-    if (same_token(coding, "gzip") || coding == "*")
-      return !is_zero_weight(item.substr(std::min(semicolon + 1, item.size())));
-    at = end + 1;
-  }
-  return false;
-}
 
 std::optional<ContentType> app_content_type(std::string_view name) {
   const auto dot = name.rfind('.');

@@ -32,9 +32,6 @@ std::optional<AppFile> open_app_file(const std::filesystem::path& app_root, std:
 // The type a file's extension says; files of other extensions are not served.
 std::optional<ContentType> app_content_type(std::string_view name);
 
-// Whether an Accept-Encoding value accepts gzip: listed (or "*"), and not with q=0.
-bool accepts_gzip(std::string_view accept_encoding);
-
 // "pondrix.0123456789abcdef.wasm": a name with a hash of its contents, which can be
 // kept by the browser for as long as it likes.
 bool is_content_hashed(std::string_view name);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "service/http/byte_range.h"
+#include "service/http/header_spaces.h"
 #include "service/http/http_date.h"
 
 namespace pondrix::content {
@@ -15,19 +16,13 @@ namespace {
 constexpr const char* kQuestionCaching = "public, max-age=31536000, immutable";
 constexpr const char* kIndexCaching = "private, no-cache";
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // If-None-Match: "*" or a list of tags, each compared without regard to "W/", as a
 // GET's revalidation is.
 bool matches_any_tag(std::string_view list, std::string_view etag) {
-  if (trim(list) == "*") return true;
+  if (trim_header_spaces(list) == "*") return true;
   for (size_t at = 0; at <= list.size();) {
     const size_t end = std::min(list.find(',', at), list.size());
-    std::string_view tag = trim(list.substr(at, end - at));
+    std::string_view tag = trim_header_spaces(list.substr(at, end - at));
     if (tag.starts_with("W/")) tag.remove_prefix(2);
     if (tag == etag) return true;
     at = end + 1;
@@ -39,14 +34,15 @@ bool matches_any_tag(std::string_view list, std::string_view etag) {
 bool not_modified(const ArchiveConditions& conditions, std::string_view etag, int64_t modified) {
   if (!conditions.if_none_match.empty()) return matches_any_tag(conditions.if_none_match, etag);
   if (conditions.if_modified_since.empty()) return false;
-  const std::optional<int64_t> since = parse_http_date(trim(conditions.if_modified_since));
+  const std::optional<int64_t> since =
+      parse_http_date(trim_header_spaces(conditions.if_modified_since));
   return since && modified <= *since;
 }
 
 // If-Range: the range is sent only if the client's part is of this very file, by the
 // exact tag (a weak tag never is) or the exact date.
 bool range_still_applies(std::string_view if_range, std::string_view etag, int64_t modified) {
-  const std::string_view value = trim(if_range);
+  const std::string_view value = trim_header_spaces(if_range);
   if (value.empty()) return true;
   if (value.front() == '"' || value.starts_with("W/")) return value == etag;
   const std::optional<int64_t> date = parse_http_date(value);

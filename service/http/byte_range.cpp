@@ -4,14 +4,10 @@
 #include <charconv>
 #include <optional>
 
+#include "service/http/header_spaces.h"
+
 namespace pondrix::content {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // Decimal digits only (no sign, no space), and no more than a uint64_t holds.
 std::optional<uint64_t> number(std::string_view text) {
@@ -35,7 +31,7 @@ bool starts_with_unit(std::string_view header) {
 ByteRange parse_byte_range(std::string_view header, uint64_t size) {
   const ByteRange whole;
   if (!starts_with_unit(header)) return whole;
-  const std::string_view range_set = trim(header.substr(6));
+  const std::string_view range_set = trim_header_spaces(header.substr(6));
   if (range_set.find(',') != std::string_view::npos) return whole;
   const size_t dash = range_set.find('-');
   if (dash == std::string_view::npos) return whole;

@@ -31,6 +31,9 @@ class CataloguePages {
   // page, which every reader new to the service asks for, is built once and shared.
   std::shared_ptr<const std::string> page_after(std::optional<int64_t> after_id) const;
 
+  // The page from the first record, the one page_after shares between requests.
+  const std::shared_ptr<const std::string>& first_page() const { return first_page_; }
+
   size_t bytes() const { return bytes_; }  // the record text and the first page held
   size_t size() const { return records_.size(); }
 

@@ -126,11 +126,11 @@ void ContentRoutes::route(const Request& request, const ReplyDone& done) {
       return done(app_file(name, request.accepts_gzip));
   }
   if (path == "get_block.php") return done(get_block(request));
-  if (path == "get_count_like_downloads.php") return done(get_counters());
+  if (path == "get_count_like_downloads.php") return done(get_counters(request));
   if (path == "update_likes.php") {
     return head ? done(method_not_allowed()) : update_likes(request, done);
   }
-  if (path == "get_questions.php") return done(get_questions());
+  if (path == "get_questions.php") return done(get_questions(request));
   archive(request, head, done);
 }
 
@@ -160,7 +160,9 @@ Reply ContentRoutes::metrics_page(const Request& request) {
 // Every read reply is built from the store once per store version and kept; the
 // catalogue once for every id, each reply a page of it, its counts read again at
 // most once a refresh. The version is the store's recent one: a store that is told of
-// changes answers it without a round trip.
+// changes answers it without a round trip. Only the first page, which every new
+// reader asks for, is shared; a page after an id is made for its request and goes out
+// as it is.
 Reply ContentRoutes::get_block(const Request& request) {
   const AfterId after = parse_after_id(query_value(request, "id"));
   if (after.matches_nothing) return json_reply(200, kNoData);
@@ -168,13 +170,32 @@ Reply ContentRoutes::get_block(const Request& request) {
       store_.recent_version(),
       [&] { return CataloguePages(store_.active_packages_after(std::nullopt)); },
       [&] { return store_.counters(); });
-  return shared_json_reply(200, catalogue->page_after(after.id));
+  SharedBody page = catalogue->page_after(after.id);
+  if (page != catalogue->first_page()) {
+    Reply reply = shared_json_reply(200, std::move(page));
+    reply.vary = "Accept-Encoding";
+    return reply;
+  }
+  return shared_json(CachedReply::kCatalogue, std::move(page), request);
 }
 
-Reply ContentRoutes::get_counters() {
-  return shared_json_reply(200, cache_.body(CachedReply::kCounters, store_.recent_version(), [&] {
-    return counter_records_json(store_.counters());
-  }));
+Reply ContentRoutes::get_counters(const Request& request) {
+  return shared_json(CachedReply::kCounters,
+                     cache_.body(CachedReply::kCounters, store_.recent_version(),
+                                 [&] { return counter_records_json(store_.counters()); }),
+                     request);
+}
+
+// A shared body goes out gzip-compressed to a request that accepts it, the copy made
+// once per body; either way the reply tells caches that it depends on the encodings
+// accepted.
+Reply ContentRoutes::shared_json(CachedReply kind, SharedBody body, const Request& request) {
+  SharedBody gzip = request.accepts_gzip ? gzip_copies_.copy_of(kind, body) : nullptr;
+  const bool compressed = gzip != nullptr;
+  Reply reply = shared_json_reply(200, compressed ? std::move(gzip) : std::move(body));
+  reply.content_encoding = compressed ? "gzip" : nullptr;
+  reply.vary = "Accept-Encoding";
+  return reply;
 }
 
 void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) {
@@ -186,13 +207,16 @@ void ContentRoutes::update_likes(const Request& request, const ReplyDone& done) 
   });
 }
 
-Reply ContentRoutes::get_questions() {
-  return shared_json_reply(200,
-                           cache_.body(CachedReply::kOpenQuestions, store_.recent_version(), [&] {
-                             const std::vector<OpenQuestion> questions = store_.open_questions();
-                             if (questions.empty()) return std::string(kNoData);
-                             return open_question_records_json(questions);
-                           }));
+Reply ContentRoutes::get_questions(const Request& request) {
+  return shared_json(CachedReply::kOpenQuestions,
+                     cache_.body(CachedReply::kOpenQuestions, store_.recent_version(),
+                                 [&] {
+                                   const std::vector<OpenQuestion> questions =
+                                       store_.open_questions();
+                                   if (questions.empty()) return std::string(kNoData);
+                                   return open_question_records_json(questions);
+                                 }),
+                     request);
 }
 
 Reply ContentRoutes::register_device(const Request& request) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "service/http/archive_reply.h"
+#include "service/http/gzip_copies.h"
 #include "service/http/published_names.h"
 #include "service/http/registration_limit.h"
 #include "service/http/reply.h"
@@ -63,9 +64,10 @@ class ContentRoutes {
  private:
   void route(const Request& request, const ReplyDone& done);
   Reply get_block(const Request& request);
-  Reply get_counters();
+  Reply get_counters(const Request& request);
   void update_likes(const Request& request, const ReplyDone& done);
-  Reply get_questions();
+  Reply get_questions(const Request& request);
+  Reply shared_json(CachedReply kind, SharedBody body, const Request& request);
   Reply register_device(const Request& request);
   // A GET that begins the download of an index archive adds one to its downloads.
   void archive(const Request& request, bool head, const ReplyDone& done);
@@ -79,6 +81,7 @@ class ContentRoutes {
   std::filesystem::path app_root_;
   std::string accel_redirect_;
   ReplyCache cache_;
+  GzipCopies gzip_copies_;
   PublishedNames published_;
   RegistrationLimit registration_limit_;
   RequestMetrics metrics_;

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "service/http/app_files.h"
 #include "service/http/client_address.h"
 #include "service/http/connection_guard.h"
 #include "service/http/content_routes.h"
 #include "service/http/forwarded_request_limit.h"
+#include "service/http/gzip_coding.h"
 #include "service/http/request_head.h"
 #include "service/http/route_names.h"
 #include "service/service_log.h"

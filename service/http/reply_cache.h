@@ -29,6 +29,7 @@ using SharedBody = std::shared_ptr<const std::string>;
 using SharedCatalogue = std::shared_ptr<const CataloguePages>;
 
 enum class CachedReply { kCatalogue, kCounters, kOpenQuestions };
+inline constexpr size_t kCachedReplyKinds = 3;
 
 // A few times the catalogue of a large service; beyond it the service still answers
 // rightly, building what it needs for each request.
@@ -83,7 +84,7 @@ class ReplyCache {
   mutable std::mutex mutex_;
   std::map<CachedReply, Entry> entries_;
   size_t bytes_ = 0;
-  std::array<std::mutex, 3> building_;  // one build of each kind at a time
+  std::array<std::mutex, kCachedReplyKinds> building_;  // one build of each kind at a time
 };
 
 }  // namespace pondrix::content

@@ -169,6 +169,47 @@ TEST_F(HttpClientTest, HeaderWithLineBreakIsRefusedWithoutARequest) {
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
+// gzip of "[{"id":"1"}]", and of 5000 times "a" in 41 bytes.
+const std::string kGzipRecord(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x8b\xae\x56\xca\x4c\x51\xb2\x52\x32\x54\xaa\x8d"
+    "\x05\x00\x2b\xf0\x21\xbe\x0c\x00\x00\x00",
+    32);
+const std::string kGzipOf5000Bytes(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc1\x31\x01\x00\x00\x00\xc2\xa0\xac\xeb\x5f"
+    "\xc2\x14\x7e\x40\x01\x00\x00\x00\x00\x6f\x03\x76\x59\xf4\x4c\x88\x13\x00\x00",
+    41);
+
+// A server that compresses only for a client that asks for it, as the content service.
+FaultReply compressed_if_asked(const test::ReceivedRequest& request, const std::string& gzip) {
+  if (request.header("accept-encoding").find("gzip") == std::string::npos)
+    return FaultReply(200, "not asked");
+  return FaultReply(200, gzip).header("Content-Encoding", "gzip");
+}
+
+TEST_F(HttpClientTest, RepliesMayComeCompressedAndAreBoundWhenDecompressed) {
+  server_.on("/record",
+             [](const test::ReceivedRequest& r) { return compressed_if_asked(r, kGzipRecord); });
+  server_.on("/bomb", [](const test::ReceivedRequest& r) {
+    return compressed_if_asked(r, kGzipOf5000Bytes);
+  });
+  const HttpReply record = get("/record");
+  EXPECT_FALSE(record.is_error) << record.error;
+  EXPECT_EQ(record.body, "[{\"id\":\"1\"}]");
+
+  // 41 bytes as sent, 5000 once decompressed: over a bound of 1000.
+  HttpLimits limits;
+  limits.max_body_bytes = 1000;
+  make_client(limits);
+  EXPECT_TRUE(get("/bomb").is_error);
+
+  // A download asks for the archive's bytes as they are.
+  server_.on("/pkg/pkg_index.zip", FaultReply(200, "zip bytes"));
+  download(server_.url("/pkg/pkg_index.zip"), "pkg_index.zip");
+  const auto received = server_.requests();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_FALSE(received[2].has_header("accept-encoding"));
+}
+
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttp) {
   server_.on("/old", FaultReply(302).header("Location", "/new"));
   server_.on("/new", FaultReply(200, "moved here"));

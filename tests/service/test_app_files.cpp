@@ -142,24 +142,5 @@ TEST(AppFilesOff, WithoutAnAppFolderThereIsNoApp) {
   EXPECT_EQ(get(service.port(), "/app/").status, 404);
 }
 
-TEST(AcceptEncoding, GzipOnlyWhenListedWithoutZeroWeight) {
-  struct Case {
-    const char* value;
-    bool gzip;
-  };
-  for (const Case& c : {Case{"gzip", true},
-                        {"gzip, deflate, br", true},
-                        {"br;q=1, GZIP", true},
-                        {" gzip ; q=0.5", true},
-                        {"*", true},
-                        {"", false},
-                        {"identity", false},
-                        {"gzip;q=0", false},
-                        {"gzip; q=0.000", false},
-                        {"x-gzip2", false},
-                        {"deflate, br", false}})
-    EXPECT_EQ(accepts_gzip(c.value), c.gzip) << '"' << c.value << '"';
-}
-
 }  // namespace
 }  // namespace pondrix::content::test

@@ -169,8 +169,9 @@ TEST_P(SeveralProcessesTest, TheOtherProcessServesWhenOneIsKilled) {
       << stored().downloads << " downloads stored for " << downloads << " answered";
 }
 
-// What the site does itself, without a process: the redirect to HTTPS, gzip of JSON,
-// question archives from disk, and nothing of the data folder beyond them.
+// What the site does itself, without a process: the redirect to HTTPS, gzip of JSON
+// (the catalogue compressed by the process, passed on as it is), question archives
+// from disk, and nothing of the data folder beyond them.
 TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   HttpReply plain = http_get(nginx->http_port(), "/get_block.php?id=");
   EXPECT_EQ(plain.status, 301);
@@ -182,6 +183,11 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   EXPECT_EQ(zipped.status, 200);
   EXPECT_EQ(zipped.headers["content-encoding"], "gzip");
   EXPECT_LT(zipped.body.size(), whole.body.size());
+  // The process's own compressed copy, passed on: nginx does not compress the
+  // catalogue again for every client.
+  EXPECT_EQ(
+      zipped.body,
+      http_request(ports.front(), "GET", "/get_block.php?id=", {"Accept-Encoding: gzip"}).body);
 
   HttpReply question = get("/sea/sea_pdx2.zip");
   EXPECT_EQ(question.status, 200);
