@@ -2,7 +2,7 @@
 # Throughput of the full stack on loopback: the deploy kit's nginx site (HTTPS) in
 # front of 1, 2 and 4 pondrix-content processes sharing one PostgreSQL store, loaded by
 # wrk with the whole catalogue (as the app asks for it, and compressed, as a browser
-# does), an up-to-date device's catalogue request and likes.
+# does), an up-to-date device's catalogue request, the counts and likes.
 #
 # First one run of SECONDS of each request for each number of processes: requests per
 # second, the 99th percentile latency, the ratio to one process behind nginx (the row
@@ -35,7 +35,7 @@
 # BENCH_NGINX_WORKERS (default: a worker for each of nginx's cores when pinned, else
 # 4); BENCH_WRK_THREADS (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for the site
 # without TLS (bench/stack.sh); BENCH_KINDS, the requests to load (default
-# "catalogue catalogue-gzip up-to-date like").
+# "catalogue catalogue-gzip up-to-date counts like").
 # Needs wrk, nginx, openssl, curl, python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -123,12 +123,14 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; 
 # The requests loaded, by name: the whole catalogue (what a new install asks for,
 # 170 KB of pictures), the same accepting gzip (what the browser app asks for), the
 # catalogue of a device that holds every package (the id of the last one: "no data",
-# what every visit of an up-to-date app asks) and a like.
+# what every visit of an up-to-date app asks), the likes and downloads of every package
+# (asked for on the same visits) and a like.
 sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$STACK_STORE" |
   awk -F'\t' '$2 == "sea" {print $1; exit}')"
-read -r -a kinds <<<"${BENCH_KINDS:-catalogue catalogue-gzip up-to-date like}"
+read -r -a kinds <<<"${BENCH_KINDS:-catalogue catalogue-gzip up-to-date counts like}"
 declare -A paths=([catalogue]="get_block.php?id=" [catalogue-gzip]="get_block.php?id="
-  [up-to-date]="get_block.php?id=$sea_id" [like]="update_likes.php?block_nm=sea")
+  [up-to-date]="get_block.php?id=$sea_id" [counts]="get_count_like_downloads.php"
+  [like]="update_likes.php?block_nm=sea")
 declare -A accepted_encodings=([catalogue-gzip]="gzip, deflate, br")
 
 # The wrk arguments of a request KIND: its headers.
