@@ -8,7 +8,7 @@ PONDRIX_PACKAGES=(
   libcurl4-openssl-dev libzip-dev
   libsqlite3-dev libsqlitecpp-dev libpq-dev postgresql-15 nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  nginx openssl sqlite3 systemd wrk
+  nginx openssl sqlite3 systemd logrotate wrk
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
   libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip
   festival festvox-us-slt-hts sox lame

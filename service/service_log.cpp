@@ -1,10 +1,18 @@
 #include "service/service_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+
+#include "service/unique_fd.h"
 
 namespace pondrix::content {
 
@@ -37,26 +45,6 @@ std::string utc_now() {
   return text;
 }
 
-// Lines given to log_line_soon, not yet written. Written before any other line, so
-// the log keeps the order of the calls, and at the latest when the process ends.
-struct LogState {
-  std::mutex mutex;
-  std::string held;
-
-  ~LogState() { write_held(); }
-  void write_held() {  // with the mutex held (or alone, at exit)
-    if (held.empty()) return;
-    std::fwrite(held.data(), 1, held.size(), stderr);
-    std::fflush(stderr);
-    held.clear();
-  }
-};
-
-LogState& log_state() {
-  static LogState state;
-  return state;
-}
-
 constexpr size_t kHeldBytes = 64 * 1024;
 
 std::string stamped_line(LogLevel level, std::string_view line) {
@@ -68,6 +56,60 @@ std::string stamped_line(LogLevel level, std::string_view line) {
   text += escaped_for_log(line);
   text += '\n';
   return text;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+UniqueFd open_for_appending(const std::filesystem::path& path) {
+  return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640));
+}
+
+// Lines given to log_line_soon, not yet written. Written before any other line, so
+// the log keeps the order of the calls, and at the latest when the process ends;
+// into their own file when there is one.
+struct LogState {
+  std::mutex mutex;
+  std::string held;
+  UniqueFd file;  // not open: standard error
+  std::filesystem::path file_path;
+  bool file_failing = false;  // the last write to it failed: told once
+
+  ~LogState() { write_held(); }
+  void write_held() {  // with the mutex held (or alone, at exit)
+    if (held.empty()) return;
+    if (file.is_open()) {
+      write_to_file();
+    } else {
+      std::fwrite(held.data(), 1, held.size(), stderr);
+      std::fflush(stderr);
+    }
+    held.clear();
+  }
+  // A line that cannot be written (a full disk) is lost, said once on standard error
+  // until a write succeeds again.
+  void write_to_file() {
+    const bool written = write_all(file.get(), held);
+    if (!written && !file_failing) {
+      const std::string text = stamped_line(
+          LogLevel::error, "access log " + file_path.string() + ": " + std::strerror(errno) +
+                               "; its lines are lost until it can be written");
+      std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    file_failing = !written;
+  }
+};
+
+LogState& log_state() {
+  static LogState state;
+  return state;
 }
 
 }  // namespace
@@ -112,6 +154,36 @@ void flush_log() {
   LogState& state = log_state();
   std::lock_guard lock(state.mutex);
   state.write_held();
+}
+
+void send_held_lines_to(const std::filesystem::path& path) {
+  UniqueFd file = open_for_appending(path);
+  if (!file.is_open()) {
+    throw std::runtime_error("access log " + path.string() + ": " + std::strerror(errno));
+  }
+  LogState& state = log_state();
+  std::lock_guard lock(state.mutex);
+  state.write_held();
+  state.file = std::move(file);
+  state.file_path = path;
+}
+
+void reopen_held_lines_file() {
+  LogState& state = log_state();
+  std::unique_lock lock(state.mutex);
+  if (!state.file.is_open()) return;
+  UniqueFd file = open_for_appending(state.file_path);
+  if (!file.is_open()) {
+    const std::string reason = std::strerror(errno);
+    const std::string path = state.file_path.string();
+    lock.unlock();
+    log_line(LogLevel::error, "access log " + path + " could not be opened again: " + reason +
+                                  "; its lines go on to the file open before");
+    return;
+  }
+  state.write_held();
+  state.file = std::move(file);
+  state.file_failing = false;
 }
 
 LogFlusher::LogFlusher(std::chrono::milliseconds period)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ void log_line(LogLevel level, std::string_view line);
 // requests. A process killed outright loses what is held.
 void log_line_soon(LogLevel level, std::string_view line);
 void flush_log();
+
+// Sends the lines log_line_soon holds (the access log) to the file at `path` instead
+// of standard error: appended to, created (mode 0640) when missing. The other lines
+// stay on standard error. Throws std::runtime_error naming the file when it cannot be
+// opened.
+void send_held_lines_to(const std::filesystem::path& path);
+// Opens that file again by its name, so that once a log rotation has moved it the
+// lines go to a new file; what was held before goes to the old one. A file that
+// cannot be opened is logged, and the lines go on to the one open before.
+void reopen_held_lines_file();
 
 // Writes what log_line_soon holds every period while it lives, and once more at its end.
 class LogFlusher {

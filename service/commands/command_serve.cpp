@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 
 #include "service/authoring/package_publisher.h"
 #include "service/authoring/publication_recovery.h"
@@ -22,9 +23,10 @@ constexpr const char* kUsage = R"(Usage: pondrix-content serve --data DIR [optio
 
 Serves the app's endpoints, the package archives and the push registration call
 from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready;
-stops on SIGINT or SIGTERM. BASE/healthz tells whether the store answers; BASE/metrics
-gives the figures in Prometheus' text format to requests from this machine that no
-proxy forwarded (service/OPERATING.md).
+stops on SIGINT or SIGTERM (SIGHUP only opens the access-log file again).
+BASE/healthz tells whether the store answers; BASE/metrics gives the figures in
+Prometheus' text format to requests from this machine that no proxy forwarded
+(service/OPERATING.md).
 
   --store STORE           where the catalogue and counters live: sqlite:PATH or a
                           postgresql:// URI (default sqlite:DIR/content.sqlite); the
@@ -44,6 +46,9 @@ proxy forwarded (service/OPERATING.md).
   --access-log LEVEL      one log line per request at info, warning (503) or error
                           (other 5xx): write those of LEVEL and above; info, warning,
                           error or off (default info)
+  --access-log-file PATH  write the access log's lines to PATH (appended, created
+                          when missing) instead of standard error; SIGHUP opens PATH
+                          again, once a log rotation has moved it
   --timeout S             seconds before an idle or stalled connection is closed (default 15)
   --request-timeout S     seconds a client has to send the whole of a request, head and
                           body, before its connection is closed (default 30)
@@ -90,16 +95,29 @@ ServerConfig server_config(const CommandLine& line) {
   return config;
 }
 
-// The stop signals are taken by sigwait in the main thread only. They are blocked
-// before any thread is started (the store's writer, the request threads), since a
-// thread inherits the mask it is started with.
-sigset_t block_stop_signals() {
+// The signals are taken by sigwait in the main thread only. They are blocked before
+// any thread is started (the store's writer, the request threads), since a thread
+// inherits the mask it is started with. SIGHUP asks for the access-log file to be
+// opened again, as a server's reload; with no file it does nothing, so that a
+// reload never stops the service.
+sigset_t block_signals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return signals;
+}
+
+// Until a stop signal: a SIGHUP in between opens the access-log file again.
+void wait_for_stop(const sigset_t& signals) {
+  for (;;) {
+    int signal_number = 0;
+    sigwait(&signals, &signal_number);
+    if (signal_number != SIGHUP) return;
+    reopen_held_lines_file();
+  }
 }
 
 // The proxy's internal location: "/" and plain path segments, ending in "/" so that
@@ -153,6 +171,7 @@ int run_serve(const Arguments& args) {
                                          "max-per-ip",
                                          "trusted-proxy",
                                          "access-log",
+                                         "access-log-file",
                                          "timeout",
                                          "request-timeout",
                                          "busy-timeout-ms",
@@ -179,7 +198,8 @@ int run_serve(const Arguments& args) {
         static_cast<unsigned>(line.number("registrations-per-ip", 20, 1, 1000000));
 
     std::signal(SIGPIPE, SIG_IGN);
-    const sigset_t stop_signals = block_stop_signals();
+    const sigset_t signals = block_signals();
+    if (auto access_log_file = line.option("access-log-file")) send_held_lines_to(*access_log_file);
     refuse_linked_files_folder(data);
     std::filesystem::create_directories(data);
     if (location.kind == StoreKind::kSqlite) store_options.read_only = is_read_only(data, location);
@@ -196,8 +216,7 @@ int run_serve(const Arguments& args) {
     ContentServer server(config, routes);
     std::cout << "listening on " << server.url() << std::endl;
 
-    int signal_number = 0;
-    sigwait(&stop_signals, &signal_number);
+    wait_for_stop(signals);
     std::cerr << "pondrix-content: stopping\n";
     return 0;
   });

@@ -1,9 +1,11 @@
 // The access log: one line per request, with the fixed route name and never the text
 // a client sent (paths, queries, bodies, push tokens), and no line a client can break
-// or forge.
+// or forge; in a file of its own when asked, opened again on SIGHUP.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -11,8 +13,12 @@
 
 #include "service/http/access_log.h"
 #include "service/service_log.h"
+#include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
+#include "tests/service/tool_process.h"
+#include "tests/support/pump_until.h"
+#include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -124,6 +130,44 @@ struct Hostile {
   const char* text;
   const char* written;
 };
+
+// Whether the file comes to hold `text` (the lines are held up to 100 ms before they
+// are written).
+bool comes_to_hold(const std::filesystem::path& path, const std::string& text) {
+  return px::test::pump_until([&] { return read_file(path).find(text) != std::string::npos; },
+                              [] {});
+}
+
+TEST(AccessLogFileTest, LinesGoToTheFileAndSighupOpensItAgainAfterARotation) {
+  px::test::TempDir data;
+  px::test::TempDir logs;
+  const std::filesystem::path log = logs.path() / "access.log";
+  ServingTool serving(
+      {"serve", "--data", data.path().string(), "--port", "0", "--access-log-file", log.string()});
+  ASSERT_NE(serving.port(), 0) << serving.first_line();
+  EXPECT_EQ(http_get(serving.port(), "/get_block.php?id=").status, 200);
+  ASSERT_TRUE(comes_to_hold(log, "route=get_block status=200")) << read_file(log);
+
+  // What a log rotation does: the file is moved, then the process told.
+  const std::filesystem::path rotated = logs.path() / "access.log.1";
+  std::filesystem::rename(log, rotated);
+  serving.signal(SIGHUP);
+  ASSERT_TRUE(px::test::pump_until([&] { return std::filesystem::exists(log); }, [] {}));
+  EXPECT_EQ(http_get(serving.port(), "/get_count_like_downloads.php").status, 200);
+  ASSERT_TRUE(comes_to_hold(log, "route=get_counters status=200")) << read_file(log);
+  EXPECT_EQ(read_file(log).find("route=get_block"), std::string::npos);
+  EXPECT_EQ(read_file(rotated).find("route=get_counters"), std::string::npos);
+  EXPECT_EQ(serving.stop(SIGTERM), 0);
+}
+
+TEST(AccessLogFileTest, AFileThatCannotBeOpenedStopsTheStart) {
+  px::test::TempDir data;
+  const std::string missing = (data.path() / "no-such-folder" / "access.log").string();
+  const ToolRun run = run_tool(
+      {"serve", "--data", data.path().string(), "--port", "0", "--access-log-file", missing});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.err.find("access log " + missing), std::string::npos) << run.err;
+}
 
 // Whatever reaches a log line stays on that one line and can be read back.
 TEST(ServiceLogEscapingTest, KeepsEveryLineOneLineOfPrintableText) {

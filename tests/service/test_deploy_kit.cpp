@@ -17,6 +17,7 @@
 #include "tests/service/postgres_cluster.h"
 #include "tests/service/tool_process.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
@@ -164,6 +165,45 @@ TEST(DeployKitTest, TheUnitVerifiesAndIsConfined) {
                                 std::regex(R"(Overall exposure level for \S+: ([0-9.]+))")))
       << security.out << security.err;
   EXPECT_LE(std::stod(level[1]), 2.0) << security.out;
+}
+
+// The log rotation as installed but for the folder and how the processes are told:
+// logrotate moves the access log, the process (told by SIGHUP, as the unit's reload
+// does) opens a new file, and nothing goes astray.
+TEST(DeployKitTest, TheLogRotationMovesTheAccessLogAndTheProcessOpensANewOne) {
+  const auto shows_up = [](const auto& check) { return px::test::pump_until(check, [] {}); };
+  px::test::TempDir data, logs, folder;
+  const fs::path log = logs / "access.log";
+  ServingTool serving(
+      {"serve", "--data", data.path().string(), "--port", "0", "--access-log-file", log.string()});
+  ASSERT_NE(serving.port(), 0) << serving.first_line();
+  EXPECT_EQ(http_get(serving.port(), "/get_block.php?id=").status, 200);
+  ASSERT_TRUE(
+      shows_up([&] { return read_file(log).find("route=get_block") != std::string::npos; }));
+
+  std::string config = deploy_file("pondrix-content.logrotate");
+  const std::string reload = "systemctl reload 'pondrix-content@*.service' >/dev/null 2>&1 || true";
+  const std::string folder_name = "/var/log/pondrix-content/*.log {";
+  ASSERT_NE(config.find(reload), std::string::npos);
+  ASSERT_NE(config.find(folder_name), std::string::npos);
+  config.replace(config.find(reload), reload.size(), "kill -HUP " + std::to_string(serving.pid()));
+  config.replace(config.find(folder_name), folder_name.size(), (logs / "*.log {").string());
+  write_file(folder / "pondrix-content", config);
+  const ToolRun rotated =
+      run_program({PONDRIX_LOGROTATE, "--force", "--state", (folder / "state").string(),
+                   (folder / "pondrix-content").string()});
+  EXPECT_EQ(rotated.exit_code, 0) << rotated.err;
+  EXPECT_EQ(rotated.err.find("error"), std::string::npos) << rotated.err;
+
+  const fs::path moved = logs / "access.log.1";  // compressed only at the next rotation
+  EXPECT_NE(read_file(moved).find("route=get_block"), std::string::npos);
+  ASSERT_TRUE(shows_up([&] { return fs::exists(log); })) << "no new file was opened";
+  EXPECT_EQ(http_get(serving.port(), "/get_count_like_downloads.php").status, 200);
+  EXPECT_TRUE(shows_up([&] {
+    return read_file(log).find("route=get_counters") != std::string::npos;
+  })) << read_file(log);
+  EXPECT_EQ(read_file(moved).find("route=get_counters"), std::string::npos);
+  EXPECT_EQ(serving.stop(SIGTERM), 0);
 }
 
 // Backed up while serving, a second time after another publication (only the new

@@ -116,6 +116,10 @@ ServingTool::~ServingTool() {
   if (out_fd_ >= 0) ::close(out_fd_);
 }
 
+void ServingTool::signal(int signal_number) {
+  if (pid_ > 0) ::kill(pid_, signal_number);
+}
+
 int ServingTool::stop(int signal_number) {
   if (pid_ <= 0) return -1;
   ::kill(pid_, signal_number);

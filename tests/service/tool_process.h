@@ -32,9 +32,12 @@ class ServingTool {
   ServingTool& operator=(const ServingTool&) = delete;
 
   const std::string& first_line() const { return first_line_; }
+  pid_t pid() const { return pid_; }
   // The loopback port the first line announces ("listening on http://127.0.0.1:P/…"),
   // 0 when it announces none.
   uint16_t port() const;
+  // Sends the signal and goes on.
+  void signal(int signal_number);
   // Sends the signal and waits; the exit status, or -1 when it did not exit normally.
   int stop(int signal_number);
 
