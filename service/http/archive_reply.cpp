@@ -76,17 +76,16 @@ void add_validators(Reply& reply, const ArchiveName& name, const std::string& et
   reply.headers.emplace_back("Last-Modified", format_http_date(modified));
 }
 
+// A 64-bit number in hexadecimal: at most 16 digits.
+std::string hex(uint64_t value) {
+  char digits[16];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+}
+
 }  // namespace
 
 std::string archive_etag(const ArchiveFile& file) {
-  char tag[48];
-  char* end = tag;
-  *end++ = '"';
-  end = std::to_chars(end, tag + sizeof tag, static_cast<uint64_t>(file.modified_s), 16).ptr;
-  *end++ = '-';
-  end = std::to_chars(end, tag + sizeof tag, file.size, 16).ptr;
-  *end++ = '"';
-  return std::string(tag, end);
+  return '"' + hex(static_cast<uint64_t>(file.modified_s)) + '-' + hex(file.size) + '"';
 }
 
 ArchiveAnswer answer_archive(ArchiveFile file, const ArchiveName& name,

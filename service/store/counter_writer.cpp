@@ -14,7 +14,11 @@ namespace {
 // was opened. The replies of one group go out together and their clients' next
 // requests come back within moments of each other: without the wait the first of
 // them would start a sync of its own and the rest would queue behind it, halving
-// the group. The wait is a small part of one sync to disk.
+// the group. The wait is a small part of one sync to disk. Increments that came while
+// the last group was being written are a group already, and go at once: under load
+// each group is then what came during the write before it, and a like waits for one
+// write less the gather (through nginx with four processes on one database, 1.2x to
+// 1.3x the likes a second at 256 connections).
 constexpr auto kQuietGap = std::chrono::microseconds(100);
 constexpr auto kMaxGather = std::chrono::microseconds(1000);
 
@@ -78,13 +82,14 @@ bool CounterWriter::flush_tallies() {
 
 void CounterWriter::run() {
   std::unique_lock lock(mutex_);
+  bool backlog = false;  // increments came while the last group was being written
   while (true) {
     wait_for_work(lock);
     if (stopping_ && queue_.empty() && tallies_.empty()) return;
     lock.unlock();
     std::lock_guard writing(writing_);  // taken before mutex_, as flush_tallies does
     lock.lock();
-    if (!queue_.empty()) gather(lock);
+    if (!queue_.empty() && !backlog) gather(lock);
     std::vector<PendingCount> group;
     group.swap(queue_);
     const size_t queued = group.size();  // the tallies below were never queued
@@ -96,6 +101,7 @@ void CounterWriter::run() {
     counter_writer_stats().queued.fetch_sub(static_cast<int64_t>(queued),
                                             std::memory_order_relaxed);
     lock.lock();
+    backlog = !queue_.empty();
   }
 }
 

@@ -161,7 +161,9 @@ bool PostgresContentStore::flush_downloads() {
 // One transaction for the whole group, committed with synchronous_commit on: when
 // COMMIT returns, every increment in it is on the server's disk. Each package's
 // increments of the group go in one statement, so a group costs a round trip per
-// package named rather than per request. All of them go into one shard, taken in the
+// package named rather than per request; a group of one package (the usual one: a
+// popular package's likes) is that statement alone, a transaction by itself, one
+// round trip in all instead of three. All of them go into one shard, taken in the
 // order of the names, so two groups that meet on a shard lock its rows in the same
 // order and never deadlock.
 std::vector<CountResult> PostgresContentStore::write_counts(
@@ -179,7 +181,7 @@ std::vector<CountResult> PostgresContentStore::write_counts(
   try {
     auto connection = pool_.acquire();
     const std::string shard = std::to_string(random_shard());
-    in_transaction(*connection, [&] {
+    const auto add_all = [&] {
       for (auto& [name, sums] : by_name) {
         sums.counted = connection
                            ->exec(kAddCounts, {name, std::to_string(sums.likes),
@@ -187,7 +189,12 @@ std::vector<CountResult> PostgresContentStore::write_counts(
                            .changed() == 1;
       }
       return 0;
-    });
+    };
+    if (by_name.size() == 1) {
+      add_all();
+    } else {
+      in_transaction(*connection, add_all);
+    }
   } catch (const StoreBusy& e) {
     return counts_not_written(group.size(), true, e.what());
   } catch (const std::exception& e) {
