@@ -72,6 +72,7 @@ else
   wrk_run=(wrk)
   layout="not pinned"
 fi
+wrk_command=("${wrk_run[@]}")  # how wrk_rate runs wrk (bench/wrk_results.sh)
 
 STACK_WORK="$(mktemp -d)"
 cleanup() {
@@ -101,21 +102,18 @@ per_request() {
 }
 
 # "RPS P99 ANSWERED ERRORS NGINX_US SERVE_US" of one wrk run on URL, with the further
-# wrk arguments given: P99 as wrk prints it (e.g. 12.34ms), the CPU of nginx and of
-# the serve processes per request.
+# wrk arguments given: P99 in milliseconds, the CPU of nginx and of the serve
+# processes per request.
 load() {
-  local out requests nginx_pids nginx_before serve_before
+  local nginx_pids nginx_before serve_before rps errors p99 answered requests
   nginx_pids=()
   [ -n "$stack_nginx_pid" ] && nginx_pids=("$stack_nginx_pid" $(pgrep -P "$stack_nginx_pid"))
   nginx_before="$(cpu_ticks "${nginx_pids[@]}")"
   serve_before="$(cpu_ticks "${stack_serve_pids[@]}")"
-  out="$(timeout $((seconds + 30)) "${wrk_run[@]}" -t "$wrk_threads" -c "$connections" \
-    -d "${seconds}s" --latency "${@:2}" "$1" 2>&1)"
-  requests="$(awk '/requests in/ {print $1}' <<<"$out")"
-  echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(awk '$1 == "99%" {print $2}' <<<"$out")" \
-    "$((${requests:-0} - $(wrk_non_2xx "$out"))) $(wrk_errors "$out")" \
-    "$(per_request $(($(cpu_ticks "${nginx_pids[@]}") - nginx_before)) "${requests:-0}")" \
-    "$(per_request $(($(cpu_ticks "${stack_serve_pids[@]}") - serve_before)) "${requests:-0}")"
+  read -r rps errors p99 answered requests <<<"$(wrk_rate "$seconds" "$connections" "$@")"
+  echo "$rps ${p99}ms $answered $errors" \
+    "$(per_request $(($(cpu_ticks "${nginx_pids[@]}") - nginx_before)) "$requests")" \
+    "$(per_request $(($(cpu_ticks "${stack_serve_pids[@]}") - serve_before)) "$requests")"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }

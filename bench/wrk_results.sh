@@ -72,8 +72,9 @@ bench_verdict() {
 wrk_command=(wrk)
 wrk_threads=2
 
-# "RPS ERRORS P99_MS ANSWERED" of one wrk run of SECONDS over CONNECTIONS on URL,
-# ANSWERED the replies with a 2xx or 3xx status; extra arguments go to wrk.
+# "RPS ERRORS P99_MS ANSWERED REQUESTS" of one wrk run of SECONDS over CONNECTIONS on
+# URL, ANSWERED the replies with a 2xx or 3xx status, REQUESTS all that wrk completed;
+# extra arguments go to wrk.
 wrk_rate() {
   local seconds="$1" connections="$2" url="$3" out p99 requests
   out="$(timeout $((seconds + 30)) "${wrk_command[@]}" -t "$wrk_threads" -c "$connections" \
@@ -82,7 +83,7 @@ wrk_rate() {
                  m = (u == "us" ? 0.001 : (u == "s" ? 1000 : 1)); printf "%.2f", v * m}' <<<"$out")"
   requests="$(awk '/requests in/ {print $1}' <<<"$out")"
   echo "$(awk '/^Requests\/sec:/ {print $2}' <<<"$out") $(wrk_errors "$out") ${p99:-0}" \
-    "$((${requests:-0} - $(wrk_non_2xx "$out")))"
+    "$((${requests:-0} - $(wrk_non_2xx "$out"))) ${requests:-0}"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : 0)}'; }
@@ -105,15 +106,15 @@ paired_figure() {
   local ours_p99 floor_p99 ours_ok floor_ok o f r q1 q3 verdict errors=0
   : >"$pairs"
   : >"$pairs.p99"
-  read -r _ _ _ ours_ok <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+  read -r _ _ _ ours_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
   paired_answered=$((paired_answered + ours_ok))
   for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then
-      read -r ours ours_errors ours_p99 ours_ok <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
-      read -r floor floor_errors floor_p99 floor_ok <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
+      read -r ours ours_errors ours_p99 ours_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+      read -r floor floor_errors floor_p99 floor_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
     else
-      read -r floor floor_errors floor_p99 floor_ok <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
-      read -r ours ours_errors ours_p99 ours_ok <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+      read -r floor floor_errors floor_p99 floor_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
+      read -r ours ours_errors ours_p99 ours_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
     fi
     echo "$ours $floor" >>"$pairs"
     echo "$ours_p99 $floor_p99" >>"$pairs.p99"

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "service/store/store_factory.h"
 #include "tests/service/author_folder_builder.h"
@@ -18,6 +17,7 @@
 #include "tests/service/nginx_front.h"
 #include "tests/service/postgres_cluster.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
@@ -87,12 +87,8 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
   // Downloads are written within the processes' flush window and the replies read their
   // counts again within a second, so what was answered shows up shortly, not at once.
   static bool shows_up(const std::function<bool()>& check) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!check()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return px::test::pump_until(
+        check, [] {}, std::chrono::seconds(10), std::chrono::milliseconds(50));
   }
   std::string archive(const std::string& file) { return read_file(data / ("files/sea/" + file)); }
 

@@ -122,7 +122,7 @@ void ServingTool::signal(int signal_number) {
 
 int ServingTool::stop(int signal_number) {
   if (pid_ <= 0) return -1;
-  ::kill(pid_, signal_number);
+  signal(signal_number);
   const int code = wait_for(pid_);
   pid_ = -1;
   return code;
