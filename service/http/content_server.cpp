@@ -529,12 +529,16 @@ void ContentServer::Impl::start() {
   // with room for the connections the guard has shut down and the library has not yet
   // closed. Reaching it would stop the library accepting at all.
   const unsigned library_limit = config.max_connections + 64;
-  // poll(), not epoll: with epoll the library (0.9.75) lost track of connections whose
-  // next request came in after a reply given on resume. Under a stream of likes through
-  // nginx a process's thread then slept in epoll_wait with requests unread in its
-  // sockets' buffers until the clients gave up, for seconds and in one thread of
-  // several. poll() asks about every connection on each turn and lost none; it served
-  // the same catalogue and more likes a second.
+  // poll(), not epoll. The library's epoll loop (0.9.75) asks for at most 128 events at
+  // a time, and when a call fills all 128 it calls epoll_wait again for the rest with
+  // the timeout it worked out before the first call: with no connection ready then,
+  // the connection timeout. The 128 connections it has just marked ready then wait
+  // until some other socket stirs. Behind nginx every connection is waiting for its
+  // reply, so nothing stirs: under a stream of likes a process's thread slept in
+  // epoll_wait with requests unread in its sockets' buffers until the clients gave
+  // up. With the second call made without waiting (a patched build of the library)
+  // it never stalled. poll() has no such second call; it serves the same catalogue
+  // and, at four processes behind nginx, likes within a tenth of epoll's rate.
   unsigned flags =
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
   if (address.is_ipv6) flags |= MHD_USE_IPv6;
