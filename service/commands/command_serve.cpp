@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kUsage = R"(Usage: pondrix-content serve --data DIR [options]
 
 Serves the app's endpoints, the package archives and the push registration call
-from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready;
+from the data folder DIR. Prints "listening on http://HOST:PORT/BASE" once ready
+("listening on http://localhost/BASE at unix:PATH" on a Unix socket);
 stops on SIGINT or SIGTERM (SIGHUP only opens the access-log file again).
 BASE/healthz tells whether the store answers; BASE/metrics gives the figures in
 Prometheus' text format to requests from this machine that no proxy forwarded
@@ -33,6 +34,14 @@ Prometheus' text format to requests from this machine that no proxy forwarded
                           archives are always served from DIR/files
   --bind ADDRESS          numeric address to listen on (default 127.0.0.1)
   --port N                port, 0 for any free one (default 8765)
+  --listen-socket PATH    listen on a Unix socket at PATH instead of --bind and --port,
+                          for nginx on this machine (upstream server unix:PATH). A
+                          socket file nobody answers on is replaced; the file goes
+                          when the process stops. Its peers have no address: they are
+                          all the client "unix", and --trusted-proxy unix trusts them
+  --listen-socket-mode MODE
+                          the socket file's permission bits, in octal (default 660:
+                          the process's user and group may connect)
   --base-path PATH        serve below this path (default /)
   --threads N             request threads (default 4)
   --max-connections N     open connections in all (default 512)
@@ -41,8 +50,9 @@ Prometheus' text format to requests from this machine that no proxy forwarded
   --trusted-proxy ADDR[/BITS][,ADDR[/BITS]...]
                           peers whose X-Forwarded-For names the client, for the
                           per-address limits and the access log: numeric addresses
-                          or networks (10.0.0.0/8, fd00::/8), mixed (default none:
-                          every peer is its own client)
+                          or networks (10.0.0.0/8, fd00::/8), mixed, and unix for
+                          the peers of --listen-socket (default none: every peer is
+                          its own client)
   --access-log LEVEL      one log line per request at info, warning (503) or error
                           (other 5xx): write those of LEVEL and above; info, warning,
                           error or off (default info)
@@ -72,10 +82,27 @@ Prometheus' text format to requests from this machine that no proxy forwarded
                           internal location PREFIX (like /.archives/) serves DIR/files/
 )";
 
+// Octal permission bits, as chmod takes them: 660, 0660.
+unsigned socket_mode(const std::string& text) {
+  const bool octal =
+      !text.empty() && text.size() <= 4 && text.find_first_not_of("01234567") == std::string::npos;
+  const unsigned long mode = octal ? std::stoul(text, nullptr, 8) : 01000;
+  if (mode > 0777) throw UsageError("--listen-socket-mode: octal permission bits, like 660");
+  return static_cast<unsigned>(mode);
+}
+
 ServerConfig server_config(const CommandLine& line) {
   ServerConfig config;
   config.bind_address = line.option("bind").value_or("127.0.0.1");
   config.port = static_cast<uint16_t>(line.number("port", 8765, 0, 65535));
+  if (auto socket = line.option("listen-socket")) {
+    if (line.option("bind") || line.option("port")) {
+      throw UsageError(
+          "--listen-socket takes the place of --bind and --port: give one or the other");
+    }
+    config.listen_socket = *socket;
+  }
+  config.listen_socket_mode = socket_mode(line.option("listen-socket-mode").value_or("660"));
   config.base_path = line.option("base-path").value_or("/");
   config.threads = static_cast<unsigned>(line.number("threads", 4, 1, 256));
   config.max_connections = static_cast<unsigned>(line.number("max-connections", 512, 1, 65536));
@@ -165,6 +192,8 @@ int run_serve(const Arguments& args) {
                                          "store",
                                          "bind",
                                          "port",
+                                         "listen-socket",
+                                         "listen-socket-mode",
                                          "base-path",
                                          "threads",
                                          "max-connections",
@@ -214,7 +243,9 @@ int run_serve(const Arguments& args) {
     ContentRoutes routes(*store, std::make_shared<LocalArchiveFolder>(canonical_files_root(data)),
                          registration_limit, app, accel_redirect);
     ContentServer server(config, routes);
-    std::cout << "listening on " << server.url() << std::endl;
+    std::cout << "listening on " << server.url();
+    if (!config.listen_socket.empty()) std::cout << " at unix:" << config.listen_socket;
+    std::cout << std::endl;
 
     wait_for_stop(signals);
     std::cerr << "pondrix-content: stopping\n";

@@ -21,6 +21,7 @@ std::string client_key(const sockaddr* address) {
 
 std::string canonical_address(const sockaddr* address) {
   if (address == nullptr) return {};
+  if (address->sa_family == AF_UNIX) return kUnixPeer;
   std::array<char, INET6_ADDRSTRLEN> text{};
   if (address->sa_family == AF_INET) {
     sockaddr_in v4{};

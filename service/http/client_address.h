@@ -9,11 +9,16 @@
 
 namespace pondrix::content {
 
-// Empty when the address is missing or of another family.
+// A peer on a Unix socket has no address: every one of them is this one client, as
+// every loopback client of an IPv4 socket is 127.0.0.1.
+inline constexpr const char* kUnixPeer = "unix";
+
+// kUnixPeer for a Unix socket's peer; empty when the address is missing or of another
+// family.
 std::string client_key(const sockaddr* address);
 
-// The address as inet_ntop writes it, an IPv4 client of a dual-stack socket as IPv4;
-// empty when missing or of another family.
+// The address as inet_ntop writes it, an IPv4 client of a dual-stack socket as IPv4,
+// a Unix socket's peer as kUnixPeer; empty when missing or of another family.
 std::string canonical_address(const sockaddr* address);
 
 }  // namespace pondrix::content

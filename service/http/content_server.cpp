@@ -26,6 +26,7 @@
 #include "service/http/gzip_coding.h"
 #include "service/http/request_head.h"
 #include "service/http/route_names.h"
+#include "service/http/unix_listener.h"
 #include "service/service_log.h"
 
 namespace pondrix::content {
@@ -289,6 +290,7 @@ std::string normalise_base_path(const std::string& base_path) {
 struct ContentServer::Impl {
   ServerConfig config;
   ContentRoutes& routes;
+  std::unique_ptr<UnixListener> unix_listener;  // outlives the daemon, which closes its socket
   MHD_Daemon* daemon = nullptr;
   uint16_t bound_port = 0;
   std::atomic<int> suspended{0};
@@ -435,7 +437,7 @@ void ContentServer::Impl::identify_client(MHD_Connection* connection, PendingReq
   const std::string forwarded = forwarded_for(connection);
   pending.client = forwarded_client(pending.peer, forwarded, config.trusted_proxies);
   pending.client_key = client_key_of(pending.client);
-  pending.from_operator = forwarded.empty() && (is_loopback(pending.peer) ||
+  pending.from_operator = forwarded.empty() && (is_local_peer(pending.peer) ||
                                                 config.trusted_proxies.contains(pending.peer));
 }
 
@@ -520,7 +522,14 @@ void ContentServer::Impl::start() {
   config.base_path = normalise_base_path(config.base_path);
   if (config.base_path.empty()) throw std::runtime_error("base path holds unusable characters");
   if (config.threads == 0) throw std::runtime_error("the server needs at least one thread");
-  BindAddress address = parse_bind_address(config.bind_address, config.port);
+  BindAddress address;
+  MHD_socket listen_fd = MHD_INVALID_SOCKET;  // the library opens its own
+  if (config.listen_socket.empty()) {
+    address = parse_bind_address(config.bind_address, config.port);
+  } else {
+    unix_listener = std::make_unique<UnixListener>(config.listen_socket,
+                                                   static_cast<mode_t>(config.listen_socket_mode));
+  }
   guard = std::make_unique<ConnectionGuard>(
       GuardLimits{config.max_connections, std::chrono::seconds(config.request_timeout_s),
                   config.max_connections_per_ip});
@@ -542,6 +551,11 @@ void ContentServer::Impl::start() {
   unsigned flags =
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
   if (address.is_ipv6) flags |= MHD_USE_IPv6;
+  const sockaddr* bind_to = reinterpret_cast<sockaddr*>(&address.storage);
+  if (unix_listener) {
+    listen_fd = unix_listener->release();
+    bind_to = nullptr;
+  }
   // clang-format off
   // One option and its value a line; the logger comes first so that it sees
   // everything the library reports about the others.
@@ -551,7 +565,8 @@ void ContentServer::Impl::start() {
       MHD_OPTION_UNESCAPE_CALLBACK, &unescape_keeping_nul, nullptr,
       MHD_OPTION_URI_LOG_CALLBACK, &Impl::on_request_line, nullptr,
       MHD_OPTION_NOTIFY_CONNECTION, &Impl::on_connection, this,
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address.storage),
+      MHD_OPTION_SOCK_ADDR, bind_to,
+      MHD_OPTION_LISTEN_SOCKET, listen_fd,
       MHD_OPTION_THREAD_POOL_SIZE, config.threads,
       MHD_OPTION_CONNECTION_LIMIT, library_limit,
       MHD_OPTION_CONNECTION_TIMEOUT, config.connection_timeout_s,
@@ -562,9 +577,12 @@ void ContentServer::Impl::start() {
       MHD_OPTION_END);
   // clang-format on
   if (daemon == nullptr) {
-    throw std::runtime_error("cannot listen on " + config.bind_address + " port " +
-                             std::to_string(config.port));
+    throw std::runtime_error("cannot listen on " +
+                             (unix_listener
+                                  ? unix_listener->path()
+                                  : config.bind_address + " port " + std::to_string(config.port)));
   }
+  if (unix_listener) return;
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
   bound_port = info != nullptr ? info->port : config.port;
 }
@@ -586,6 +604,7 @@ uint16_t ContentServer::port() const {
 }
 
 std::string ContentServer::url() const {
+  if (impl_->unix_listener) return "http://localhost" + impl_->config.base_path;
   const std::string& host = impl_->config.bind_address;
   const bool ipv6 = host.find(':') != std::string::npos;
   return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port()) +

@@ -21,6 +21,10 @@ class ContentRoutes;
 struct ServerConfig {
   std::string bind_address = "127.0.0.1";
   uint16_t port = 8765;  // 0: any free port, see ContentServer::port()
+  // A Unix socket's path to listen on instead of the address and port, for a proxy on
+  // this machine; its peers are all the client kUnixPeer.
+  std::string listen_socket;
+  unsigned listen_socket_mode = 0660;  // the socket file's permission bits
   std::string base_path = "/";
   unsigned threads = 4;
   unsigned max_connections = 512;
@@ -48,8 +52,9 @@ class ContentServer {
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;
 
-  uint16_t port() const;
-  // http://HOST:PORT/BASE/, the address the app is given.
+  uint16_t port() const;  // 0 on a Unix socket
+  // http://HOST:PORT/BASE/, the address the app is given; http://localhost/BASE/ on a
+  // Unix socket, as curl --unix-socket takes it.
   std::string url() const;
 
  private:

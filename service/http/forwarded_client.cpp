@@ -167,12 +167,13 @@ std::string canonical_address(std::string_view text) {
 }
 
 std::string client_key_of(const std::string& canonical) {
+  if (canonical == kUnixPeer) return canonical;
   const std::optional<sockaddr_storage> parsed = parse_address(canonical);
   return parsed ? client_key(reinterpret_cast<const sockaddr*>(&*parsed)) : std::string();
 }
 
-bool is_loopback(const std::string& canonical) {
-  return canonical.starts_with("127.") || canonical == "::1";
+bool is_local_peer(const std::string& canonical) {
+  return canonical.starts_with("127.") || canonical == "::1" || canonical == kUnixPeer;
 }
 
 TrustedProxies TrustedProxies::parse(std::string_view list) {
@@ -183,7 +184,11 @@ TrustedProxies TrustedProxies::parse(std::string_view list) {
     if (entry.empty()) {
       throw std::invalid_argument("entry " + std::to_string(number) + " of the list is empty");
     }
-    proxies.networks_.push_back(parse_network(entry));
+    if (entry == kUnixPeer) {
+      proxies.unix_peers_ = true;
+    } else {
+      proxies.networks_.push_back(parse_network(entry));
+    }
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
     // A comma at the end leaves one more, empty, entry: refused like any other.
@@ -194,6 +199,7 @@ TrustedProxies TrustedProxies::parse(std::string_view list) {
 
 // canonical is in canonical_address's family already, so it is parsed as it stands.
 bool TrustedProxies::contains(const std::string& canonical) const {
+  if (canonical == kUnixPeer) return unix_peers_;
   const std::optional<sockaddr_storage> parsed = parse_address(canonical);
   if (!parsed) return false;
   const Network address = network_of(*parsed);

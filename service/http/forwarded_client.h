@@ -25,10 +25,13 @@ std::string canonical_address(std::string_view text);
 // The same address in the form the per-client limits count by (see client_key).
 std::string client_key_of(const std::string& canonical);
 
-bool is_loopback(const std::string& canonical);
+// A peer on this machine: a loopback address or a Unix socket's peer.
+bool is_local_peer(const std::string& canonical);
 
 // The proxies as networks: "ADDR[/BITS][,ADDR[/BITS]…]", a bare address being the
-// network of all its bits. Held in binary, so a peer is compared by its leading bits.
+// network of all its bits; the entry "unix" trusts the peers of a Unix socket (who may
+// connect to it is up to the socket file's mode). Held in binary, so a peer is compared by its
+// leading bits.
 class TrustedProxies {
  public:
   TrustedProxies() = default;
@@ -37,7 +40,7 @@ class TrustedProxies {
   // has, a network with bits set past its prefix, and /0 (it would trust every peer).
   static TrustedProxies parse(std::string_view list);
 
-  bool empty() const { return networks_.empty(); }
+  bool empty() const { return networks_.empty() && !unix_peers_; }
   // An IPv4-mapped address is compared as IPv4, as canonical_address writes it.
   bool contains(const std::string& canonical) const;
 
@@ -49,6 +52,7 @@ class TrustedProxies {
 
  private:
   std::vector<Network> networks_;
+  bool unix_peers_ = false;
 };
 
 // The client's canonical address: from forwarded_for (every X-Forwarded-For field of

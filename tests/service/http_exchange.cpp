@@ -4,11 +4,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace pondrix::content::test {
@@ -95,7 +97,31 @@ Exchange exchange(uint16_t port, std::string_view request, int read_timeout_s) {
 
 Exchange exchange_from(uint16_t port, const std::string& source_address, std::string_view request,
                        int read_timeout_s) {
-  const int fd = connect_loopback_from(port, source_address);
+  return exchange_on(connect_loopback_from(port, source_address), request, read_timeout_s);
+}
+
+int connect_unix(const std::string& socket_path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket_path.size() >= sizeof address.sun_path) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("socket path too long: " + socket_path);
+  }
+  std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot connect to the service at " + socket_path);
+  }
+  return fd;
+}
+
+Exchange exchange_unix(const std::string& socket_path, std::string_view request,
+                       int read_timeout_s) {
+  return exchange_on(connect_unix(socket_path), request, read_timeout_s);
+}
+
+Exchange exchange_on(int fd, std::string_view request, int read_timeout_s) {
   Exchange out;
   size_t sent = 0;
   while (sent < request.size() && !out.closed_by_server) {

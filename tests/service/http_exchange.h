@@ -29,6 +29,14 @@ Exchange exchange(uint16_t port, std::string_view request, int read_timeout_s = 
 Exchange exchange_from(uint16_t port, const std::string& source_address, std::string_view request,
                        int read_timeout_s = 30);
 
+// The same through the service's Unix socket at socket_path.
+Exchange exchange_unix(const std::string& socket_path, std::string_view request,
+                       int read_timeout_s = 30);
+// The same on a connected socket, which it closes.
+Exchange exchange_on(int fd, std::string_view request, int read_timeout_s = 30);
+// A socket connected to the service's Unix socket.
+int connect_unix(const std::string& socket_path);
+
 // The replies found one after another in the received bytes.
 std::vector<HttpReply> parse_replies(std::string_view received);
 

@@ -37,14 +37,14 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
   }
 }
 
-// The upstream's server lines become one per given port, with the site's options.
-void replace_upstream(std::string& text, const std::vector<uint16_t>& ports) {
+// The upstream's server lines become one per given process, with the site's options.
+void replace_upstream(std::string& text, const std::vector<std::string>& upstreams) {
   const std::regex server_line(R"(    server 127\.0\.0\.1:[0-9]+ ([^;\n]*);\n)");
   std::smatch first;
   if (!std::regex_search(text, first, server_line)) throw std::runtime_error("no upstream server");
   std::string lines;
-  for (uint16_t port : ports) {
-    lines += "    server 127.0.0.1:" + std::to_string(port) + " " + first[1].str() + ";\n";
+  for (const std::string& upstream : upstreams) {
+    lines += "    server " + upstream + " " + first[1].str() + ";\n";
   }
   const size_t at = static_cast<size_t>(first.position(0));
   text = std::regex_replace(text, server_line, "");
@@ -54,7 +54,7 @@ void replace_upstream(std::string& text, const std::vector<uint16_t>& ports) {
 std::string rendered_site(const SiteSettings& settings, const Certificate& certificate,
                           const fs::path& folder) {
   std::string site = deploy_file("nginx-site.conf");
-  replace_upstream(site, settings.upstream_ports);
+  replace_upstream(site, settings.upstreams);
   replace_all(site, "    listen [::]:80;\n", "");
   replace_all(site, "    listen [::]:443 ssl http2;\n", "");
   replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(settings.http_port) + ";");
@@ -128,6 +128,10 @@ std::string deploy_file(const std::string& name) {
   const std::string text = read_file(fs::path(PONDRIX_DEPLOY_DIR) / name);
   if (text.empty()) throw std::runtime_error("no deploy file " + name);
   return text;
+}
+
+std::string loopback_upstream(uint16_t port) {
+  return "127.0.0.1:" + std::to_string(port);
 }
 
 uint16_t free_loopback_port() {

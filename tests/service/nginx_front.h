@@ -21,11 +21,15 @@ std::string deploy_file(const std::string& name);
 
 // A loopback port that was free a moment ago, for a server that cannot be given 0.
 uint16_t free_loopback_port();
+// A process on that loopback port, as the site's server line names it.
+std::string loopback_upstream(uint16_t port);
 
 struct SiteSettings {
   uint16_t http_port = 0;
   uint16_t https_port = 0;
-  std::vector<uint16_t> upstream_ports;
+  // Where the processes listen, as nginx's server lines name them: "127.0.0.1:8101",
+  // "unix:/run/pondrix-content/8101.sock".
+  std::vector<std::string> upstreams;
   std::filesystem::path files_root;  // the data folder's archives
 };
 

@@ -57,10 +57,11 @@ ino_t inode_of(const fs::path& file) {
 
 TEST(DeployKitTest, NginxAcceptsTheSite) {
   px::test::TempDir data;
-  const NginxFront front({free_loopback_port(),
-                          free_loopback_port(),
-                          {free_loopback_port(), free_loopback_port()},
-                          data / "files"});
+  const NginxFront front(
+      {free_loopback_port(),
+       free_loopback_port(),
+       {loopback_upstream(free_loopback_port()), loopback_upstream(free_loopback_port())},
+       data / "files"});
   const auto [code, printed] = front.check();
   EXPECT_EQ(code, 0) << printed;
   EXPECT_NE(printed.find("test is successful"), std::string::npos) << printed;
@@ -74,7 +75,10 @@ TEST(DeployKitTest, NginxForwardsTheClientsAddressOnAKeptConnection) {
   px::test::TempDir data;
   px::test::FaultServer process;
   process.on("/get_block.php", px::test::FaultReply(200, "[]"));
-  NginxFront front({free_loopback_port(), free_loopback_port(), {process.port()}, data / "files"});
+  NginxFront front({free_loopback_port(),
+                    free_loopback_port(),
+                    {loopback_upstream(process.port())},
+                    data / "files"});
   front.start();
   const struct {
     const char* sent;
@@ -122,7 +126,7 @@ TEST(DeployKitTest, TheInternalLocationSendsTheArchiveAProcessNames) {
   process.on("/up/up_index.zip", hand_over("../content.sqlite"));
   NginxFront front({free_loopback_port(),
                     free_loopback_port(),
-                    {process.port()},
+                    {loopback_upstream(process.port())},
                     fs::canonical(data.path()) / "files"});
   front.start();
 

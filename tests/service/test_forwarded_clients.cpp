@@ -89,6 +89,22 @@ TEST(ForwardedClientTest, IsTheFirstUntrustedAddressFromTheRightOfATrustedPeersH
   }
 }
 
+// A Unix socket's peers have no address: the entry "unix" trusts them, and no address
+// is one of them; nor can a header claim to have come through one.
+TEST(ForwardedClientTest, TheUnixEntryTrustsTheSocketsPeersAndNothingElse) {
+  const TrustedProxies unix_only = TrustedProxies::parse("unix");
+  const TrustedProxies loopback = TrustedProxies::parse("127.0.0.1");
+  EXPECT_FALSE(unix_only.empty());
+  EXPECT_EQ(forwarded_client(kUnixPeer, "203.0.113.7", unix_only), "203.0.113.7");
+  EXPECT_EQ(forwarded_client("127.0.0.1", "203.0.113.7", unix_only), "127.0.0.1");
+  EXPECT_EQ(forwarded_client(kUnixPeer, "203.0.113.7", loopback), kUnixPeer);
+  EXPECT_EQ(forwarded_client(kUnixPeer, "203.0.113.7, unix", unix_only), kUnixPeer);
+  EXPECT_EQ(forwarded_client(kUnixPeer, "203.0.113.7", TrustedProxies::parse("10.0.0.0/8, unix")),
+            "203.0.113.7");
+  EXPECT_EQ(client_key_of(kUnixPeer), kUnixPeer);
+  EXPECT_TRUE(is_local_peer(kUnixPeer));
+}
+
 // What parse refused the list with; empty when it took it.
 std::string refusal(std::string_view list) {
   try {

@@ -1,7 +1,7 @@
 // The deploy kit's nginx site in front of two serve processes on one PostgreSQL store,
 // and in front of one on SQLite, as an operator runs them: HTTPS on a loopback port,
-// the processes behind it on ports of their own, the question archives read from the
-// data folder by nginx.
+// the processes behind it on ports of their own (or on Unix sockets), the question
+// archives read from the data folder by nginx.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,6 +46,7 @@ struct Deployment {
   const char* name;
   bool postgres;
   int processes;
+  bool over_sockets = false;  // the processes on Unix sockets, not on loopback ports
 };
 
 class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
@@ -67,16 +68,31 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
     const ToolRun published = run_tool(
         {"add-package", "--data", data.str(), "--store", store, (source / "sea").string()});
     ASSERT_EQ(published.exit_code, 0) << published.err;
+    // nginx's workers run as another user: the sockets' folder lets them through.
+    fs::permissions(sockets.path(), fs::perms::others_exec, fs::perm_options::add);
     for (int i = 0; i < GetParam().processes; ++i) {
-      processes.push_back(std::make_unique<ServingTool>(std::vector<std::string>{
-          "serve", "--data", data.str(), "--store", store, "--port", "0", "--accel-redirect",
-          "/.archives/", "--trusted-proxy", "127.0.0.1"}));
-      ports.push_back(processes.back()->port());
-      ASSERT_NE(ports.back(), 0) << processes.back()->first_line();
+      std::vector<std::string> args = {"serve", "--data",           data.str(),   "--store",
+                                       store,   "--accel-redirect", "/.archives/"};
+      const std::string socket = (sockets.path() / ("p" + std::to_string(i) + ".sock")).string();
+      const std::vector<std::string> listen =
+          GetParam().over_sockets
+              ? std::vector<std::string>{"--listen-socket", socket, "--listen-socket-mode", "666",
+                                         "--trusted-proxy", "unix"}
+              : std::vector<std::string>{"--port", "0", "--trusted-proxy", "127.0.0.1"};
+      args.insert(args.end(), listen.begin(), listen.end());
+      processes.push_back(std::make_unique<ServingTool>(args));
+      if (GetParam().over_sockets) {
+        ASSERT_NE(processes.back()->first_line().find(" at unix:"), std::string::npos)
+            << processes.back()->first_line();
+        upstreams.push_back("unix:" + socket);
+      } else {
+        ASSERT_NE(processes.back()->port(), 0) << processes.back()->first_line();
+        upstreams.push_back(loopback_upstream(processes.back()->port()));
+      }
     }
     const auto [http_port, https_port] = two_free_ports();
     nginx = std::make_unique<NginxFront>(
-        SiteSettings{http_port, https_port, ports, fs::canonical(data.path()) / "files"});
+        SiteSettings{http_port, https_port, upstreams, fs::canonical(data.path()) / "files"});
     nginx->start();
   }
 
@@ -91,12 +107,25 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
         check, [] {}, std::chrono::seconds(10), std::chrono::milliseconds(50));
   }
   std::string archive(const std::string& file) { return read_file(data / ("files/sea/" + file)); }
+  // The first process's own reply, on its port or its socket, not through nginx.
+  HttpReply first_process_get(const std::string& target, const std::string& header_line) {
+    const std::string& upstream = upstreams.front();
+    if (!upstream.starts_with("unix:")) {
+      return http_request(processes.front()->port(), "GET", target, {header_line});
+    }
+    const Exchange sent =
+        exchange_unix(upstream.substr(5), "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" +
+                                              header_line + "\r\nConnection: close\r\n\r\n");
+    const std::vector<HttpReply> replies = parse_replies(sent.received);
+    return replies.empty() ? HttpReply{} : replies.front();
+  }
 
   px::test::TempDir data;
   px::test::TempDir source;
+  px::test::TempDir sockets;
   StoreLocation location;
   std::vector<std::unique_ptr<ServingTool>> processes;
-  std::vector<uint16_t> ports;
+  std::vector<std::string> upstreams;  // as the site's server lines name them
   std::unique_ptr<NginxFront> nginx;
 };
 
@@ -116,9 +145,9 @@ TEST_P(NginxFrontTest, EveryAnsweredLikeAndDownloadOfEveryProcessIsCounted) {
   EXPECT_EQ(likes, kEach);
   EXPECT_EQ(downloads, kEach);
   const std::string log = nginx->access_log();
-  for (uint16_t port : ports) {
-    EXPECT_NE(log.find("upstream=127.0.0.1:" + std::to_string(port) + ":200"), std::string::npos)
-        << "process on " << port << " answered nothing:\n"
+  for (const std::string& upstream : upstreams) {
+    EXPECT_NE(log.find("upstream=" + upstream + ":200"), std::string::npos)
+        << "process on " << upstream << " answered nothing:\n"
         << log;
   }
 
@@ -181,9 +210,7 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   EXPECT_LT(zipped.body.size(), whole.body.size());
   // The process's own compressed copy, passed on: nginx does not compress the
   // catalogue again for every client.
-  EXPECT_EQ(
-      zipped.body,
-      http_request(ports.front(), "GET", "/get_block.php?id=", {"Accept-Encoding: gzip"}).body);
+  EXPECT_EQ(zipped.body, first_process_get("/get_block.php?id=", "Accept-Encoding: gzip").body);
 
   HttpReply question = get("/sea/sea_pdx2.zip");
   EXPECT_EQ(question.status, 200);
@@ -216,12 +243,15 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
 
 constexpr Deployment kTwoOnPostgres{"TwoOnPostgres", true, 2};
 constexpr Deployment kOneOnSqlite{"OneOnSqlite", false, 1};
+constexpr Deployment kTwoOnPostgresOverSockets{"TwoOnPostgresOverSockets", true, 2, true};
 std::string deployment_name(const ::testing::TestParamInfo<Deployment>& info) {
   return info.param.name;
 }
 INSTANTIATE_TEST_SUITE_P(Deployments, NginxFrontTest,
-                         ::testing::Values(kTwoOnPostgres, kOneOnSqlite), deployment_name);
-INSTANTIATE_TEST_SUITE_P(Deployments, SeveralProcessesTest, ::testing::Values(kTwoOnPostgres),
+                         ::testing::Values(kTwoOnPostgres, kOneOnSqlite, kTwoOnPostgresOverSockets),
+                         deployment_name);
+INSTANTIATE_TEST_SUITE_P(Deployments, SeveralProcessesTest,
+                         ::testing::Values(kTwoOnPostgres, kTwoOnPostgresOverSockets),
                          deployment_name);
 
 }  // namespace
