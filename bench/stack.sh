@@ -1,6 +1,6 @@
 # Sourced by the benchmarks of the full stack (stack_load.sh, stack_mixed_load.sh,
-# stack_archives.sh): a throwaway PostgreSQL cluster on a Unix socket, serve processes
-# on fixed loopback ports, and the deploy kit's nginx site
+# stack_archives.sh, stack_sockets.sh): a throwaway PostgreSQL cluster on a Unix socket,
+# serve processes on fixed loopback ports (or Unix sockets), and the deploy kit's nginx site
 # (service/deploy/nginx-site.conf) on loopback ports with a self-signed certificate.
 # Everything lives in the folder STACK_WORK; pondrix_stack_cleanup ends what was
 # started. Sourced from the checkout's root, it brings what every stack benchmark uses
@@ -50,13 +50,28 @@ pondrix_pg_crash_restart() {
   pondrix_pg_up
 }
 
+# With BENCH_SOCKETS=1 the processes listen on Unix sockets in the work folder (serve
+# --listen-socket), nginx reaches them there, and a process trusted as a proxy at
+# 127.0.0.1 is trusted as "unix"; PORT stays a process's name. wrk cannot reach a Unix
+# socket, so there is nothing direct to load then.
+stack_socket() { echo "$STACK_WORK/serve-$1.sock"; }
+
 # pondrix_serve PORT STORE [OPTIONS...]: a serve process on 127.0.0.1:PORT.
 pondrix_serve() {
   local port="$1" store="$2"
   shift 2
   local log="$STACK_WORK/serve-$port-$(date +%s%N).log"  # one per start
-  "$PONDRIX_CONTENT" serve --data "$STACK_WORK/data" --store "$store" --bind 127.0.0.1 \
-    --port "$port" "$@" >"$log" 2>&1 &
+  local listen=(--bind 127.0.0.1 --port "$port") options=() option
+  for option in "$@"; do options+=("$option"); done
+  if [ "${BENCH_SOCKETS:-0}" = 1 ]; then
+    listen=(--listen-socket "$(stack_socket "$port")" --listen-socket-mode 666)
+    for option in "${!options[@]}"; do
+      [ "${options[option]}" = 127.0.0.1 ] && [ "${options[option - 1]:-}" = --trusted-proxy ] &&
+        options[option]=unix
+    done
+  fi
+  "$PONDRIX_CONTENT" serve --data "$STACK_WORK/data" --store "$store" "${listen[@]}" \
+    "${options[@]}" >"$log" 2>&1 &
   stack_serve_pids[$port]=$!
   pondrix_service_url "$log" "$!" >/dev/null
 }
@@ -116,14 +131,17 @@ pondrix_nginx_start() {
     -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
     -keyout "$dir/site.key" -out "$dir/site.pem" 2>/dev/null
   python3 - "$root/service/deploy/nginx-site.conf" "$dir/site.conf" "$http_port" "$https_port" \
-    "$dir" "$STACK_WORK/data/files" "${BENCH_TLS:-1}" "$@" <<'PY'
+    "$dir" "$STACK_WORK/data/files" "${BENCH_TLS:-1}" "${BENCH_SOCKETS:-0}" "$STACK_WORK" \
+    "$@" <<'PY'
 import re, sys
-site, out, http, https, folder, files, tls, ports = *sys.argv[1:8], sys.argv[8:]
+site, out, http, https, folder, files, tls, sockets, work = sys.argv[1:10]
+ports = sys.argv[10:]
 listen = f"listen 127.0.0.1:{https} ssl http2;" if tls == "1" else f"listen 127.0.0.1:{https};"
 text = open(site).read()
 line = re.compile(r"    server 127\.0\.0\.1:[0-9]+ ([^;\n]*);\n")
 first = line.search(text)
-servers = "".join(f"    server 127.0.0.1:{p} {first.group(1)};\n" for p in ports)
+where = (lambda p: f"unix:{work}/serve-{p}.sock") if sockets == "1" else (lambda p: f"127.0.0.1:{p}")
+servers = "".join(f"    server {where(p)} {first.group(1)};\n" for p in ports)
 text = text[:first.start()] + servers + line.sub("", text[first.start():])
 for old, new in [("    listen [::]:80;\n", ""), ("    listen [::]:443 ssl http2;\n", ""),
                  ("listen 80;", f"listen 127.0.0.1:{http};"),

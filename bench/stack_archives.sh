@@ -15,8 +15,8 @@
 # Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
 # made in build/bench-service); BENCH_ROUNDS (default 5); BENCH_THREADS, the process's
 # request threads (default 4); BENCH_NGINX_WORKERS (default 4); BENCH_TLS=0 for the site
-# without TLS (bench/stack.sh). Needs wrk, nginx, openssl, curl, python3 and
-# PostgreSQL 15's server.
+# without TLS, BENCH_SOCKETS=1 for the process on a Unix socket (bench/stack.sh).
+# Needs wrk, nginx, openssl, curl, python3 and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

@@ -34,7 +34,8 @@
 # others are paired with); BENCH_ROUNDS (default 5), BENCH_ROUND_SECONDS (default 3);
 # BENCH_NGINX_WORKERS (default: a worker for each of nginx's cores when pinned, else
 # 4); BENCH_WRK_THREADS (default 3); BENCH_PIN (1 or 0); BENCH_TLS=0 for the site
-# without TLS (bench/stack.sh); BENCH_KINDS, the requests to load (default
+# without TLS, BENCH_SOCKETS=1 for the processes on Unix sockets (bench/stack.sh; no
+# "1 direct" row then); BENCH_KINDS, the requests to load (default
 # "catalogue catalogue-gzip up-to-date counts like").
 # Needs wrk, nginx, openssl, curl, python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
@@ -182,7 +183,7 @@ echo "One run of ${seconds}s each, for what each part spends on a request:"
 printf '%-9s %-14s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
   "us nginx" "serve" errors
 timeout 20 "${wrk_run[@]}" -t 2 -c "$connections" -d 2s "http://127.0.0.1:${ports[0]}/get_block.php?id=" >/dev/null
-load_kinds "1 direct" "http://127.0.0.1:${ports[0]}/" direct
+[ "${BENCH_SOCKETS:-0}" = 1 ] || load_kinds "1 direct" "http://127.0.0.1:${ports[0]}/" direct
 
 declare -A fronts=() front_pids=()
 for n in $processes; do

@@ -23,7 +23,8 @@
 # Environment: PONDRIX_CONTENT, a built pondrix-content (otherwise a Release build is
 # made in build/bench-service); BENCH_STORE (postgresql or sqlite); BENCH_CONNECTIONS
 # (default 64); BENCH_THREADS, wrk's threads and each process's request threads
-# (default 4); BENCH_NGINX_WORKERS (default 4); BENCH_TLS=0 for the site without TLS.
+# (default 4); BENCH_NGINX_WORKERS (default 4); BENCH_TLS=0 for the site without TLS,
+# BENCH_SOCKETS=1 for the processes on Unix sockets (bench/stack.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
