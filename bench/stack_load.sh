@@ -182,8 +182,11 @@ echo
 echo "One run of ${seconds}s each, for what each part spends on a request:"
 printf '%-9s %-14s %11s %9s %6s %9s %7s %7s\n' processes request "req/s" p99 ratio \
   "us nginx" "serve" errors
-timeout 20 "${wrk_run[@]}" -t 2 -c "$connections" -d 2s "http://127.0.0.1:${ports[0]}/get_block.php?id=" >/dev/null
-[ "${BENCH_SOCKETS:-0}" = 1 ] || load_kinds "1 direct" "http://127.0.0.1:${ports[0]}/" direct
+if [ "${BENCH_SOCKETS:-0}" != 1 ]; then  # wrk reaches no Unix socket
+  timeout 20 "${wrk_run[@]}" -t 2 -c "$connections" -d 2s \
+    "http://127.0.0.1:${ports[0]}/get_block.php?id=" >/dev/null
+  load_kinds "1 direct" "http://127.0.0.1:${ports[0]}/" direct
+fi
 
 declare -A fronts=() front_pids=()
 for n in $processes; do
