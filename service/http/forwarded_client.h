@@ -29,9 +29,9 @@ std::string client_key_of(const std::string& canonical);
 bool is_local_peer(const std::string& canonical);
 
 // The proxies as networks: "ADDR[/BITS][,ADDR[/BITS]…]", a bare address being the
-// network of all its bits; the entry "unix" trusts the peers of a Unix socket (who may
-// connect to it is up to the socket file's mode). Held in binary, so a peer is compared by its
-// leading bits.
+// network of all its bits. Held in binary, so a peer is compared by its leading bits.
+// The entry "unix" trusts the peers of a Unix socket: who may connect to it is up to
+// the socket file's mode.
 class TrustedProxies {
  public:
   TrustedProxies() = default;
