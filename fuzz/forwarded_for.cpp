@@ -3,7 +3,8 @@
 // addresses, in canonical form, never a trusted proxy unless it is the peer, and
 // always has a key for the per-client limits; an untrusted peer is never moved.
 // The same bytes as a --trusted-proxy list: refused with std::invalid_argument or
-// taken, and then every network taken holds the address it was written with.
+// taken, and then every network taken holds the address it was written with, and the
+// entry "unix" trusts the peers of a Unix socket.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +53,12 @@ void read_proxy_list(std::string_view list) {
   while (!list.empty()) {
     const size_t comma = list.find(',');
     const std::string_view entry = trimmed(list.substr(0, comma));
-    const std::string address = canonical_address(entry.substr(0, entry.find('/')));
-    require(!address.empty() && proxies.contains(address));
+    if (entry == kUnixPeer) {
+      require(proxies.contains(kUnixPeer));
+    } else {
+      const std::string address = canonical_address(entry.substr(0, entry.find('/')));
+      require(!address.empty() && proxies.contains(address));
+    }
     list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
   }
 }
