@@ -9,23 +9,13 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/whole_write.h"
+
 namespace px {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 // The rename itself is made durable by flushing the folder that holds the name.
 void sync_folder(const fs::path& folder) {

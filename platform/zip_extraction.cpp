@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/whole_write.h"
 #include "platform/zip_entry_rules.h"
 #include "platform/zip_layout.h"
 
@@ -233,15 +234,8 @@ std::string run_token() {
   return text;
 }
 
-void write_all(int fd, const char* data, size_t n, const std::string& name) {
-  while (n > 0) {
-    const ssize_t done = ::write(fd, data, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done == 0) errno = ENOSPC;  // a write that takes nothing finds no room
-    if (done <= 0) refuse_write(name, "cannot write");
-    data += done;
-    n -= static_cast<size_t>(done);
-  }
+void write_or_refuse(int fd, const char* data, size_t n, const std::string& name) {
+  if (!px::write_all(fd, std::string_view(data, n))) refuse_write(name, "cannot write");
 }
 
 // One extraction: checks everything, writes every file under a temporary name, then
@@ -353,7 +347,7 @@ class Extraction {
       bytes_ += static_cast<uint64_t>(n);
       if (written > e.size || bytes_ > limits_.max_total_bytes)
         refuse_entry(e.name, "expands past its declared size");
-      write_all(fd, buffer.data(), static_cast<size_t>(n), e.name);
+      write_or_refuse(fd, buffer.data(), static_cast<size_t>(n), e.name);
     }
     if (written != e.size) refuse_entry(e.name, "shorter than its declared size");
     if (zip_fclose(in.release()) != 0) refuse_entry(e.name, "damaged data");

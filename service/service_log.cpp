@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/whole_write.h"
 #include "service/unique_fd.h"
 
 namespace pondrix::content {
@@ -58,16 +59,6 @@ std::string stamped_line(LogLevel level, std::string_view line) {
   return text;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 UniqueFd open_for_appending(const std::filesystem::path& path) {
   return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640));
 }
@@ -96,7 +87,7 @@ struct LogState {
   // A line that cannot be written (a full disk) is lost, said once on standard error
   // until a write succeeds again.
   void write_to_file() {
-    const bool written = write_all(file.get(), held);
+    const bool written = px::write_all(file.get(), held);
     if (!written && !file_failing) {
       const std::string text = stamped_line(
           LogLevel::error, "access log " + file_path.string() + ": " + std::strerror(errno) +

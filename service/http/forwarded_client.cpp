@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "service/http/client_address.h"
+#include "service/http/header_spaces.h"
 
 namespace pondrix::content {
 namespace {
@@ -42,20 +43,13 @@ int width_of(int family) {
   return family == AF_INET ? 32 : 128;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The entries of the list, left to right; nullopt when any is not an address.
 std::optional<std::vector<std::string>> forwarded_hops(std::string_view list) {
   if (list.size() > kMaxForwardedBytes) return std::nullopt;
   std::vector<std::string> hops;
   while (true) {
     const size_t comma = list.find(',');
-    const std::string hop = canonical_address(trimmed(list.substr(0, comma)));
+    const std::string hop = canonical_address(trim_header_spaces(list.substr(0, comma)));
     if (hop.empty() || hops.size() == kMaxForwardedHops) return std::nullopt;
     hops.push_back(hop);
     if (comma == std::string_view::npos) return hops;
@@ -180,7 +174,7 @@ TrustedProxies TrustedProxies::parse(std::string_view list) {
   TrustedProxies proxies;
   for (size_t number = 1; !list.empty(); ++number) {
     const size_t comma = list.find(',');
-    const std::string_view entry = trimmed(list.substr(0, comma));
+    const std::string_view entry = trim_header_spaces(list.substr(0, comma));
     if (entry.empty()) {
       throw std::invalid_argument("entry " + std::to_string(number) + " of the list is empty");
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "service/http/header_spaces.h"
+
 namespace pondrix::content {
 namespace {
 
@@ -40,13 +42,6 @@ bool is_target(std::string_view text) {
          std::ranges::none_of(text, [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
-std::string_view trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 // 1*DIGIT and nothing else: no sign, no list, no white space inside; at most 18 digits
 // so that it fits in 64 bits.
 std::optional<uint64_t> content_length(std::string_view text) {
@@ -72,7 +67,7 @@ std::optional<HeadVerdict> check_fields(const RequestHead& head, FramingFields& 
   for (const HeaderField& field : head.fields) {
     if (!is_token(field.name)) return refused(400, "malformed header name");
     if (!is_field_value(field.value)) return refused(400, "control character in a header");
-    const std::string_view value = trimmed(field.value);
+    const std::string_view value = trim_header_spaces(field.value);
     if (same_name(field.name, "Host")) {
       ++found.hosts;
     } else if (same_name(field.name, "Content-Length")) {
@@ -148,7 +143,7 @@ std::optional<RequestHead> read_request_head(std::string_view raw) {
     rest.remove_prefix(field_end + 2);
     const size_t colon = field.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    head.fields.push_back({field.substr(0, colon), trimmed(field.substr(colon + 1))});
+    head.fields.push_back({field.substr(0, colon), trim_header_spaces(field.substr(colon + 1))});
   }
   return head;
 }

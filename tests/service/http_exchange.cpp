@@ -64,6 +64,14 @@ bool parse_one(std::string_view& text, HttpReply& reply) {
   return true;
 }
 
+std::string bodiless_request(const std::string& method, const std::string& target,
+                             const std::string& host,
+                             const std::vector<std::string>& header_lines) {
+  std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  for (const std::string& line : header_lines) request += line + "\r\n";
+  return request + "Connection: close\r\n\r\n";
+}
+
 }  // namespace
 
 int connect_loopback(uint16_t port) {
@@ -116,11 +124,6 @@ int connect_unix(const std::string& socket_path) {
   return fd;
 }
 
-Exchange exchange_unix(const std::string& socket_path, std::string_view request,
-                       int read_timeout_s) {
-  return exchange_on(connect_unix(socket_path), request, read_timeout_s);
-}
-
 Exchange exchange_on(int fd, std::string_view request, int read_timeout_s) {
   Exchange out;
   size_t sent = 0;
@@ -152,6 +155,16 @@ std::vector<HttpReply> parse_replies(std::string_view received) {
   return replies;
 }
 
+namespace {
+
+HttpReply only_reply(const Exchange& result, const std::string& request) {
+  std::vector<HttpReply> replies = parse_replies(result.received);
+  if (replies.size() != 1) throw std::runtime_error("expected one reply to " + request);
+  return replies.front();
+}
+
+}  // namespace
+
 HttpReply request_on(int fd, const std::string& request) {
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
       static_cast<ssize_t>(request.size())) {
@@ -174,13 +187,15 @@ HttpReply http_get(uint16_t port, const std::string& target) {
 
 HttpReply http_request(uint16_t port, const std::string& method, const std::string& target,
                        const std::vector<std::string>& header_lines) {
-  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-  for (const std::string& line : header_lines) request += line + "\r\n";
-  const Exchange result = exchange(port, request + "Connection: close\r\n\r\n");
-  std::vector<HttpReply> replies = parse_replies(result.received);
-  if (replies.size() != 1)
-    throw std::runtime_error("expected one reply to " + method + " " + target);
-  return replies.front();
+  return only_reply(exchange(port, bodiless_request(method, target, "127.0.0.1", header_lines)),
+                    method + " " + target);
+}
+
+HttpReply unix_get(const std::string& socket_path, const std::string& target,
+                   const std::vector<std::string>& header_lines) {
+  return only_reply(exchange_on(connect_unix(socket_path),
+                                bodiless_request("GET", target, "localhost", header_lines)),
+                    "GET " + target);
 }
 
 HttpReply http_post(uint16_t port, const std::string& target, const std::string& body) {

@@ -29,12 +29,9 @@ Exchange exchange(uint16_t port, std::string_view request, int read_timeout_s = 
 Exchange exchange_from(uint16_t port, const std::string& source_address, std::string_view request,
                        int read_timeout_s = 30);
 
-// The same through the service's Unix socket at socket_path.
-Exchange exchange_unix(const std::string& socket_path, std::string_view request,
-                       int read_timeout_s = 30);
 // The same on a connected socket, which it closes.
 Exchange exchange_on(int fd, std::string_view request, int read_timeout_s = 30);
-// A socket connected to the service's Unix socket.
+// A socket connected to the service's Unix socket at socket_path.
 int connect_unix(const std::string& socket_path);
 
 // The replies found one after another in the received bytes.
@@ -45,6 +42,9 @@ HttpReply http_post(uint16_t port, const std::string& target, const std::string&
 // A request without a body, of any method, with extra header lines ("Range: bytes=0-9").
 HttpReply http_request(uint16_t port, const std::string& method, const std::string& target,
                        const std::vector<std::string>& header_lines);
+// A GET through the service's Unix socket, with extra header lines.
+HttpReply unix_get(const std::string& socket_path, const std::string& target,
+                   const std::vector<std::string>& header_lines = {});
 
 // A connected socket, for tests that hold connections open.
 int connect_loopback(uint16_t port);

@@ -110,14 +110,8 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
   // The first process's own reply, on its port or its socket, not through nginx.
   HttpReply first_process_get(const std::string& target, const std::string& header_line) {
     const std::string& upstream = upstreams.front();
-    if (!upstream.starts_with("unix:")) {
-      return http_request(processes.front()->port(), "GET", target, {header_line});
-    }
-    const Exchange sent =
-        exchange_unix(upstream.substr(5), "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" +
-                                              header_line + "\r\nConnection: close\r\n\r\n");
-    const std::vector<HttpReply> replies = parse_replies(sent.received);
-    return replies.empty() ? HttpReply{} : replies.front();
+    if (upstream.starts_with("unix:")) return unix_get(upstream.substr(5), target, {header_line});
+    return http_request(processes.front()->port(), "GET", target, {header_line});
   }
 
   px::test::TempDir data;

@@ -22,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-HttpReply get_over(const fs::path& socket, const std::string& target,
-                   const std::string& header_lines = "") {
-  const Exchange sent =
-      exchange_unix(socket.string(), "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" +
-                                         header_lines + "Connection: close\r\n\r\n");
-  const std::vector<HttpReply> replies = parse_replies(sent.received);
-  return replies.empty() ? HttpReply{} : replies.front();
-}
-
 std::vector<std::string> serve_args(const fs::path& folder, std::vector<std::string> more) {
   std::vector<std::string> args = {"serve", "--data", (folder / "data").string(), "--listen-socket",
                                    (folder / "s.sock").string()};
@@ -60,8 +51,8 @@ TEST(UnixSocketTest, APeerOfTheSocketNamesTheClientOnlyWhenUnixIsTrusted) {
               "listening on http://localhost/ at unix:" + (folder.path() / "s.sock").string());
     EXPECT_EQ(serving.port(), 0);
 
-    const HttpReply reply = get_over(folder.path() / "s.sock",
-                                     "/get_block.php?id=", "X-Forwarded-For: 203.0.113.7\r\n");
+    const HttpReply reply = unix_get((folder.path() / "s.sock").string(),
+                                     "/get_block.php?id=", {"X-Forwarded-For: 203.0.113.7"});
     EXPECT_EQ(reply.status, 200);
     ASSERT_TRUE(px::test::pump_until(
         [&] { return read_file(log).find("route=get_block") != std::string::npos; }, [] {}))
@@ -88,7 +79,7 @@ TEST(UnixSocketTest, TheFileIsReplacedWhenStaleKeptWhileServedAndRemovedAtTheSto
     EXPECT_NE(second.err.find("another server is listening on it"), std::string::npos)
         << second.err;
     // A peer on this machine that no proxy forwarded may read the metrics.
-    EXPECT_EQ(get_over(socket, "/metrics").status, 200);
+    EXPECT_EQ(unix_get(socket.string(), "/metrics").status, 200);
     first.stop(SIGKILL);
   }
   ASSERT_TRUE(fs::exists(fs::symlink_status(socket)));  // what a killed process leaves
@@ -97,7 +88,7 @@ TEST(UnixSocketTest, TheFileIsReplacedWhenStaleKeptWhileServedAndRemovedAtTheSto
     ServingTool restarted(serve_args(folder.path(), {}));
     ASSERT_NE(restarted.first_line().find(" at unix:"), std::string::npos)
         << restarted.first_line();
-    EXPECT_EQ(get_over(socket, "/get_count_like_downloads.php").status, 200);
+    EXPECT_EQ(unix_get(socket.string(), "/get_count_like_downloads.php").status, 200);
     EXPECT_EQ(restarted.stop(SIGTERM), 0);
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket)));
