@@ -32,6 +32,12 @@
 namespace pondrix::content {
 namespace {
 
+constexpr const char* kBodyTooLarge = "request body too large\n";
+// How much of a chunked body past the bound is read and thrown away before the
+// connection is closed instead of answered: a client that sends a little too much gets
+// its 413, one that never stops sending costs at most this.
+constexpr uint64_t kDiscardLimit = 1u << 20;
+
 // A request from its request line to its reply: the target as sent, the body as it
 // arrives, counted against the bound, and the reply, which may be given later on
 // another thread while the connection waits suspended.
@@ -39,6 +45,10 @@ struct PendingRequest {
   std::string target;
   bool head_checked = false;
   std::string body;
+  // A chunked body past the bound is read on and thrown away, so that its sender gets
+  // a 413 once it ends; one that goes on past kDiscardLimit is cut off.
+  bool body_too_large = false;
+  uint64_t discarded = 0;
   bool dispatched = false;
   std::mutex mutex;  // guards reply and suspended
   std::optional<Reply> reply;
@@ -307,6 +317,7 @@ struct ContentServer::Impl {
                     void** context);
   MHD_Result first_call(MHD_Connection* connection, const char* url, const char* method,
                         const char* version, PendingRequest& pending);
+  MHD_Result take_body_part(PendingRequest& pending, const char* data, size_t* size);
   void identify_client(MHD_Connection* connection, PendingRequest& pending);
   void request_ended(MHD_Connection* connection, PendingRequest& pending);
   MHD_Result finish(MHD_Connection* connection, const char* url, const char* method,
@@ -381,15 +392,28 @@ MHD_Result ContentServer::Impl::answer(MHD_Connection* connection, const char* u
     *context = pending;
   }
   if (!pending->head_checked) return first_call(connection, url, method, version, *pending);
-  if (*upload_size > 0) {
-    // A body without a declared length (chunked) that outgrows the bound: the rest
-    // of it is never read, the connection is closed.
-    if (pending->body.size() + *upload_size > config.max_body_bytes) return MHD_NO;
-    pending->body.append(upload_data, *upload_size);
-    *upload_size = 0;
-    return MHD_YES;
-  }
+  if (*upload_size > 0) return take_body_part(*pending, upload_data, upload_size);
+  if (pending->body_too_large) return refuse(connection, *pending, 413, kBodyTooLarge);
   return finish(connection, url, method, *pending);
+}
+
+// Only a body without a declared length (chunked) can outgrow the bound here: a
+// declared one is refused on its head.
+MHD_Result ContentServer::Impl::take_body_part(PendingRequest& pending, const char* data,
+                                               size_t* size) {
+  if (!pending.body_too_large && pending.body.size() + *size > config.max_body_bytes) {
+    pending.body_too_large = true;
+    pending.discarded = pending.body.size();
+    std::string().swap(pending.body);
+  }
+  if (pending.body_too_large) {
+    pending.discarded += *size;
+    if (pending.discarded > kDiscardLimit) return MHD_NO;  // closes the connection
+  } else {
+    pending.body.append(data, *size);
+  }
+  *size = 0;
+  return MHD_YES;
 }
 
 // The head is all in and nothing of the body is read yet: the head is checked, and a
@@ -413,7 +437,7 @@ MHD_Result ContentServer::Impl::first_call(MHD_Connection* connection, const cha
                       ? route_of(path.substr(config.base_path.size()))
                       : RouteName::kOther;
   if (verdict.framing == BodyFraming::length && verdict.length > config.max_body_bytes) {
-    return refuse(connection, pending, 413, "request body too large\n");
+    return refuse(connection, pending, 413, kBodyTooLarge);
   }
   const bool forwarded = !config.trusted_proxies.empty() &&
                          config.trusted_proxies.contains(pending.peer) &&

@@ -3,7 +3,9 @@
 // service goes on serving.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cstdio>
 
 #include "service/http/request_head.h"
 #include "tests/service/http_exchange.h"
@@ -64,6 +66,39 @@ TEST_F(HostileRequestsTest, OneMebibyteBodyIsAnswered413AndNothingIsStored) {
   const std::vector<HttpReply> replies = parse_replies(result.received);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].status, 413);
+  expect_still_serving();
+}
+
+// A registration padded with spaces to the body's length, sent in chunks of 4 KiB.
+std::string chunked_registration(size_t body_length) {
+  std::string body =
+      R"({"request": {"application": "1A2B3-4C5D6", "push_token": "f0e1d2c3b4a59687", )"
+      R"("language": "en", "hwid": "device-1", "timezone": 3600, "device_type": 3}})";
+  body.resize(body_length, ' ');
+  std::string request =
+      "POST /json/1.3/registerDevice HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Connection: close\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (size_t at = 0; at < body.size(); at += 0x1000) {
+    const std::string part = body.substr(at, 0x1000);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    request += size + part + "\r\n";
+  }
+  return request + "0\r\n\r\n";
+}
+
+TEST_F(HostileRequestsTest, ChunkedBodyPastTheBoundIsAnswered413OnceItEnds) {
+  constexpr size_t kBound = 16 * 1024;  // the service's default
+  const struct {
+    size_t length;
+    int status;
+  } cases[] = {{kBound, 200}, {kBound + 1, 413}, {256 * 1024, 413}};
+  for (const auto& c : cases) {
+    const Exchange result = exchange(service.port(), chunked_registration(c.length));
+    const std::vector<HttpReply> replies = parse_replies(result.received);
+    ASSERT_EQ(replies.size(), 1u) << c.length;
+    EXPECT_EQ(replies[0].status, c.status) << c.length;
+  }
   expect_still_serving();
 }
 
