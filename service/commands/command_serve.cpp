@@ -92,9 +92,9 @@ unsigned socket_mode(const std::string& text) {
 }
 
 ServerConfig server_config(const CommandLine& line) {
-  ServerConfig config;
-  config.bind_address = line.option("bind").value_or("127.0.0.1");
-  config.port = static_cast<uint16_t>(line.number("port", 8765, 0, 65535));
+  ServerConfig config;  // its defaults are the options' defaults
+  config.bind_address = line.option("bind").value_or(config.bind_address);
+  config.port = static_cast<uint16_t>(line.number("port", config.port, 0, 65535));
   if (auto socket = line.option("listen-socket")) {
     if (line.option("bind") || line.option("port")) {
       throw UsageError(
@@ -104,11 +104,15 @@ ServerConfig server_config(const CommandLine& line) {
   }
   config.listen_socket_mode = socket_mode(line.option("listen-socket-mode").value_or("660"));
   config.base_path = line.option("base-path").value_or("/");
-  config.threads = static_cast<unsigned>(line.number("threads", 4, 1, 256));
-  config.max_connections = static_cast<unsigned>(line.number("max-connections", 512, 1, 65536));
-  config.max_connections_per_ip = static_cast<unsigned>(line.number("max-per-ip", 64, 1, 65536));
-  config.connection_timeout_s = static_cast<unsigned>(line.number("timeout", 15, 1, 3600));
-  config.request_timeout_s = static_cast<unsigned>(line.number("request-timeout", 30, 1, 3600));
+  config.threads = static_cast<unsigned>(line.number("threads", config.threads, 1, 256));
+  config.max_connections =
+      static_cast<unsigned>(line.number("max-connections", config.max_connections, 1, 65536));
+  config.max_connections_per_ip =
+      static_cast<unsigned>(line.number("max-per-ip", config.max_connections_per_ip, 1, 65536));
+  config.connection_timeout_s =
+      static_cast<unsigned>(line.number("timeout", config.connection_timeout_s, 1, 3600));
+  config.request_timeout_s =
+      static_cast<unsigned>(line.number("request-timeout", config.request_timeout_s, 1, 3600));
   try {
     config.trusted_proxies = TrustedProxies::parse(line.option("trusted-proxy").value_or(""));
   } catch (const std::invalid_argument& e) {
