@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "service/http/content_server.h"
 #include "service/store/store_factory.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
@@ -65,6 +66,18 @@ TEST(DeployKitTest, NginxAcceptsTheSite) {
   const auto [code, printed] = front.check();
   EXPECT_EQ(code, 0) << printed;
   EXPECT_NE(printed.find("test is successful"), std::string::npos) << printed;
+}
+
+// A kept connection that the process closes as idle just as nginx sends a request on it
+// fails that request and leaves the process out for a while, so nginx must let go of
+// its idle connections first.
+TEST(DeployKitTest, TheSiteLetsGoOfIdleConnectionsBeforeTheProcessesDo) {
+  const std::string site = deploy_file("nginx-site.conf");
+  const std::regex upstream_keepalive(
+      R"(upstream pondrix_content \{[^}]*\n    keepalive_timeout ([0-9]+)s;)");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(site, found, upstream_keepalive));
+  EXPECT_LT(std::stoul(found[1].str()), ServerConfig{}.connection_timeout_s);
 }
 
 // What nginx tells a process about the request, read where the process would be: the
