@@ -34,7 +34,11 @@ std::optional<std::string> package_name_problem(std::string_view name) {
   // would share the built-in package's folders.
   const std::string folded = folded_name(name);
   if (folded == "2013free" || folded == "pdx_comp") {
-    return "\"" + std::string(name) + "\" is one of the app's built-in packages";
+    // Appended piece by piece: GCC 12's optimiser takes the chain of + for an
+    // overlapping copy (-Wrestrict) in a Release build.
+    std::string problem = "\"";
+    problem.append(name).append("\" is one of the app's built-in packages");
+    return problem;
   }
   return std::nullopt;
 }
