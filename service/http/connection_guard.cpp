@@ -32,6 +32,7 @@ bool ConnectionGuard::admit(const std::string& address, bool capped) {
     admitted_.push_back({now, address});
     return true;
   }
+  if (!capped) return take_own_idle_place(address, now);
   const auto busiest = std::ranges::max_element(
       open_per_address_, [](const auto& a, const auto& b) { return a.second < b.second; });
   if (busiest == open_per_address_.end()) return false;
@@ -43,6 +44,18 @@ bool ConnectionGuard::admit(const std::string& address, bool capped) {
   Connection* victim = oldest_waiting_of(busiest->first);
   if (victim == nullptr) return false;
   shut_down(*victim);
+  admitted_.push_back({now, address});
+  return true;
+}
+
+// A proxy opens a connection when it has a request to send and none of its own idle
+// ones at hand, which another of its workers may hold: its oldest idle one makes way.
+// Turning it away instead would fail the request it brings, and the proxy would leave
+// this process out for a while.
+bool ConnectionGuard::take_own_idle_place(const std::string& address, Clock::time_point now) {
+  Connection* idle = oldest_waiting_of(address);
+  if (idle == nullptr) return false;  // all of them are being served
+  shut_down(*idle);
   admitted_.push_back({now, address});
   return true;
 }

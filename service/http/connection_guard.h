@@ -5,7 +5,8 @@
 // accepting and everyone else waits in the kernel's queue. So every connection here
 // has a deadline by which its whole request (head and body) must have arrived, and
 // when the pool is full a newcomer takes the place of the oldest waiting connection of
-// the address that holds the most, or is turned away at once.
+// the address that holds the most, or is turned away at once. A trusted proxy's
+// newcomer takes the place of the proxy's own oldest waiting one.
 //
 // Connections are known by an opaque key and their socket; the guard shuts a socket
 // down (it never closes it: the library still owns it) and the library then ends the
@@ -39,7 +40,7 @@ class ConnectionGuard {
 
   // A new connection from address: true to take it, maybe in another's place. An
   // uncapped address (a trusted proxy, whose connections carry many clients) is not
-  // held to max_per_address.
+  // held to max_per_address, and in a full pool makes room among its own.
   bool admit(const std::string& address, bool capped = true);
   void started(const void* key, int socket, const std::string& address);
   // Its whole request has arrived: it is served, with no deadline, until finished().
@@ -57,6 +58,7 @@ class ConnectionGuard {
     bool shut = false;
   };
 
+  bool take_own_idle_place(const std::string& address, Clock::time_point now);
   void shut_down(Connection& connection);
   Connection* oldest_waiting_of(const std::string& address);
   size_t held_by(const std::string& address) const;

@@ -81,7 +81,8 @@ TEST_F(ConnectionGuardTest, AFullPoolTakesANewcomerInPlaceOfTheBusiestAddressOnl
 
 // Connections taken but not yet started count against their address too, so that
 // request threads accepting at once cannot let one address past its cap; a trusted
-// proxy's (uncapped) are held only to the pool.
+// proxy's (uncapped) are held only to the pool, and in a full one make room among
+// their own.
 TEST_F(ConnectionGuardTest, OneAddressKeepsToItsCapWhileAcceptsAreUnderWay) {
   ConnectionGuard guard({8, std::chrono::milliseconds(60000), 2});
   pairs.reserve(8);
@@ -100,7 +101,37 @@ TEST_F(ConnectionGuardTest, OneAddressKeepsToItsCapWhileAcceptsAreUnderWay) {
     EXPECT_TRUE(guard.admit("127.0.0.1", false)) << i;
     start(guard, "127.0.0.1");
   }
-  EXPECT_FALSE(guard.admit("127.0.0.1", false)) << "the pool of eight is full";
+  EXPECT_TRUE(guard.admit("127.0.0.1", false)) << "in place of its own oldest idle one";
+  EXPECT_TRUE(shut(pairs[4], 1000));
+}
+
+// A trusted proxy whose newcomer finds the pool full: its own oldest idle connection
+// makes way, whoever else holds more; with all of its own being served, it is turned
+// away, and nobody else's is taken.
+TEST_F(ConnectionGuardTest, AProxysNewcomerInAFullPoolTakesThePlaceOfItsOwnOldestIdleOne) {
+  ConnectionGuard guard({5, std::chrono::milliseconds(60000)});
+  pairs.reserve(8);
+  std::vector<const void*> proxy;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(guard.admit("10.0.0.1"));
+    start(guard, "10.0.0.1");
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(guard.admit("127.0.0.1", false));
+    proxy.push_back(start(guard, "127.0.0.1"));
+  }
+  guard.request_received(proxy[0]);
+  guard.finished(proxy[0]);  // idle since now, after proxy[1]
+
+  ASSERT_TRUE(guard.admit("127.0.0.1", false));
+  EXPECT_TRUE(shut(pairs[4], 1000)) << "the proxy's oldest idle connection";
+  proxy.push_back(start(guard, "127.0.0.1"));
+  EXPECT_FALSE(shut(pairs[3]));
+
+  guard.request_received(proxy[0]);
+  guard.request_received(proxy[2]);
+  EXPECT_FALSE(guard.admit("127.0.0.1", false)) << "its two open ones are being served";
+  for (size_t i : {0, 1, 2, 3, 5}) EXPECT_FALSE(shut(pairs[i])) << i;
 }
 
 TEST_F(ConnectionGuardTest, TheDeadlineClosesWaitingConnectionsButNotOnesBeingServed) {
