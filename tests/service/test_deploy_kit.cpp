@@ -77,7 +77,11 @@ TEST(DeployKitTest, TheSiteLetsGoOfIdleConnectionsBeforeTheProcessesDo) {
       R"(upstream pondrix_content \{[^}]*\n    keepalive_timeout ([0-9]+)s;)");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(site, found, upstream_keepalive));
-  EXPECT_LT(std::stoul(found[1].str()), ServerConfig{}.connection_timeout_s);
+  // A process closes an idle connection at --timeout, or at --request-timeout when no
+  // new request has come on it by then, whichever is first.
+  const ServerConfig serve_defaults;
+  EXPECT_LT(std::stoul(found[1].str()),
+            std::min(serve_defaults.connection_timeout_s, serve_defaults.request_timeout_s));
 }
 
 // What nginx tells a process about the request, read where the process would be: the
