@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "service/http/content_server.h"
 #include "service/http/request_head.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
@@ -88,7 +89,7 @@ std::string chunked_registration(size_t body_length) {
 }
 
 TEST_F(HostileRequestsTest, ChunkedBodyPastTheBoundIsAnswered413OnceItEnds) {
-  constexpr size_t kBound = 16 * 1024;  // the service's default
+  const size_t kBound = ServerConfig{}.max_body_bytes;  // the service runs with the default
   const struct {
     size_t length;
     int status;
