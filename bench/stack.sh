@@ -1,10 +1,11 @@
 # Sourced by the benchmarks of the full stack (stack_load.sh, stack_mixed_load.sh,
-# stack_archives.sh, stack_sockets.sh): a throwaway PostgreSQL cluster on a Unix socket,
-# serve processes on fixed loopback ports (or Unix sockets), and the deploy kit's nginx site
-# (service/deploy/nginx-site.conf) on loopback ports with a self-signed certificate.
-# Everything lives in the folder STACK_WORK; pondrix_stack_cleanup ends what was
-# started. Sourced from the checkout's root, it brings what every stack benchmark uses
-# with it: the service helpers and wrk's results.
+# stack_archives.sh, stack_sockets.sh): a throwaway PostgreSQL cluster on a Unix
+# socket, serve processes on fixed loopback ports (or Unix sockets), and the deploy
+# kit's nginx site (service/deploy/nginx-site.conf) on loopback ports with a
+# self-signed certificate. Everything lives in the folder STACK_WORK
+# (pondrix_stack_open); pondrix_stack_cleanup ends what was started and removes it.
+# Sourced from the checkout's root, it brings what every stack benchmark uses with it:
+# the service helpers and wrk's results.
 
 source scripts/content_service.sh
 source bench/wrk_results.sh
@@ -199,6 +200,24 @@ pondrix_nginx_stop() {
   [ "$pid" != "$stack_nginx_pid" ] || stack_nginx_pid=""
 }
 
+# pondrix_stack_open: the work folder STACK_WORK, also where paired_figure keeps its
+# rounds (work); pondrix_stack_cleanup removes it.
+pondrix_stack_open() {
+  STACK_WORK="$(mktemp -d)"
+  work="$STACK_WORK"
+}
+
+# pondrix_publish_sea STORE: the demo package 'sea' published from the work folder's
+# data folder to STORE; sets sea_id, its catalogue id (what an up-to-date device asks
+# with).
+pondrix_publish_sea() {
+  "$PONDRIX_CONTENT" add-package --data "$STACK_WORK/data" --store "$1" \
+    service/demo/packages/sea >/dev/null
+  sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$1" |
+    awk -F'\t' '$2 == "sea" {print $1; exit}')"
+}
+
+# Ends everything started and removes the work folder.
 pondrix_stack_cleanup() {
   local port pid
   for pid in "${!stack_nginx_dirs[@]}"; do pondrix_nginx_stop "$pid"; done
@@ -208,6 +227,7 @@ pondrix_stack_cleanup() {
       >/dev/null 2>&1) || true
     rm -rf "$stack_pg"
   fi
+  [ -z "${STACK_WORK:-}" ] || rm -rf "$STACK_WORK"
 }
 
 # "LIKES DOWNLOADS" of a package as the store holds them.

@@ -30,18 +30,12 @@ bench_whole_numbers SECONDS "$seconds"
 bench_need wrk curl openssl python3 pg_config nginx
 pondrix_content_tool
 
-STACK_WORK="$(mktemp -d)"
-work="$STACK_WORK"  # where paired_figure keeps its rounds
-cleanup() {
-  pondrix_stack_cleanup
-  rm -rf "$STACK_WORK"
-}
-trap cleanup EXIT
+pondrix_stack_open
+trap pondrix_stack_cleanup EXIT
 
 echo "Starting PostgreSQL and publishing the demo package 'sea'..."
 pondrix_pg_start
-"$PONDRIX_CONTENT" add-package --data "$STACK_WORK/data" --store "$STACK_STORE" \
-  service/demo/packages/sea >/dev/null
+pondrix_publish_sea "$STACK_STORE"
 files="$STACK_WORK/data/files/sea"
 index_bytes="$(stat -c %s "$files/sea_index.zip")"
 # The floor's file: the index archive's bytes where nginx serves question archives.

@@ -75,18 +75,13 @@ else
 fi
 wrk_command=("${wrk_run[@]}")  # how wrk_rate runs wrk (bench/wrk_results.sh)
 
-STACK_WORK="$(mktemp -d)"
-cleanup() {
-  pondrix_stack_cleanup
-  rm -rf "$STACK_WORK"
-}
-trap cleanup EXIT
+pondrix_stack_open
+trap pondrix_stack_cleanup EXIT
 
 echo "Starting PostgreSQL and publishing the demo package 'sea'..."
 pondrix_pg_start
 [ "$pin" = 1 ] && stack_pin_server "$nginx_cores"
-"$PONDRIX_CONTENT" add-package --data "$STACK_WORK/data" --store "$STACK_STORE" \
-  service/demo/packages/sea >/dev/null
+pondrix_publish_sea "$STACK_STORE"
 
 # CPU time (user and system, in clock ticks) of the processes PID... so far.
 cpu_ticks() {
@@ -124,8 +119,6 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; 
 # catalogue of a device that holds every package (the id of the last one: "no data",
 # what every visit of an up-to-date app asks), the likes and downloads of every package
 # (asked for on the same visits) and a like.
-sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$STACK_STORE" |
-  awk -F'\t' '$2 == "sea" {print $1; exit}')"
 read -r -a kinds <<<"${BENCH_KINDS:-catalogue catalogue-gzip up-to-date counts like}"
 declare -A paths=([catalogue]="get_block.php?id=" [catalogue-gzip]="get_block.php?id="
   [up-to-date]="get_block.php?id=$sea_id" [counts]="get_count_like_downloads.php"
@@ -208,7 +201,6 @@ done
 first="${processes%% *}"
 echo
 echo "Paired with $first process(es): $rounds rounds of ${round_seconds}s each:"
-work="$STACK_WORK"  # where paired_figure keeps its rounds
 seconds="$round_seconds"
 paired_header
 for kind in "${kinds[@]}"; do

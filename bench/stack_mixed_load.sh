@@ -42,12 +42,11 @@ bench_need wrk curl openssl python3 pg_config
 pondrix_content_tool
 
 package=sea
-STACK_WORK="$(mktemp -d)"
+pondrix_stack_open
 poller_pid=""
 cleanup() {
   pondrix_stop "$poller_pid"
   pondrix_stack_cleanup
-  rm -rf "$STACK_WORK"
 }
 trap cleanup EXIT
 
@@ -61,8 +60,7 @@ else
   process_count=1
 fi
 echo "Publishing the demo package '$package'..."
-"$PONDRIX_CONTENT" add-package --data "$STACK_WORK/data" --store "$store" \
-  "service/demo/packages/$package" >/dev/null
+pondrix_publish_sea "$store"
 ports=()
 for ((i = 0; i < process_count; i++)); do
   ports+=("$(stack_free_port)")

@@ -30,21 +30,13 @@ bench_need wrk curl openssl python3 pg_config nginx taskset
 [ "$(nproc)" -ge 15 ] || { echo "needs 15 cores for its pinning, has $(nproc)" >&2; exit 2; }
 pondrix_content_tool
 
-STACK_WORK="$(mktemp -d)"
-work="$STACK_WORK"  # where paired_figure keeps its rounds
-cleanup() {
-  pondrix_stack_cleanup
-  rm -rf "$STACK_WORK"
-}
-trap cleanup EXIT
+pondrix_stack_open
+trap pondrix_stack_cleanup EXIT
 
 echo "Starting PostgreSQL and publishing the demo package 'sea'..."
 pondrix_pg_start
 stack_pin_server 7-14
-"$PONDRIX_CONTENT" add-package --data "$STACK_WORK/data" --store "$STACK_STORE" \
-  service/demo/packages/sea >/dev/null
-sea_id="$("$PONDRIX_CONTENT" list --data "$STACK_WORK/data" --store "$STACK_STORE" |
-  awk -F'\t' '$2 == "sea" {print $1; exit}')"
+pondrix_publish_sea "$STACK_STORE"
 wrk_command=(taskset -c 0-2 wrk)
 wrk_threads=3
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "service/http/forwarded_client.h"
+#include "service/http/header_spaces.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ void read_header(std::string_view header) {
   require(forwarded_client("192.0.2.1", header, proxies) == "192.0.2.1");
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 void read_proxy_list(std::string_view list) {
   TrustedProxies proxies;
   try {
@@ -52,7 +47,7 @@ void read_proxy_list(std::string_view list) {
   require(proxies.empty() == list.empty());
   while (!list.empty()) {
     const size_t comma = list.find(',');
-    const std::string_view entry = trimmed(list.substr(0, comma));
+    const std::string_view entry = trim_header_spaces(list.substr(0, comma));
     if (entry == kUnixPeer) {
       require(proxies.contains(kUnixPeer));
     } else {
