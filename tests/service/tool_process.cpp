@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -50,6 +51,19 @@ std::vector<std::string> tool_argv(std::vector<std::string> args) {
   return args;
 }
 
+// The tool, copied into FOLDER where anyone may read and run it.
+std::string tool_anyone_can_run(const px::test::TempDir& folder) {
+  namespace fs = std::filesystem;
+  const fs::path copy = folder / "pondrix-content";
+  fs::copy_file(PONDRIX_CONTENT_TOOL, copy);
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+  fs::permissions(folder.path(), readable);
+  fs::permissions(copy, readable);
+  return copy.string();
+}
+
 }  // namespace
 
 ToolRun run_tool(const std::vector<std::string>& args) {
@@ -84,15 +98,20 @@ ServingTool::ServingTool(const std::vector<std::string>& args) {
 ServingTool::ServingTool(const std::vector<std::string>& args, uid_t uid, gid_t gid) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  const bool as_root = ::geteuid() == 0;
   std::vector<std::string> strings = tool_argv(args);
+  if (as_root) {
+    tool_copy_ = std::make_unique<px::test::TempDir>();
+    strings.front() = tool_anyone_can_run(*tool_copy_);
+  }
   std::vector<char*> argv = argv_of(strings);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot fork");
   if (pid_ == 0) {  // only async-signal-safe calls until exec
     if (::dup2(pipe_fds[1], STDOUT_FILENO) < 0) ::_exit(127);
     // Only root changes user; anyone else runs as itself, which uid must then be.
-    const bool as_root = ::geteuid() == 0;
-    if (as_root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+    if (as_root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
+                    ::chdir("/") != 0)) {
       ::_exit(127);
     }
     ::execve(argv[0], argv.data(), environ);

@@ -4,8 +4,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace px::test {
+class TempDir;
+}
 
 namespace pondrix::content::test {
 
@@ -25,7 +30,9 @@ class ServingTool {
  public:
   explicit ServingTool(const std::vector<std::string>& args);
   // As another user when this process is root, for tests of file permissions, which
-  // root would ignore; anyone else runs it as itself.
+  // root would ignore; anyone else runs it as itself. That user runs a copy of the tool
+  // in the temporary directory, from the root folder: a build tree under a home folder
+  // that only its owner may enter (as Debian makes them) is out of its reach.
   ServingTool(const std::vector<std::string>& args, uid_t uid, gid_t gid);
   ~ServingTool();
   ServingTool(const ServingTool&) = delete;
@@ -44,6 +51,7 @@ class ServingTool {
  private:
   void read_first_line();
 
+  std::unique_ptr<px::test::TempDir> tool_copy_;
   pid_t pid_ = -1;
   int out_fd_ = -1;
   std::string first_line_;
