@@ -97,9 +97,7 @@ void CounterWriter::run() {
     if (stopping_ || (!tallies_.empty() && std::chrono::steady_clock::now() >= tallies_due_))
       take_tallies(group, stopping_);
     lock.unlock();
-    write(group);
-    counter_writer_stats().queued.fetch_sub(static_cast<int64_t>(queued),
-                                            std::memory_order_relaxed);
+    write(group, queued);
     lock.lock();
     backlog = !queue_.empty();
   }
@@ -148,10 +146,13 @@ void CounterWriter::take_tallies(std::vector<PendingCount>& group, bool final, b
   tallies_.clear();
 }
 
-void CounterWriter::write(std::vector<PendingCount>& group) {
+void CounterWriter::write(std::vector<PendingCount>& group, size_t from_queue) {
   if (group.empty()) return;  // a flush took the tallies first
   const std::vector<CountResult> results = write_group_(group);
+  // The figures before the answers, so that a scrape sent after an answer shows its group.
   counter_writer_stats().record_group(group.size());
+  counter_writer_stats().queued.fetch_sub(static_cast<int64_t>(from_queue),
+                                          std::memory_order_relaxed);
   for (size_t i = 0; i < group.size(); ++i) {
     group[i].done(i < results.size() ? results[i] : CountResult::kFailed);
   }

@@ -60,7 +60,8 @@ class CounterWriter {
   // Moves the tallies into group; final: the writer stops, so a failed write is not
   // tried again but logged.
   void take_tallies(std::vector<PendingCount>& group, bool final, bool* all_written = nullptr);
-  void write(std::vector<PendingCount>& group);
+  // Writes the group and answers each increment; from_queue of them were handed in by add.
+  void write(std::vector<PendingCount>& group, size_t from_queue = 0);
 
   WriteGroup write_group_;
   const std::chrono::milliseconds tally_window_;
