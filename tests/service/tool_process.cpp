@@ -56,9 +56,8 @@ std::string tool_anyone_can_run(const px::test::TempDir& folder) {
   namespace fs = std::filesystem;
   const fs::path copy = folder / "pondrix-content";
   fs::copy_file(PONDRIX_CONTENT_TOOL, copy);
-  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec;
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(folder.path(), readable);
   fs::permissions(copy, readable);
   return copy.string();
