@@ -1,5 +1,7 @@
 # Installs the Debian packages the project needs, only when one is missing.
-# Sourced by scripts/run and scripts/test. The browser build's packages (emscripten,
+# Sourced by scripts/run, scripts/test and scripts/package. PONDRIX_PACKAGES is what the
+# build, the tests, scripts/run and scripts/package use on a fresh Debian 12 machine, and
+# nothing more (scripts/fresh_root proves it). The browser build's packages (emscripten,
 # chromium, ...) are in scripts/web/deps.sh, and in the list here too.
 source "$(dirname "${BASH_SOURCE[0]}")/web/deps.sh"
 PONDRIX_PACKAGES=(
@@ -8,13 +10,16 @@ PONDRIX_PACKAGES=(
   libcurl4-openssl-dev libzip-dev zipcmp ziptool zipmerge file
   libsqlite3-dev libsqlitecpp-dev libpq-dev postgresql-15 nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  nginx openssl sqlite3 systemd logrotate wrk
+  nginx openssl sqlite3 systemd logrotate
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
-  libclang-rt-14-dev xvfb xauth imagemagick xdotool unzip
+  libclang-rt-14-dev xvfb xauth imagemagick xdotool
   festival festvox-us-slt-hts sox lame
   desktop-file-utils appstream
   "${PONDRIX_WEB_PACKAGES[@]}"
 )
+
+# What the benchmarks use beyond that (bench/run installs them).
+PONDRIX_BENCH_PACKAGES=(wrk nginx-light time curl unzip python3)
 
 pondrix_install_missing() {
   local missing=()
