@@ -86,6 +86,11 @@ class Node : public std::enable_shared_from_this<Node> {
 class Group : public Node {
  public:
   Group() { anchorX = anchorY = 0; }
+  // A child may outlive its group (a screen holds on to it): it is left parentless, so
+  // that nothing reaches the dead group through it.
+  ~Group() override;
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
   static std::shared_ptr<Group> create(std::string name = "");
 
   void insert(std::shared_ptr<Node> child);  // on top
