@@ -2,8 +2,10 @@
 // What the display list draws on. The backends implement it on SDL_Renderer; the
 // frame benchmark and tests count its calls.
 
+#include <memory>
 #include <string>
 
+#include "platform/alpha_mask.h"
 #include "platform/geometry.h"
 #include "platform/text_style.h"
 
@@ -24,12 +26,16 @@ class Canvas {
   virtual void pop_clip() = 0;
 };
 
-// Sizes the display list needs before anything is drawn.
+// Sizes the display list needs before anything is drawn, and where pictures show for
+// the nodes that take touches only there.
 class Metrics {
  public:
   virtual ~Metrics() = default;
   // Pixel size of a picture file; nothing when it is missing or not a picture.
   virtual bool image_size(const std::string& file, Size& out) = 0;
+  // Which pixels of a picture file show, decoded as the canvas decodes it; null when it
+  // is missing, not a picture the canvas draws, or not at hand yet.
+  virtual std::shared_ptr<const AlphaMask> image_alpha(const std::string& file) = 0;
   // Size of one line of text, or of the wrapped lines within style.wrap_width.
   virtual Size measure_text(const TextStyle& style, const std::string& text) = 0;
 };

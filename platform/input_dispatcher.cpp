@@ -15,6 +15,12 @@ bool has_handler(const Node& n) {
   return bool(n.on_touch) || bool(n.on_tap);
 }
 
+bool within_shape(const Node& n, const Transform& to_screen, Vec2 p) {
+  if (!n.hit_shape) return true;
+  const Transform to_local = to_screen.then_inner(n.local_transform());
+  return to_local.sx != 0 && to_local.sy != 0 && n.hit_shape(to_local.invert(p));
+}
+
 // Every shown node under `p`, topmost first: a node's children (drawn over it) come
 // before it. Invisible and fully transparent nodes hide their whole subtree; a scroll
 // view's content counts only inside its viewport.
@@ -31,7 +37,9 @@ void collect(const std::shared_ptr<Node>& n, const Transform& to_screen, std::op
     for (auto it = kids->rbegin(); it != kids->rend(); ++it)
       collect(*it, inner, inner_clip, p, out);
   }
-  if ((!clip || clip->contains(p)) && n->bounds_in(to_screen).contains(p)) out.push_back(n);
+  if ((!clip || clip->contains(p)) && n->bounds_in(to_screen).contains(p) &&
+      within_shape(*n, to_screen, p))
+    out.push_back(n);
 }
 
 std::vector<std::shared_ptr<Node>> nodes_under(Vec2 p, const std::vector<Group*>& layers) {

@@ -1,9 +1,9 @@
 #pragma once
 // Delivers touches to the display list. A touch-down goes to the topmost visible node
-// under the finger whose alpha is above 0 and that has a handler (taps are hit even at
-// alpha 0.01); the node that claims `began` keeps the touch (touch focus) until it
-// ends. A tap fires when the finger lifts within kTapSlop of where it went down, on the
-// topmost tap-taking node under the down point that is still under the lift point. A
+// under the finger (inside its hit shape, if it has one) whose alpha is above 0 and that
+// has a handler (taps are hit even at alpha 0.01); the node that claims `began` keeps the touch
+// (touch focus) until it ends. A tap fires when the finger lifts within kTapSlop of where it went
+// down, on the topmost tap-taking node under the down point that is still under the lift point. A
 // vertical drag inside a ScrollView hands the touch to the view (the child gets
 // `cancelled`); a drag that went sideways first never scrolls. Nodes taken out of the
 // tree while a touch is under way are simply left out.

@@ -15,8 +15,6 @@ constexpr const char* kSoundToggle = "sound_img";
 
 // Far enough past the swipe threshold either way.
 constexpr float kKeySwipe = 100.0f;
-// Keys are not fingers: an id no touch backend hands out.
-constexpr int64_t kKeyTouchId = -2;
 
 bool takes_touches(const Node& node) {
   return (node.on_touch || node.on_tap) && node.world_visible() && node.world_alpha() > 0;

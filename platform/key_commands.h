@@ -5,6 +5,7 @@
 // toggle, where the shown screen has one. Nothing happens when it has none, and an
 // open alert, being modal, takes no keys.
 
+#include <cstdint>
 #include <deque>
 
 #include "platform/node.h"
@@ -13,6 +14,10 @@
 namespace px {
 
 enum class KeyCommand { swipe_left, swipe_right, back, home, sound };
+
+// The id of the touches keys stand for: keys are not fingers, and no touch backend hands
+// out this id.
+inline constexpr int64_t kKeyTouchId = -2;
 
 // Acts on `view`, the shown screen: a swipe goes straight to the screen's swipe area;
 // a button is tapped where it is drawn, through `touches`, so that what lies on top of

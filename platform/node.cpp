@@ -82,6 +82,10 @@ std::shared_ptr<Group> Group::create(std::string name) {
   return g;
 }
 
+Group::~Group() {
+  clear();
+}
+
 void Group::insert(std::shared_ptr<Node> child) {
   insert_at(children_.size(), std::move(child));
 }

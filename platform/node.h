@@ -35,6 +35,9 @@ class Node : public std::enable_shared_from_this<Node> {
   // through to the node beneath.
   std::function<bool(const TouchEvent&)> on_touch;
   std::function<bool()> on_tap;
+  // Where in its box the node is hit, given a point in its local units; empty: all of
+  // its box. A point outside the shape reaches the nodes beneath.
+  std::function<bool(Vec2)> hit_shape;
 
   Group* parent() const { return parent_; }
   void remove_self();  // detaches from the parent; transitions on it end with it
@@ -86,6 +89,11 @@ class Node : public std::enable_shared_from_this<Node> {
 class Group : public Node {
  public:
   Group() { anchorX = anchorY = 0; }
+  // A child may outlive its group (a screen holds on to it): it is left parentless, so
+  // that nothing reaches the dead group through it.
+  ~Group() override;
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
   static std::shared_ptr<Group> create(std::string name = "");
 
   void insert(std::shared_ptr<Node> child);  // on top

@@ -186,4 +186,13 @@ std::shared_ptr<Button> NodeFactory::button(const ButtonSpec& look) {
   return node;
 }
 
+std::function<bool(Vec2)> NodeFactory::shown_shape(const Image& image) {
+  auto mask = std::make_shared<std::shared_ptr<const AlphaMask>>();
+  return [&metrics = metrics_, file = image.file, box = image.local_box(), mask](Vec2 p) {
+    if (!*mask) *mask = metrics.image_alpha(file);
+    return *mask && box.w > 0 && box.h > 0 &&
+           (*mask)->shown_at((p.x - box.x) / box.w, (p.y - box.y) / box.h);
+  };
+}
+
 }  // namespace px

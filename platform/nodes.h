@@ -122,6 +122,10 @@ class NodeFactory {
   std::shared_ptr<ScrollView> scroll_view(float w, float h, float bottom_padding);
   // Never null: a button whose pictures are missing still takes touches in its box.
   std::shared_ptr<Button> button(const ButtonSpec& look);
+  // A hit shape for `image` as sized now: where its picture shows (Metrics::image_alpha),
+  // so that its clear parts let touches through. Read when a touch first asks; a picture
+  // not at hand shows nowhere.
+  std::function<bool(Vec2)> shown_shape(const Image& image);
 
   Files& files() { return files_; }
   Metrics& metrics() { return metrics_; }

@@ -36,19 +36,25 @@ void Platform::frame(int64_t now_ms, Canvas* canvas) {
 void Platform::deliver_touches() {
   std::deque<TouchEvent> events;
   events.swap(touches_);
-  for (const TouchEvent& event : events) {
-    bool alert = native_.open_alert() != nullptr;
-    if (alert != touch_alert_ || scenes_.switch_count() != touch_switches_) {
-      input_.reset();
-      touch_alert_ = alert;
-      touch_switches_ = scenes_.switch_count();
-    }
-    // An open alert is modal: only the overlay it lives in gets touches.
-    std::vector<Group*> layers;
-    if (!alert) layers.push_back(&scenes_.touch_view());
-    layers.push_back(&native_.overlay());
-    scenes_.at_rest([&] { input_.dispatch(event, layers); });
+  for (const TouchEvent& queued : events) {
+    for (const TouchEvent& event :
+         double_taps_.pass(queued, clock_.now_ms(), scenes_.screens_asked()))
+      deliver_touch(event);
   }
+}
+
+void Platform::deliver_touch(const TouchEvent& event) {
+  bool alert = native_.open_alert() != nullptr;
+  if (alert != touch_alert_ || scenes_.switch_count() != touch_switches_) {
+    input_.reset();
+    touch_alert_ = alert;
+    touch_switches_ = scenes_.switch_count();
+  }
+  // An open alert is modal: only the overlay it lives in gets touches.
+  std::vector<Group*> layers;
+  if (!alert) layers.push_back(&scenes_.touch_view());
+  layers.push_back(&native_.overlay());
+  scenes_.at_rest([&] { input_.dispatch(event, layers); });
 }
 
 void Platform::deliver_keys() {
@@ -56,8 +62,10 @@ void Platform::deliver_keys() {
   commands.swap(keys_);
   // An open alert is modal, and the keys stand for touches on the screen beneath it.
   if (native_.open_alert() != nullptr) return;
-  for (KeyCommand command : commands)
+  for (KeyCommand command : commands) {
+    double_taps_.forget_tap();
     scenes_.at_rest([&] { apply_key(command, scenes_.touch_view(), touches_); });
+  }
 }
 
 void Platform::render(Canvas& canvas) {

@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/device.h"
+#include "platform/double_tap_guard.h"
 #include "platform/files.h"
 #include "platform/frame_clock.h"
 #include "platform/http_client.h"
@@ -73,6 +74,7 @@ class Platform {
 
  private:
   void deliver_touches();
+  void deliver_touch(const TouchEvent& event);
   void deliver_keys();
 
   FrameClock clock_;
@@ -90,6 +92,7 @@ class Platform {
   Lifecycle lifecycle_;
   Ads ads_;
   InputDispatcher input_;
+  DoubleTapGuard double_taps_;
   std::deque<TouchEvent> touches_;
   std::deque<KeyCommand> keys_;
   // What the touch in progress was begun under; a change drops it.

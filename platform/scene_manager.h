@@ -2,7 +2,8 @@
 // Scenes by name. A switch is only recorded when asked for and carried out at one
 // fixed point of the frame (apply_pending): the old screen's timers and transitions
 // die at once, the new screen is built afresh and slides in over kSlideMs while the
-// old picture slides out. Touches during a slide go to the incoming screen alone.
+// old picture slides out. Touches during a slide go to the incoming screen alone
+// (but the second tap of a double tap, which the platform's DoubleTapGuard drops).
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,8 @@ class SceneManager {
   SceneScope* current() { return current_.get(); }
   bool sliding() const;
   int64_t switch_count() const { return switches_; }
+  // The switches carried out or asked for: it moves as soon as a screen asks to leave.
+  int64_t screens_asked() const { return switches_ + (pending_ ? 1 : 0); }
 
   // The group the loop draws: the outgoing picture (during a slide) and the current screen.
   Group& view() { return *root_; }

@@ -1,5 +1,6 @@
 #include "reading/quespage.h"
 
+#include <functional>
 #include <memory>
 
 #include "reading/package_like.h"
@@ -140,23 +141,34 @@ void raise_thumbnail(const PagerPtr& pager, int k) {
   pager->scene.transitions().to(thumbnail, px::Props{.y = kThumbnailEndY, .alpha = 1.0f}, kFlyInMs);
 }
 
-void fly_in(Pager& pager, px::Group& layer, const CloudFlight& flight) {
-  auto cloud = pager.app.platform.nodes().image(flight.picture, kCloudSize.w, kCloudSize.h);
+// A child taps the cloud they see: the cloud takes its answer wherever its picture shows
+// above the footer, which covers its lower part, and its clear corners let taps through.
+void fly_in(Pager& pager, px::Group& layer, const CloudFlight& flight,
+            std::function<bool()> answer) {
+  px::NodeFactory& nodes = pager.app.platform.nodes();
+  auto cloud = nodes.image(flight.picture, kCloudSize.w, kCloudSize.h);
   if (!cloud) return;
   cloud->name = flight.name;
   cloud->x = flight.from_x;
   cloud->y = kCloudCentreY;
   cloud->alpha = 0;
+  cloud->hit_shape = [shown = nodes.shown_shape(*cloud)](px::Vec2 p) {
+    return p.y < kFooterTop - kCloudCentreY && shown(p);
+  };
+  cloud->on_tap = std::move(answer);
   layer.insert(cloud);
   pager.scene.transitions().to(cloud, px::Props{.x = flight.to_x, .alpha = 1.0f}, kFlyInMs);
 }
 
-// The tap areas wake when the red cloud lands. The clock says when, not the cloud, so a
-// page whose cloud pictures are missing can still be judged.
+std::function<bool()> answer_no(const PagerPtr& pager);
+std::function<bool()> answer_yes(const PagerPtr& pager);
+
+// The clouds and their tap areas wake when the red cloud lands. The clock says when, not
+// the cloud, so a page whose cloud pictures are missing can still be judged.
 void fly_clouds_in(const PagerPtr& pager) {
   if (auto layer = pager->nodes.clouds.lock()) {
-    fly_in(*pager, *layer, kRedCloud);
-    fly_in(*pager, *layer, kBlueCloud);
+    fly_in(*pager, *layer, kRedCloud, answer_no(pager));
+    fly_in(*pager, *layer, kBlueCloud, answer_yes(pager));
   }
   pager->answering = false;
   pager->arrival = pager->scene.timers().after(kFlyInMs, [pager] { pager->answering = true; });
@@ -310,19 +322,27 @@ std::shared_ptr<px::Group> footer(const PagerPtr& pager) {
 }
 
 // The red cloud answers no and moves on, clapping when another pondrix follows; the blue
-// one answers yes and stays.
-void add_answer_areas(const PagerPtr& pager, px::Group& page) {
-  auto red = button_back_red(pager->app);
-  red->on_tap = [pager] {
+// one answers yes and stays. Each cloud and the tap area beneath it answer alike.
+std::function<bool()> answer_no(const PagerPtr& pager) {
+  return [pager] {
     if (pager->answering) next(pager, true);
     return true;
   };
-  page.insert(red);
-  auto blue = button_back_blue(pager->app);
-  blue->on_tap = [pager] {
+}
+
+std::function<bool()> answer_yes(const PagerPtr& pager) {
+  return [pager] {
     if (pager->answering && pager->app.state.phase_open()) ply_ans_sound_yes(pager->app);
     return true;
   };
+}
+
+void add_answer_areas(const PagerPtr& pager, px::Group& page) {
+  auto red = button_back_red(pager->app);
+  red->on_tap = answer_no(pager);
+  page.insert(red);
+  auto blue = button_back_blue(pager->app);
+  blue->on_tap = answer_yes(pager);
   page.insert(blue);
 }
 

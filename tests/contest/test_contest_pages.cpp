@@ -84,6 +84,9 @@ TEST_F(ContestPages, AfterTheHomeButtonThePackagesScreensToggleReactsAgain) {
   EXPECT_EQ(h.scene(), "index_menu2");
   EXPECT_LT(incoming_offset(), 0) << "home slides the packages screen in from the left";
   ASSERT_TRUE(h.settle());
+  // A tap of its own: one close to the home button's as the screen slides in would be
+  // the second tap of a double tap.
+  h.advance(px::DoubleTapGuard::kWindowMs);
 
   ASSERT_EQ(h.state().sou, 1);
   ASSERT_TRUE(h.tap_image("images/sound22.png"));

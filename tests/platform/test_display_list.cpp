@@ -184,6 +184,27 @@ TEST_F(DisplayList, RemovingANodeDetachesItAndInsertingMovesIt) {
   EXPECT_EQ(top->parent(), nullptr);
 }
 
+// A screen may hold a node whose group goes away first (the truth page drops its scroll
+// area with the read-aloud marker inside): the node is left parentless, never pointing at
+// the dead group, and removing it then does nothing.
+TEST_F(DisplayList, ANodeOutlivingItsGroupIsLeftWithoutAParent) {
+  auto leaf = nodes.rect(10, 10, {});
+  auto scrolled = nodes.rect(10, 10, {});
+  {
+    auto group = nodes.group("group");
+    group->insert(leaf);
+    auto area = nodes.scroll_view(100, 100, 0);
+    area->content().insert(scrolled);
+    group->insert(area);
+  }
+  for (const auto& orphan : {leaf, scrolled}) {
+    EXPECT_EQ(orphan->parent(), nullptr);
+    EXPECT_EQ(orphan->container(), nullptr);
+    orphan->remove_self();
+    expect_box(orphan->world_bounds(), -5, -5, 10, 10);
+  }
+}
+
 TEST_F(DisplayList, ButtonsShowTheirPicturesAndTakeTouchesWithoutThem) {
   test::write_png((dir / "res/images/over.png").string(), 40, 30);
   auto button = nodes.button(

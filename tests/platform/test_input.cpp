@@ -203,6 +203,41 @@ TEST_F(Input, ATapGoesToTheTopmostTakerAndFallsThroughWhenRefused) {
   EXPECT_EQ(log, (std::vector<std::string>{"bottom"}));
 }
 
+// A node with a hit shape takes touches only inside it, in its own units (scaled here);
+// elsewhere in its box they reach the nodes beneath, as its clear parts would.
+TEST_F(Input, AHitShapeLetsTouchesOutsideItReachTheNodesBeneath) {
+  auto bottom = area(0, 0, 300, 200);
+  bottom->on_tap = [&] {
+    log.push_back("bottom");
+    return true;
+  };
+  auto top = area(50, 50, 100, 100);
+  top->xScale = 2;  // 50 to 250 across
+  top->hit_shape = [](Vec2 local) { return local.x < 25; };
+  top->on_tap = [&] {
+    log.push_back("top");
+    return true;
+  };
+  test::write_png((dir / "unknown.png").string(), 10, 10);
+  auto picture = nodes.image("unknown.png", 40, 40);
+  ASSERT_TRUE(picture);
+  picture->x = picture->y = 20;
+  picture->hit_shape = nodes.shown_shape(*picture);  // these metrics know no mask
+  picture->on_tap = [&] {
+    log.push_back("picture");
+    return true;
+  };
+  layer->insert(bottom);
+  layer->insert(top);
+  layer->insert(picture);
+
+  tap(99, 100);
+  tap(101, 100);
+  tap(240, 100);
+  tap(20, 20);
+  EXPECT_EQ(log, (std::vector<std::string>{"top", "bottom", "bottom", "bottom"}));
+}
+
 TEST_F(Input, ATapNeedsTheLiftNearTheDownPointAndOnTheSameNode) {
   auto a = area(0, 0, 100, 100), b = area(100, 0, 100, 100);
   a->on_tap = [&] {

@@ -196,6 +196,7 @@ TEST_F(PlatformLoop, TouchesDuringASlideGoToTheIncomingScreenAtRest) {
 
   // A finger that went down on the old screen and lifts during the slide taps nothing.
   for (int i = 0; i < kFramesPerSecond && platform.busy(); i++) step();
+  t += DoubleTapGuard::kWindowMs;  // a touch of its own, not the second of a double tap
   log.clear();
   platform.queue_touch({TouchPhase::began, {300, 300}, {300, 300}, 1});
   step();
@@ -204,6 +205,109 @@ TEST_F(PlatformLoop, TouchesDuringASlideGoToTheIncomingScreenAtRest) {
   platform.queue_touch({TouchPhase::ended, {300, 300}, {300, 300}, 1});
   step();
   EXPECT_EQ(log, (std::vector<std::string>{"scene touch"}));
+}
+
+// A tap that switches the screen acts once: the second tap of a double tap, close by and
+// soon after, is dropped; any other touch reaches the incoming screen as before.
+TEST_F(PlatformLoop, TheSecondTapOfADoubleTapThatSwitchedTheScreenIsDropped) {
+  // "door" leaves for "next" on any tap; "next" has its back button in its top-left
+  // corner, centred where the first tap lands.
+  platform.scenes().register_scene("door", [this](SceneScope& scope) {
+    auto whole = platform.nodes().rect(kContentWidth, kContentHeight, {});
+    whole->anchorX = whole->anchorY = 0;
+    whole->on_tap = [&scope] {
+      scope.leave("next", Slide::from_right);
+      return true;
+    };
+    scope.view().insert(whole);
+  });
+  platform.scenes().register_scene("next", [this](SceneScope& scope) {
+    auto corner = platform.nodes().rect(100, 100, {});
+    corner->name = "back_img23";
+    corner->anchorX = corner->anchorY = 0;
+    corner->on_touch = [this](const TouchEvent& e) {
+      if (e.phase == TouchPhase::began) log.push_back("down");
+      return true;
+    };
+    corner->on_tap = [this] {
+      log.push_back("tap");
+      return true;
+    };
+    scope.view().insert(corner);
+  });
+  constexpr Vec2 kFirst{50, 50};
+  constexpr int64_t kFrameMs = 1000 / kFramesPerSecond;
+  enum class Then { tap, tap_twice, drag, back_key, other_key_then_tap };
+  struct Case {
+    const char* what;
+    const char* first_on;  // the screen the first tap lands on
+    Then then;
+    Vec2 at;           // where the touch after the first tap lands
+    int64_t after_ms;  // from the first tap's lift to that touch
+    std::vector<std::string> next_takes;
+  };
+  const Case cases[] = {
+      {"a tap at the same place 100 ms later", "door", Then::tap, kFirst, 100, {}},
+      {"a tap 40 away at the end of the window", "door", Then::tap, {90, 50}, 500, {}},
+      {"two more taps, 100 ms apart", "door", Then::tap_twice, kFirst, 100, {}},
+      {"a tap more than 40 away", "door", Then::tap, {50, 95}, 100, {"down", "tap"}},
+      {"a tap after the window", "door", Then::tap, kFirst, 533, {"down", "tap"}},
+      {"a tap after one that switched nothing",
+       "next",
+       Then::tap,
+       kFirst,
+       100,
+       {"down", "tap", "down", "tap"}},
+      {"a drag from the same place", "door", Then::drag, kFirst, 100, {"down"}},
+      {"the back key, on the back button there",
+       "door",
+       Then::back_key,
+       kFirst,
+       100,
+       {"down", "tap"}},
+      {"a tap after a key", "door", Then::other_key_then_tap, kFirst, 100, {"down", "tap"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t += DoubleTapGuard::kWindowMs;  // clear of the case before
+    platform.scenes().go_to(c.first_on);
+    step();
+    log.clear();
+    tap(kFirst);
+    t += c.after_ms - kFrameMs;  // the next frame runs after_ms after the lift
+    switch (c.then) {
+      case Then::tap:
+        tap(c.at);
+        break;
+      case Then::tap_twice:
+        tap(c.at);
+        t += c.after_ms - kFrameMs;
+        tap(c.at);
+        break;
+      case Then::drag:
+        platform.queue_touch({TouchPhase::began, c.at, c.at, 1});
+        step();
+        platform.queue_touch({TouchPhase::moved, {c.at.x + 30, c.at.y}, c.at, 1});
+        step();
+        platform.queue_touch({TouchPhase::moved, {c.at.x + 200, c.at.y}, c.at, 1});
+        platform.queue_touch({TouchPhase::ended, {c.at.x + 200, c.at.y}, c.at, 1});
+        step();
+        break;
+      case Then::back_key:
+        platform.queue_key(KeyCommand::back);
+        step();  // the key's tap is queued, then delivered on the next frame
+        step();
+        break;
+      case Then::other_key_then_tap:
+        platform.queue_key(KeyCommand::sound);  // "next" has no sound toggle
+        step();
+        tap(c.at);
+        break;
+    }
+    for (int i = 0; i < kFramesPerSecond && platform.busy(); i++) step();
+    EXPECT_EQ(platform.scenes().current_name(), "next");
+    EXPECT_EQ(log, c.next_takes);
+  }
 }
 
 TEST_F(PlatformLoop, AfterASlideTouchesArriveAndTheFrameDrawsSceneThenOverlay) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "platform/backends/sdl/image_header.h"
 #include "platform/backends/sdl/sdl_metrics.h"
@@ -54,6 +55,37 @@ TEST_F(SdlMetricsTest, PicturesTheCanvasWouldNotDrawHaveNoSize) {
     EXPECT_FALSE(read_image_header(path(name))) << name;
   }
   EXPECT_EQ(s.w, 1);
+}
+
+// Where a picture shows: its pixels at least half opaque, decoded as the canvas decodes
+// it, kept until the file changes.
+TEST_F(SdlMetricsTest, WhereAPictureShowsComesFromItsAlpha) {
+  // 40 by 20: clear on the left quarter, faint (alpha 100) on the next, half opaque
+  // (128) on the next, opaque on the right quarter.
+  test::write_picture(dir / "cloud.png", 40, 20,
+                      {{{0, 0, 10, 20}, {0, 0, 0, 0}},
+                       {{10, 0, 10, 20}, {0, 0, 0, 100}},
+                       {{20, 0, 10, 20}, {0, 0, 0, 128}}});
+  auto mask = metrics.image_alpha(path("cloud.png"));
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->width(), 40);
+  EXPECT_EQ(mask->height(), 20);
+  std::vector<bool> across;
+  for (float u : {0.1f, 0.3f, 0.6f, 0.9f}) across.push_back(mask->shown_at(u, 0.5f));
+  EXPECT_EQ(across, (std::vector<bool>{false, false, true, true}));
+  EXPECT_FALSE(mask->shown_at(1.0f, 0.5f));  // outside the picture
+  EXPECT_FALSE(mask->shown_at(0.9f, -0.1f));
+
+  test::write_solid(dir / "cloud.png", 40, 20, {0, 0, 0, 0});
+  auto cleared = metrics.image_alpha(path("cloud.png"));
+  ASSERT_TRUE(cleared);
+  EXPECT_FALSE(cleared->shown_at(0.9f, 0.5f));
+
+  SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 31, 17, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_SaveBMP(bmp, path("d.bmp").c_str());
+  SDL_FreeSurface(bmp);
+  EXPECT_FALSE(metrics.image_alpha(path("d.bmp")));  // the canvas draws no BMP
+  EXPECT_FALSE(metrics.image_alpha(path("missing.png")));
 }
 
 TEST_F(SdlMetricsTest, JpegFrameHeaderIsFoundPastLongSegments) {

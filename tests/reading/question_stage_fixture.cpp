@@ -35,8 +35,10 @@ QuestionStageTest::QuestionStageTest() {
                     "images/babk_ic_over.png", "images/forward_ic6.png",
                     "images/forward_ic_over.png", "images/home_ic7.png", "images/home_ic_over.png",
                     "images/sound22.png", "images/mute22.png", "images/like42.png",
-                    "images/like4_over.png", "images/truthis.png", "back_but.png", "cloud_red2.png",
-                    "cloud_blue3.png", "close2.png"});
+                    "images/like4_over.png", "images/truthis.png", "back_but.png", "close2.png"});
+  // The clouds are the app's own: they take taps where their pictures show.
+  for (const char* cloud : {"cloud_red2.png", "cloud_blue3.png"})
+    std::filesystem::copy_file(build_resources_dir() / cloud, root / cloud);
   write_builtin_folder(root, kFivePondrixes, {1, 2, 3, 4, 5}, true);
   write_builtin_folder(root, kEightPondrixes, {1, 2, 3, 4, 5, 6, 7, 8}, true);
   write_builtin_folder(root, kGapAfterFour, {1, 2, 3, 4, 6}, true);

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the pondrix pager and the truth pages share: the app on the harness
-// over a resources folder of small real pictures (the chrome, the clouds and built-in
-// question folders holding as many pondrixes as a test needs), a downloaded question
+// over a resources folder of small real pictures (the chrome, the app's own clouds and
+// built-in question folders holding as many pondrixes as a test needs), a downloaded question
 // unpacked into the documents directory, and readings of the clock and the display tree.
 
 #include <gtest/gtest.h>

@@ -163,6 +163,7 @@ TEST_F(Pager, CloudsJudgeOnlyOnceTheyHaveArrived) {
   app().advance(500);
   tap(kRedCloud);
   tap(kBlueCloud);
+  app().tap(node("red_cloud")->world_bounds().x + 250, 900);  // on the flying cloud itself
   EXPECT_EQ(pondrix_shown(), first);
   EXPECT_EQ(sounds_loaded(), kNone);
 
@@ -173,6 +174,44 @@ TEST_F(Pager, CloudsJudgeOnlyOnceTheyHaveArrived) {
   tap(kRedCloud);  // no: claps, and the next pondrix
   EXPECT_EQ(pondrix_shown(), std::string(kFivePondrixes) + "pdx2.png");
   EXPECT_EQ(sounds_loaded(), kClap);
+}
+
+// A child taps the cloud they see: all of each cloud that shows above the footer takes
+// its answer, the tap areas under them still do, and what is clear or hidden does not.
+TEST_F(Pager, EachCloudAnswersWhereverItShows) {
+  enum class Answer { no, yes, none };
+  struct Case {
+    const char* what;
+    px::Vec2 at;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {"the o! of the red cloud's No!", {280, 880}, Answer::no},
+      {"the red cloud's left end", {45, 918}, Answer::no},
+      {"the red cloud's right end", {332, 918}, Answer::no},
+      {"the red tap area's corner, off the cloud", {60, 852}, Answer::no},
+      {"the blue cloud's left end", {420, 918}, Answer::yes},
+      {"the blue cloud's right end", {705, 918}, Answer::yes},
+      {"the blue tap area's part under the footer", {579, 930}, Answer::yes},
+      {"a clear corner of the red cloud's picture", {0, 850}, Answer::none},
+      {"a clear corner of the blue cloud's picture", {760, 850}, Answer::none},
+      {"between the clouds", {384, 870}, Answer::none},
+      {"the red cloud's part under the footer", {300, 960}, Answer::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    open_builtin(kFivePondrixes, 1);
+    sounds_loaded();
+    app().advance(1000);  // the clouds arrive
+    tap(c.at);
+    const bool moved_on = pondrix_shown() == std::string(kFivePondrixes) + "pdx2.png";
+    EXPECT_EQ(moved_on, c.answer == Answer::no);
+    EXPECT_EQ(sounds_loaded(), c.answer == Answer::no ? kClap
+                               : c.answer == Answer::yes
+                                   ? std::vector<std::string>{"sound/oh_ohhh.mp3"}
+                                   : kNone);
+  }
 }
 
 TEST_F(Pager, MoveDuringTheFlyInStartsTheNextCloudsFromTheirStartingPlaces) {

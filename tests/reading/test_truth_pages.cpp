@@ -16,10 +16,15 @@ constexpr px::Vec2 kBack{80, 974}, kForward{666, 974};
 
 class TruthPages : public QuestionStageTest {
  protected:
-  // Enters the interstitial from the pager's last pondrix, as the reader does.
-  void leave_pager_forward() {
+  // Enters the interstitial from the pager's last pondrix, as the reader does: by the
+  // forward button, or by a left swipe, after which a tap on the interstitial's forward
+  // button is a tap of its own rather than the second tap of a double tap.
+  void leave_pager_forward(bool by_swipe = false) {
     open_builtin(kFivePondrixes, 5);
-    ASSERT_TRUE(app().tap_name("forward_button"));
+    if (by_swipe)
+      swipe(-200);
+    else
+      ASSERT_TRUE(app().tap_name("forward_button"));
     ASSERT_EQ(app().scene(), "truth_disp");
   }
 
@@ -101,7 +106,7 @@ TEST_F(TruthPages, ControlsStartTheirStepAtOnceAndTheVisitSwitchesOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start();
-    leave_pager_forward();
+    leave_pager_forward(true);
     app().advance(c.at);
     switch (c.control) {
       case Control::forward_button:

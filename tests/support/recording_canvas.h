@@ -42,10 +42,12 @@ class RecordingCanvas : public Canvas {
 };
 
 // Text is 0.5 em wide per byte and 1.25 em high per line; wrapped text breaks at the
-// wrap width by that same count.
+// wrap width by that same count. Pictures are sized from their headers and never
+// decoded, so none has a mask of where it shows.
 class FileMetrics : public Metrics {
  public:
   bool image_size(const std::string& file, Size& out) override;
+  std::shared_ptr<const AlphaMask> image_alpha(const std::string&) override { return nullptr; }
   Size measure_text(const TextStyle& style, const std::string& text) override;
 };
 

@@ -128,12 +128,13 @@ class BrowserAppTest(unittest.TestCase):
             shots.expect(f"05_quespage_{k}", [(ZEBRA + "background.png", "768x1024", "+0+0"),
                                               (ZEBRA + f"pdx{k}.png", "718x824", "+25+0")],
                          (0, 0, 768, 820))
-            # The red cloud takes taps once it has flown in.
+            # The red cloud takes taps once it has flown in: in its tap area, and on every
+            # other page on the "o!" of its "No!", far from that area.
             shots.expect(f"05_quespage_{k}_cloud",
                          [(ZEBRA + "background.png", "768x1024", "+0+0"),
                           ("cloud_red2.png", "500x200", "-66+844")], (20, 850, 280, 70))
             time.sleep(0.2)
-            b.tap(121, 884)
+            b.tap(*((280, 880) if k % 2 == 0 else (121, 884)))
         b.wait_for_scene("truth_disp", 15)
         b.wait_for_scene("truthpage2", 15)
         shots.expect("07_truthpage2", [(ZEBRA + "background.png", "768x1024", "+0+0"),
@@ -169,6 +170,8 @@ class BrowserAppTest(unittest.TestCase):
         shots.expect("07_pdx_contest_form", contest, (0, 0, 768, 1024))
         self.go(20, 1000, "web_view_load")
         self.go(45, 40, "index_menu2")
+        # A back of its own: one there as the screen slides in is a double tap's second.
+        time.sleep(0.5)
         self.go(45, 40, "flair")
 
     def test_installs_a_demo_package_and_keeps_it_after_a_reload(self):

@@ -1,7 +1,11 @@
 #include "platform/backends/sdl/sdl_metrics.h"
 
-#include <cmath>
+#include <SDL_surface.h>
 
+#include <cmath>
+#include <vector>
+
+#include "platform/backends/picture/picture_decoder.h"
 #include "platform/backends/sdl/font_map.h"
 #include "platform/backends/sdl/image_header.h"
 
@@ -13,7 +17,35 @@ namespace {
 // otherwise grow it without end.
 constexpr size_t kMaxMeasuredTexts = 4096;
 
+// The picture's alpha as the canvas sees it: decoded and converted to the same layout,
+// so that a colour key or a palette's see-through entries count as they are drawn.
+std::shared_ptr<const AlphaMask> decode_alpha(const std::string& file) {
+  const auto bytes = read_picture_file(file);
+  if (!bytes) return nullptr;
+  DecodedPicture decoded = decode_picture(*bytes);
+  if (!decoded.surface) return nullptr;
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) return nullptr;
+  std::vector<uint8_t> alpha;
+  alpha.reserve(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+  for (int y = 0; y < argb->h; y++) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; x++) alpha.push_back(static_cast<uint8_t>(row[x] >> 24));
+  }
+  return std::make_shared<const AlphaMask>(argb->w, argb->h, alpha);
+}
+
 }  // namespace
+
+std::shared_ptr<const AlphaMask> SdlMetrics::image_alpha(const std::string& file) {
+  FileIdentity identity = FileIdentity::of(file);
+  if (!identity.exists) return nullptr;  // asked again once it is here
+  auto it = masks_.find(file);
+  if (it == masks_.end() || !(it->second.identity == identity))
+    it = masks_.insert_or_assign(file, KnownMask{identity, decode_alpha(file)}).first;
+  return it->second.mask;
+}
 
 bool SdlMetrics::image_size(const std::string& file, Size& out) {
   FileIdentity identity = FileIdentity::of(file);

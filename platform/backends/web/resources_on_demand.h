@@ -26,6 +26,10 @@ class OnDemandMetrics final : public Metrics {
   explicit OnDemandMetrics(Metrics& files) : files_(files) {}
 
   bool image_size(const std::string& file, Size& out) override;
+  // Null until the picture is here.
+  std::shared_ptr<const AlphaMask> image_alpha(const std::string& file) override {
+    return files_.image_alpha(file);
+  }
   Size measure_text(const TextStyle& style, const std::string& text) override {
     return files_.measure_text(style, text);
   }
