@@ -74,9 +74,11 @@ void set_options(CurlTransfer& t, const HttpRequestLine& request, uint64_t max_b
   if (request.is_reply) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.reply_deadline_ms);
   // A reply may come compressed (the catalogue's pictures come a quarter smaller) and
   // reaches on_write decompressed, so the body bound holds for what it decompresses
-  // to. Downloads are ZIP archives, which no server compresses again, and their
-  // progress is counted against the declared length of the bytes as sent.
-  if (request.is_reply) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  // to. Only gzip is asked for: it is what the content service compresses with, and a
+  // peer hears no more of the app's own than it needs. Downloads are ZIP archives,
+  // which no server compresses again, and their progress is counted against the
+  // declared length of the bytes as sent.
+  if (request.is_reply) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
   if (request.body != nullptr) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body->data());
