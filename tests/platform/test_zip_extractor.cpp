@@ -169,41 +169,6 @@ const RefusedCase kRefused[] = {
      StorageFailure::too_large},
     {"many_small_entries_over_the_whole_ratio", made(small_bombs(40)),
      "compressed too well as a whole"},
-    {"database_beside_the_folder",
-     made({file_entry("db_pdx.sqlite", "attacker's tables")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"journal_folder_beside_the_folder",
-     made({dir_entry("db_pdx.sqlite-journal/")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"device_id",
-     made({file_entry("device_id", "someone else")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"package_picture",
-     made({file_entry("block3.png", "picture")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"another_package",
-     made({file_entry("other_index/other_index.csv", "1|other|a|b|1|1\n")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"folder_name_as_a_prefix",
-     made({file_entry("pkg2/a.png", "png")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"file_named_as_the_leftovers_folder",
-     made({file_entry("__MACOSX", "x")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
     {"corrupt_crc_deflated",
      [](const fs::path& a) {
        write_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 2))}));
@@ -266,6 +231,50 @@ TEST_P(RefusedArchive, LeavesDestinationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Hostile, RefusedArchive, ::testing::ValuesIn(kRefused),
                          [](const auto& test) { return std::string(test.param.label); });
+
+// What lies outside the package's folders is left out and never written, whatever it
+// is aimed at; the rest of the archive installs. A link or a climbing name is refused
+// wherever it stands (the table above).
+TEST_F(ZipExtractorTest, EntriesOutsideTheFoldersAreLeftOutAndTheRestIsWritten) {
+  struct Case {
+    const char* label;
+    std::vector<ZipEntry> strays;
+  };
+  const Case cases[] = {
+      {"the Finder's .DS_Store", {file_entry(".DS_Store", "Bud1")}},
+      {"Windows' Thumbs.db", {file_entry("Thumbs.db", "thumbnails")}},
+      {"the database", {file_entry("db_pdx.sqlite", "attacker's tables")}},
+      {"the database's journal, as a folder", {dir_entry("db_pdx.sqlite-journal/")}},
+      {"the device identifier", {file_entry("device_id", "someone else")}},
+      {"a package picture", {file_entry("block3.png", "picture")}},
+      {"another package", {file_entry("other_index/other_index.csv", "1|other|a|b|1|1\n")}},
+      {"a folder named with the package's as a prefix", {file_entry("pkg2/a.png", "png")}},
+      {"a file named as the leftovers' folder", {file_entry("__MACOSX", "x")}},
+      {"a file named as the package's folder, beside it", {file_entry("pkg", "x")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dest());
+    put(dest() / "pkg" / "keep.txt", "old contents");
+    put(dest() / "db_pdx.sqlite", "the reader's tables");
+    put(dest() / "device_id", "this device");
+    std::vector<ZipEntry> entries = c.strays;
+    entries.push_back(file_entry("pkg/1lp.png", "picture"));
+    entries.push_back(kGoodFirst[0]);
+    write_raw_zip(archive(), entries);
+
+    const ExtractResult result = extract({}, kPackageFolders);
+
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.files, 2u);
+    EXPECT_EQ(result.skipped, c.strays.size());
+    EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"db_pdx.sqlite", "device_id", "pkg/",
+                                                           "pkg/1lp.png", "pkg/keep.txt"}));
+    EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "new contents");
+    EXPECT_EQ(contents(dest() / "db_pdx.sqlite"), "the reader's tables");
+    EXPECT_EQ(contents(dest() / "device_id"), "this device");
+  }
+}
 
 TEST_F(ZipExtractorTest, OverlapCheckIsWhatCatchesTheNestedEntry) {
   // The same two names laid out side by side extract fine: the refusal above is
