@@ -80,12 +80,16 @@ struct Planned {
   fs::path staged;  // the temporary file, once written
 };
 
+// Without libzip's own consistency checks, which refuse what common tools write (a
+// local header with partial sizes before a data descriptor, as `zip` writes to a pipe;
+// a local header asking for a later version than its central entry, as `zip -fz`
+// writes). What matters of them is checked by our own reader of the layout: every
+// local header names its entry and every entry's data lies before the directory,
+// apart from every other entry's; repeated names are refused by the plan.
 Archive open_archive(const std::string& path) {
   int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive != nullptr) return Archive(archive);
-  // With its consistency checks libzip refuses repeated names while opening.
-  if (code == ZIP_ER_EXISTS) refuse("cannot open the archive: two entries have the same name");
   zip_error_t error;
   zip_error_init_with_code(&error, code);
   std::string why = zip_error_strerror(&error);

@@ -1,6 +1,7 @@
 #pragma once
-// One ZIP extraction, run to its end on the calling thread. The archive is opened with
-// libzip's consistency checks and refused whole, with nothing written, when an entry is
+// One ZIP extraction, run to its end on the calling thread. The archive is read as the
+// common tools write it (ZIP64 records, data descriptors) and refused whole, with
+// nothing written, when a local header does not match its entry or an entry is
 // absolute, holds "..", a backslash or a control character, is a link, repeats another
 // entry's name, overlaps another entry's data, or when the entries would exceed the
 // size, count or compression-ratio bounds or the free space of the destination. Entries

@@ -24,21 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace px::test;
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void put(const fs::path& file, const std::string& data) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << data;
-}
-
-std::string noise(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string out(n, '\0');
-  for (char& c : out) c = static_cast<char>(random());
-  return out;
 }
 
 // A scratch folder holding the archive, the destination, and a sibling folder that
@@ -82,9 +70,9 @@ TEST_F(ZipExtractorTest, ExtractsEveryEntryIncludingMacosxFolder) {
       (std::vector<std::string>{
           "__MACOSX/", "__MACOSX/pkg_index/", "__MACOSX/pkg_index/._pkg_index.csv", "pkg_index/",
           "pkg_index/pkg_index.csv", "pkg_index/pkg_index1.png", "unrelated.txt"}));
-  EXPECT_EQ(contents(dest() / "pkg_index" / "pkg_index.csv"), csv);  // replaced
-  EXPECT_EQ(contents(dest() / "pkg_index" / "pkg_index1.png"), png);
-  EXPECT_EQ(contents(dest() / "unrelated.txt"), "stays");
+  EXPECT_EQ(file_contents(dest() / "pkg_index" / "pkg_index.csv"), csv);  // replaced
+  EXPECT_EQ(file_contents(dest() / "pkg_index" / "pkg_index1.png"), png);
+  EXPECT_EQ(file_contents(dest() / "unrelated.txt"), "stays");
 }
 
 TEST_F(ZipExtractorTest, EmptyArchiveSucceedsWithNothingWritten) {
@@ -148,7 +136,7 @@ const RefusedCase kRefused[] = {
     {"dot_component", raw({file_entry("pkg/./b.txt", "x")}), "\".\" path component"},
     {"symlink", made({symlink_entry("pkg/link", "/etc")}), "symbolic link"},
     {"symlink_raw", raw({symlink_entry("link", "../outside")}), "symbolic link"},
-    {"duplicate_name", raw({file_entry("pkg/keep.txt", "second copy")}), "same name"},
+    {"duplicate_name", raw({file_entry("pkg/keep.txt", "second copy")}), "name repeated"},
     {"file_and_folder", raw({file_entry("pkg/keep.txt/inner", "x")}), "both a file and a folder"},
     {"too_many_entries",
      made({file_entry("b", "1"), file_entry("c", "2")}),
@@ -225,7 +213,7 @@ TEST_P(RefusedArchive, LeavesDestinationAsItWas) {
   EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
   EXPECT_EQ(result.storage, GetParam().storage);
   EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
-  EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
+  EXPECT_EQ(file_contents(dest() / "pkg" / "keep.txt"), "old contents");
   EXPECT_TRUE(list_tree(outside()).empty());
 }
 
@@ -270,9 +258,9 @@ TEST_F(ZipExtractorTest, EntriesOutsideTheFoldersAreLeftOutAndTheRestIsWritten) 
     EXPECT_EQ(result.skipped, c.strays.size());
     EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"db_pdx.sqlite", "device_id", "pkg/",
                                                            "pkg/1lp.png", "pkg/keep.txt"}));
-    EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "new contents");
-    EXPECT_EQ(contents(dest() / "db_pdx.sqlite"), "the reader's tables");
-    EXPECT_EQ(contents(dest() / "device_id"), "this device");
+    EXPECT_EQ(file_contents(dest() / "pkg" / "keep.txt"), "new contents");
+    EXPECT_EQ(file_contents(dest() / "db_pdx.sqlite"), "the reader's tables");
+    EXPECT_EQ(file_contents(dest() / "device_id"), "this device");
   }
 }
 
@@ -339,7 +327,7 @@ TEST_F(ZipExtractorTest, AKilledExtractionLeavesOnlyTemporaryFilesWhichAreThenRe
 
   EXPECT_EQ(remove_unfinished_extractions(dest().string()), 3u);
   EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
-  EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
+  EXPECT_EQ(file_contents(dest() / "pkg" / "keep.txt"), "old contents");
 }
 
 TEST_F(ZipExtractorTest, RemovingUnfinishedExtractionsTouchesNothingElse) {
@@ -356,7 +344,7 @@ TEST_F(ZipExtractorTest, RemovingUnfinishedExtractionsTouchesNothingElse) {
 
   EXPECT_EQ(remove_unfinished_extractions(dest().string()), 2u);
 
-  EXPECT_EQ(contents(outside() / staged), "not ours");
+  EXPECT_EQ(file_contents(outside() / staged), "not ours");
   EXPECT_TRUE(fs::is_symlink(dest() / "pkg" / ".px-0123456789abcdef-8.part"));
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(dest() / "pkg" / name)) << name;
   EXPECT_FALSE(fs::exists(dest() / "pkg" / staged));
@@ -450,7 +438,7 @@ TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {
   EXPECT_FALSE(results[1].ok);
   EXPECT_EQ(threads[0], std::this_thread::get_id());
   EXPECT_EQ(threads[1], std::this_thread::get_id());
-  EXPECT_EQ(contents(dest() / "pkg_pdx1" / "1lp.png"), "picture");
+  EXPECT_EQ(file_contents(dest() / "pkg_pdx1" / "1lp.png"), "picture");
 }
 
 TEST_F(ZipExtractorTest, DestroyingWithWorkQueuedDeliversNothing) {
