@@ -525,8 +525,9 @@ TEST_F(IndexMenu2Test, CataloguePagingEndsWhateverTheServiceRepeats) {
   }
 }
 
-// A reply that trickles in without end fails at the reply deadline, as a lost
-// connection does: the screen lists what it has instead of waiting for days.
+// A reply that trickles in without a record ever coming whole fails at the reply
+// deadline, as a lost connection does: the screen lists what it has instead of waiting
+// for days.
 class TrickledCatalogueTest : public IndexMenu2Test {
  protected:
   TrickledCatalogueTest() : IndexMenu2Test(short_deadline()) {}
