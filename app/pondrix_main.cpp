@@ -105,10 +105,7 @@ int run_window(const pondrix::Options& options, const pondrix::LaunchConfig& con
   window.attach(platform);
   // The window runs on a real desktop: its language is the user's. The headless driver
   // keeps the fixed one, so that its runs repeat.
-  if (auto locale = px::preferred_locale()) {
-    platform.device().language = locale->language;
-    platform.device().locale = locale->tag;
-  }
+  if (auto locale = px::preferred_locale()) platform.device().language = locale->language;
   pondrix::App app{platform, config.settings, pondrix::AppState{}};
   pondrix::configure_device(platform, config);
   pondrix::launch(app, config);

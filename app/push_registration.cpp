@@ -7,6 +7,8 @@ namespace pondrix {
 namespace {
 
 constexpr const char* kRegisterPath = "json/1.3/registerDevice";
+// The service's own language for the exchange; the device's goes in the body.
+constexpr const char* kAcceptLanguage = "en-US";
 // The service takes the zone as given; the app always reports the same one.
 constexpr int kReportedTimezone = 3600;
 constexpr int kDeviceTypeAndroid = 3;
@@ -35,7 +37,7 @@ void register_push_listener(App& app) {
 void send_device_registration(App& app, const std::string& token) {
   std::vector<px::HttpHeader> headers = {
       {"Content-Type", "application/json"},
-      {"Accept-Language", app.platform.device().locale},
+      {"Accept-Language", kAcceptLanguage},
   };
   app.platform.http().post(app.settings.push_url + kRegisterPath, registration_body(app, token),
                            std::move(headers), [](const px::HttpReply&) {});

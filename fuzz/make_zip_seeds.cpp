@@ -55,6 +55,18 @@ void write_seeds(const fs::path& out) {
             {file_entry("sea_index/sea_index.csv", "1|sea|a.png|Why?|1|1\n"),
              file_entry("db_pdx.sqlite", "SQLite format 3"), file_entry("device_id", "x"),
              dir_entry("db_pdx.sqlite-journal/"), file_entry("fish_pdx1/1lp.png", kPng)});
+  // The layouts of the common tools: `zip` to a pipe (data descriptors), `zip -fz`
+  // (ZIP64 records), each with what the desktop systems put beside the folder.
+  const std::vector<ZipEntry> desktop_packed = {
+      dir_entry("sea_pdx1/"), stored("sea_pdx1/1lp.png", kPng),
+      stored("sea_pdx1/1bg.jpg", "\xFF\xD8\xFF"),
+      stored(".DS_Store", std::string("\0\0\0\1Bud1", 8)), stored("Thumbs.db", "thumbs")};
+  write_raw_zip(out / "streamed.zip", desktop_packed, RawLayout::streamed);
+  write_raw_zip(out / "zip64.zip", desktop_packed, RawLayout::zip64);
+  write_overlapping_zip(out / "zip64_overlapping.zip", "sea_pdx1/outer.png", "sea_pdx1/inner.png",
+                        "overlapping data", RawLayout::zip64);
+  write_overlapping_zip(out / "streamed_overlapping.zip", "sea_pdx1/outer.png",
+                        "sea_pdx1/inner.png", "overlapping data", RawLayout::streamed);
   // Many entries each under the per-entry ratio floor that add up far past it.
   std::vector<ZipEntry> small;
   for (int k = 1; k <= 40; ++k)

@@ -24,32 +24,47 @@ void store_counters(const px::Files& files, const std::vector<CounterRecord>& re
     update_package_counts(files, record.id_name, record.like, record.download);
 }
 
-// Newly listed packages go in as not installed; an id already stored is refused. A
-// record without an id ends the reply: the ones before it stay. Returns how many went in.
-int store_new_packages(const px::Files& files, const std::vector<PackageRecord>& records) {
+// The packages of one piece of a reply, as they came. Newly listed packages go in as not
+// installed; an id already stored is refused. A record without an id ends the reply:
+// the ones before it stay.
+struct StoredPiece {
   int inserted = 0;
+  bool ended = false;  // a record without an id came
+};
+
+StoredPiece store_new_packages(const px::Files& files, const std::vector<PackageRecord>& records) {
+  std::vector<CatalogueEntry> entries;
+  StoredPiece piece;
   for (const PackageRecord& record : records) {
-    if (record.id.empty()) break;
-    inserted += insert_catalogue_package(files, {record.id, record.name, record.img, record.like,
-                                                 record.download, record.active})
-                    ? 1
-                    : 0;
+    if (record.id.empty()) {
+      piece.ended = true;
+      break;
+    }
+    entries.push_back(
+        {record.id, record.name, record.img, record.like, record.download, record.active});
   }
-  return inserted;
+  piece.inserted = insert_catalogue_packages(files, entries);
+  return piece;
 }
 
 // A long catalogue comes in pages: after a reply that added a row, the service is asked
 // again after the new last listed id, until a reply adds nothing (at once with a service
 // that sends everything in one reply). A reply that leaves the last listed id where it
 // was would only be asked for again, and the page bound stops a service whose replies
-// never end.
+// never end. Each reply's records are stored as they arrive, so a reply that then fails
+// keeps what came whole before, and the next refresh asks after it.
 void ask_catalogue_page(const RefreshPtr& refresh, const std::string& after_id, int page) {
+  auto added = std::make_shared<bool>(false);
   refresh->client.get_block(
-      after_id, [refresh, after_id, page](const ServiceReply<PackageRecord>& reply) {
-        // A failed request has no records: the table stays as stored.
-        const bool added = store_new_packages(refresh->files, reply.records) > 0;
+      after_id,
+      [refresh, added](const std::vector<PackageRecord>& records) {
+        const StoredPiece piece = store_new_packages(refresh->files, records);
+        *added = *added || piece.inserted > 0;
+        return !piece.ended;
+      },
+      [refresh, after_id, page, added](const CatalogueEnd& end) {
         const std::string next = last_active_package_id(refresh->files);
-        if (added && next != after_id && page < kMaxCataloguePages) {
+        if (*added && !end.network_failure && next != after_id && page < kMaxCataloguePages) {
           ask_catalogue_page(refresh, next, page + 1);
           return;
         }

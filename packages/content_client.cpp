@@ -5,13 +5,11 @@
 #include <utility>
 
 #include "packages/package_layout.h"
+#include "packages/record_stream.h"
 #include "packages/url_encoding.h"
-#include "platform/json.h"
 
 namespace pondrix {
 namespace {
-
-constexpr std::string_view kNoData = "no data";
 
 // Whole numbers print without a fraction whichever way the JSON wrote them ("12", not
 // "12.0"), because counts and ids are stored and shown as decimal text.
@@ -37,31 +35,65 @@ template <class Record, size_t N>
 using KeyMap = std::array<std::pair<const char*, std::string Record::*>, N>;
 
 template <class Record, size_t N>
+Record record_of(const nlohmann::json& item, const KeyMap<Record, N>& keys) {
+  Record record;
+  for (const auto& [key, member] : keys) record.*member = value_text(item, key);
+  return record;
+}
+
+// A whole body: its records only if it is a JSON array of objects from end to end.
+template <class Record, size_t N>
 std::vector<Record> parse_records(std::string_view body, const KeyMap<Record, N>& keys) {
-  if (body == kNoData) return {};
-  const auto json = px::parse_json(body);
-  if (!json || !json->is_array()) return {};
   std::vector<Record> records;
-  records.reserve(json->size());
-  for (const auto& item : *json) {
-    if (!item.is_object()) return {};
-    Record record;
-    for (const auto& [key, member] : keys) record.*member = value_text(item, key);
-    records.push_back(std::move(record));
-  }
+  RecordStream stream([&](const nlohmann::json& item) {
+    records.push_back(record_of(item, keys));
+    return true;
+  });
+  stream.feed(body);
+  if (stream.finish() != RecordStreamEnd::complete) return {};
   return records;
 }
+
+constexpr KeyMap<PackageRecord, 6> kPackageKeys = {{{"id", &PackageRecord::id},
+                                                    {"name", &PackageRecord::name},
+                                                    {"img", &PackageRecord::img},
+                                                    {"like", &PackageRecord::like},
+                                                    {"download", &PackageRecord::download},
+                                                    {"active", &PackageRecord::active}}};
+
+// A catalogue reply as it arrives: the records of each piece go on together, and the
+// reading stops when they are not wanted or the reply is no longer an array of them.
+struct CatalogueReading {
+  explicit CatalogueReading(ContentClient::PackagesFn receiver)
+      : on_records(std::move(receiver)), stream([this](const nlohmann::json& item) {
+          batch.push_back(record_of(item, kPackageKeys));
+          return true;
+        }) {}
+  CatalogueReading(const CatalogueReading&) = delete;
+  CatalogueReading& operator=(const CatalogueReading&) = delete;
+
+  px::BodyRead read(std::string_view bytes) {
+    const bool more = stream.feed(bytes);
+    const bool any = !batch.empty();
+    const bool wanted = !any || on_records(batch);
+    batch.clear();
+    if (!more || !wanted) {
+      ended_here = true;
+      return px::BodyRead::enough;
+    }
+    return any ? px::BodyRead::progress : px::BodyRead::partial;
+  }
+
+  ContentClient::PackagesFn on_records;
+  std::vector<PackageRecord> batch;
+  RecordStream stream;
+  bool ended_here = false;  // the reading ended before the reply did: no network failure
+};
 
 }  // namespace
 
 std::vector<PackageRecord> parse_package_records(std::string_view body) {
-  static constexpr KeyMap<PackageRecord, 6> keys = {{{"id", &PackageRecord::id},
-                                                     {"name", &PackageRecord::name},
-                                                     {"img", &PackageRecord::img},
-                                                     {"like", &PackageRecord::like},
-                                                     {"download", &PackageRecord::download},
-                                                     {"active", &PackageRecord::active}}};
-  return parse_records(body, keys);
+  return parse_records(body, kPackageKeys);
 }
 
 std::vector<CounterRecord> parse_counter_records(std::string_view body) {
@@ -117,9 +149,16 @@ void ContentClient::get_records(const std::string& url,
   });
 }
 
-void ContentClient::get_block(const std::string& last_id, ReplyFn<PackageRecord> on_reply) const {
-  get_records(service_url_ + "get_block.php?id=" + percent_encode(last_id), &parse_package_records,
-              std::move(on_reply));
+void ContentClient::get_block(const std::string& last_id, PackagesFn on_records,
+                              std::function<void(const CatalogueEnd&)> on_done) const {
+  // The status is not looked at: the body alone says whether there are records.
+  auto reading = std::make_shared<CatalogueReading>(std::move(on_records));
+  http_.get_streamed(
+      service_url_ + "get_block.php?id=" + percent_encode(last_id),
+      [reading](std::string_view bytes) { return reading->read(bytes); },
+      [reading, on_done = std::move(on_done)](const px::HttpReply& reply) {
+        on_done({reply.is_error && !reading->ended_here});
+      });
 }
 
 void ContentClient::get_count_like_downloads(ReplyFn<CounterRecord> on_reply) const {

@@ -39,6 +39,12 @@ struct ServiceReply {
   std::vector<Record> records;
 };
 
+// How a catalogue reply read as it arrived ended. The records that came whole before
+// were handed on in any case.
+struct CatalogueEnd {
+  bool network_failure = false;  // the reply did not come, or broke off in the network
+};
+
 std::vector<PackageRecord> parse_package_records(std::string_view body);
 std::vector<CounterRecord> parse_counter_records(std::string_view body);
 std::vector<OpenQuestionRecord> parse_open_question_records(std::string_view body);
@@ -59,6 +65,7 @@ class ContentClient {
   template <class Record>
   using ReplyFn = std::function<void(const ServiceReply<Record>&)>;
   using FetchFn = std::function<void(const ArchiveFetch&)>;
+  using PackagesFn = std::function<bool(const std::vector<PackageRecord>&)>;
 
   // `service_url`: the base every path is appended to, ending in "/".
   ContentClient(px::HttpClient& http, px::Native& native, std::string service_url,
@@ -68,8 +75,13 @@ class ContentClient {
   void probe(std::function<void(bool online)> on_done) const;
   void show_offline_alert(std::function<void()> on_dismiss = {}) const;
 
-  // The packages listed after package `last_id` ("" asks for all of them).
-  void get_block(const std::string& last_id, ReplyFn<PackageRecord> on_reply) const;
+  // The packages listed after package `last_id` ("" asks for all of them), read as the
+  // reply arrives, however long it is: `on_records` gets the records that have come
+  // whole since its last call, in array order (a frame's share of the reply), and
+  // returns false to read no further. The reading ends where the reply stops being a
+  // JSON array of objects, and at RecordStreamLimits' bounds. `on_done` follows once.
+  void get_block(const std::string& last_id, PackagesFn on_records,
+                 std::function<void(const CatalogueEnd&)> on_done) const;
   void get_count_like_downloads(ReplyFn<CounterRecord> on_reply) const;
   // The request itself counts the like; its body is not read.
   void update_likes(const std::string& block_nm, std::function<void(bool delivered)> on_done) const;

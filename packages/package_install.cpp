@@ -43,6 +43,14 @@ void log_refused(const std::string& archive, const px::ExtractResult& result) {
   std::clog << "install: " << archive << " was not unpacked: " << result.error << '\n';
 }
 
+// What a desktop system put beside the packed folder is no fault of the package, but
+// worth a line when an archive does not show what its author expected.
+void log_left_out(const std::string& archive, const px::ExtractResult& result) {
+  if (result.skipped > 0)
+    std::clog << "install: " << archive << ": " << result.skipped
+              << " entries outside its folder were left out\n";
+}
+
 // Reads what the index archive brought and stores it with the install mark in one
 // transaction. An archive without the CSV imports nothing and still counts as
 // installed; a CSV that cannot be read fails the install as a damaged archive does.
@@ -68,6 +76,7 @@ void unpack_index(px::Platform& platform, const std::string& name, const std::st
                              on_done(storage_outcome(result.storage));
                              return;
                            }
+                           log_left_out(archive, result);
                            const InstallOutcome outcome = import_index(files, name);
                            if (outcome == InstallOutcome::installed)
                              delete_index_archive(files, name);
@@ -86,6 +95,7 @@ void unpack_question(px::Platform& platform, const std::string& name, int questi
           on_done(storage_outcome(result.storage));
           return;
         }
+        log_left_out(archive, result);
         remove_archiver_leftovers(files);
         if (!set_question_install_mark(files, name, question, true)) {
           on_done(InstallOutcome::not_saved);

@@ -63,6 +63,11 @@ CURLcode(curl_easy_getinfo)(CURL* easy, CURLINFO info, ...) {
   return fn ? fn(easy, info, out) : CURLE_FAILED_INIT;
 }
 
+CURLcode(curl_easy_pause)(CURL* easy, int bitmask) {
+  PX_REAL(libcurl, curl_easy_pause);
+  return fn ? fn(easy, bitmask) : CURLE_FAILED_INIT;
+}
+
 const char*(curl_easy_strerror)(CURLcode code) {
   PX_REAL(libcurl, curl_easy_strerror);
   return fn ? fn(code) : "the network library could not be loaded";

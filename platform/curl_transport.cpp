@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/http_transport.h"
@@ -42,10 +43,18 @@ struct CurlTransfer : HttpTransfer {
 
 size_t on_write(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
-  return static_cast<CurlTransfer*>(user)->take(data, n) ? n : 0;
+  switch (static_cast<CurlTransfer*>(user)->take(data, n)) {
+    case Take::taken:
+      return n;
+    case Take::later:  // libcurl keeps the bytes and offers them again once unpaused
+      return CURL_WRITEFUNC_PAUSE;
+    case Take::refused:
+      break;
+  }
+  return 0;
 }
 
-void set_options(CurlTransfer& t, const HttpRequestLine& request, uint64_t max_bytes,
+void set_options(CurlTransfer& t, const HttpRequestLine& request, std::optional<uint64_t> max_bytes,
                  const HttpLimits& limits) {
   for (const auto& h : request.headers)
     t.headers = curl_slist_append(t.headers, (h.name + ": " + h.value).c_str());
@@ -68,15 +77,20 @@ void set_options(CurlTransfer& t, const HttpRequestLine& request, uint64_t max_b
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
   // Refuses a declared length over the bound before the body starts; a reply without
   // one is stopped by on_write.
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
-  // Downloads have no overall deadline: a large archive on a slow line may rightly
-  // take longer.
-  if (request.is_reply) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.reply_deadline_ms);
+  if (max_bytes)
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*max_bytes));
+  // Only a whole reply has an overall deadline: a large archive on a slow line may
+  // rightly take longer, and a streamed reply's deadline counts from its reader's last
+  // progress (the client keeps it).
+  if (request.kind == HttpBodyKind::reply)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.reply_deadline_ms);
   // A reply may come compressed (the catalogue's pictures come a quarter smaller) and
   // reaches on_write decompressed, so the body bound holds for what it decompresses
-  // to. Downloads are ZIP archives, which no server compresses again, and their
-  // progress is counted against the declared length of the bytes as sent.
-  if (request.is_reply) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  // to. Only gzip is asked for: it is what the content service compresses with, and a
+  // peer hears no more of the app's own than it needs. Downloads are ZIP archives,
+  // which no server compresses again, and their progress is counted against the
+  // declared length of the bytes as sent.
+  if (request.kind != HttpBodyKind::file) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
   if (request.body != nullptr) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body->data());
@@ -92,7 +106,8 @@ class CurlTransport : public HttpTransport {
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
-  std::unique_ptr<HttpTransfer> open(const HttpRequestLine& request, uint64_t max_bytes) override {
+  std::unique_ptr<HttpTransfer> open(const HttpRequestLine& request,
+                                     std::optional<uint64_t> max_bytes) override {
     auto t = std::make_unique<CurlTransfer>();
     t->easy = curl_easy_init();
     set_options(*t, request, max_bytes, limits_);
@@ -110,6 +125,10 @@ class CurlTransport : public HttpTransport {
     if (rc != CURLM_OK) return curl_multi_strerror(rc);
     t.multi = multi_;
     return {};
+  }
+
+  void resume(HttpTransfer& transfer) override {
+    curl_easy_pause(static_cast<CurlTransfer&>(transfer).easy, CURLPAUSE_CONT);
   }
 
   void drive() override {

@@ -11,7 +11,6 @@ class Device {
   std::string platform_name = "Linux";
   std::string device_id;  // stable per documents directory (see load_or_create_id)
   std::string language = "en";
-  std::string locale = "en-US";  // language and region as HTTP's Accept-Language names them
 
   // Day of the month, 1 to 31: the set day, or today's local date.
   int day_of_month() const;

@@ -1,13 +1,16 @@
 // The HTTP client over either transport: the checks made before a request leaves, the
 // request log, the transfers under way in start order, the outcomes known before any
-// transfer began, and the download events. Every outcome is collected first and
-// delivered after, so a callback may start new requests.
+// transfer began, the download events and the pieces of streamed bodies. Every outcome
+// is collected first and delivered after, so a callback may start new requests.
 
 #include "platform/http_client.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "platform/http_request_rules.h"
@@ -54,16 +57,23 @@ struct HttpClient::Impl {
     transfers.push_back(std::move(t));
   }
 
-  void request(HttpRequestLine request, ReplyFn on_reply) {
+  // `on_body` for a streamed GET, which has no bound on its body.
+  void request(HttpRequestLine request, ReplyFn on_reply, BodyFn on_body = {}) {
     if (!std::all_of(request.headers.begin(), request.headers.end(), is_clean_header)) {
       deferred.push_back([fn = std::move(on_reply)] {
         reply_error(fn, "header with a line break or colon in its name refused");
       });
       return;
     }
-    auto t = transport->open(request, limits.max_body_bytes);
-    t->max_bytes = limits.max_body_bytes;
+    const bool streamed = static_cast<bool>(on_body);
+    request.kind = streamed ? HttpBodyKind::streamed : HttpBodyKind::reply;
+    auto t = transport->open(
+        request, streamed ? std::nullopt : std::optional<uint64_t>(limits.max_body_bytes));
+    t->max_bytes = streamed ? UINT64_MAX : limits.max_body_bytes;
     t->on_reply = on_reply;
+    if (streamed)
+      t->stream = std::make_shared<BodyStream>(
+          BodyStream{std::move(on_body), std::chrono::steady_clock::now(), false});
     start(std::move(t), request,
           [fn = std::move(on_reply)](std::string msg) { reply_error(fn, std::move(msg)); });
   }
@@ -75,7 +85,7 @@ struct HttpClient::Impl {
     };
     if (!is_plain_file_name(name))
       return fail_later("download file name refused", StorageFailure::cannot_write);
-    HttpRequestLine request{"GET", url, {}, nullptr, false};
+    HttpRequestLine request{"GET", url, {}, nullptr, HttpBodyKind::file};
     auto t = transport->open(request, limits.max_file_bytes);
     t->max_bytes = limits.max_file_bytes;
     t->final_path = temp_dir / name;
@@ -108,6 +118,54 @@ struct HttpClient::Impl {
     }
   }
 
+  // The bytes the streamed bodies brought since the last pump, each to its reader; one
+  // that wants no more hears nothing after.
+  void collect_streamed_bytes(std::vector<std::function<void()>>& events) {
+    for (auto& t : transfers) {
+      if (!t->stream) continue;
+      std::string bytes = t->take_streamed();
+      if (bytes.empty()) continue;
+      events.push_back([stream = t->stream, bytes = std::move(bytes)] {
+        if (stream->enough) return;
+        switch (stream->on_body(bytes)) {
+          case BodyRead::partial:
+            break;
+          case BodyRead::progress:
+            stream->last_progress = std::chrono::steady_clock::now();
+            break;
+          case BodyRead::enough:
+            stream->enough = true;
+            break;
+        }
+      });
+    }
+  }
+
+  // After the pieces are read: a streamed body whose reader wants no more, or has seen
+  // no progress for the reply deadline, ends at once (the transport lets it go), its
+  // reply in the next pump; one whose reader has caught up gets the bytes held back.
+  void settle_streams() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::milliseconds(limits.reply_deadline_ms);
+    for (auto it = transfers.begin(); it != transfers.end();) {
+      HttpTransfer& t = **it;
+      const bool stalled = t.stream && now - t.stream->last_progress > deadline;
+      if (t.stream && (t.stream->enough || stalled)) {
+        std::string why = t.stream->enough ? "the reader wanted no more"
+                                           : "no progress for " +
+                                                 std::to_string(limits.reply_deadline_ms) + " ms";
+        deferred.push_back([fn = t.on_reply, why = std::move(why)] { reply_error(fn, why); });
+        it = transfers.erase(it);
+        continue;
+      }
+      if (t.held) {
+        t.held = false;
+        transport->resume(t);
+      }
+      ++it;
+    }
+  }
+
   void collect_ended(std::vector<std::function<void()>>& events) {
     for (auto it = transfers.begin(); it != transfers.end();) {
       if (!(*it)->end) {
@@ -124,8 +182,10 @@ struct HttpClient::Impl {
     std::vector<std::function<void()>> events;
     events.swap(deferred);
     collect_download_events(events);
+    collect_streamed_bytes(events);
     collect_ended(events);
     for (auto& deliver : events) deliver();
+    settle_streams();
   }
 };
 
@@ -135,12 +195,20 @@ HttpClient::HttpClient(std::string temp_dir, const FrameClock& clock, HttpLimits
 HttpClient::~HttpClient() = default;
 
 void HttpClient::get(const std::string& url, ReplyFn on_reply, std::vector<HttpHeader> headers) {
-  impl_->request({"GET", url, std::move(headers), nullptr, true}, std::move(on_reply));
+  impl_->request({"GET", url, std::move(headers), nullptr, HttpBodyKind::reply},
+                 std::move(on_reply));
+}
+
+void HttpClient::get_streamed(const std::string& url, BodyFn on_body, ReplyFn on_reply,
+                              std::vector<HttpHeader> headers) {
+  impl_->request({"GET", url, std::move(headers), nullptr, HttpBodyKind::streamed},
+                 std::move(on_reply), std::move(on_body));
 }
 
 void HttpClient::post(const std::string& url, std::string body, std::vector<HttpHeader> headers,
                       ReplyFn on_reply) {
-  impl_->request({"POST", url, std::move(headers), &body, true}, std::move(on_reply));
+  impl_->request({"POST", url, std::move(headers), &body, HttpBodyKind::reply},
+                 std::move(on_reply));
 }
 
 void HttpClient::download(const std::string& url, const std::string& file_name,

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame_clock.h"
@@ -21,9 +22,17 @@ struct HttpLimits {
   long low_speed_bytes_per_s = 1;  // slower than this ...
   long low_speed_seconds = 30;     // ... for this long ends the transfer
   // A GET or POST that has not ended this long after it started fails as a network
-  // failure does, however steadily its bytes trickle in. Downloads have no such bound:
-  // a large archive on a slow line may rightly take longer.
+  // failure does, however steadily its bytes trickle in; a streamed GET, once its
+  // reader has seen nothing whole come of its bytes for this long. Downloads have no
+  // such bound: a large archive on a slow line may rightly take longer.
   long reply_deadline_ms = 60000;
+};
+
+// What the reader of a streamed body made of the bytes it was given.
+enum class BodyRead {
+  partial,   // taken; nothing whole has come of them yet
+  progress,  // taken, and something whole came of them: the reply is moving
+  enough,    // the reader wants no more; the transfer stops
 };
 
 struct HttpReply {
@@ -69,8 +78,20 @@ class HttpClient {
 
   using ReplyFn = std::function<void(const HttpReply&)>;
   using DownloadFn = std::function<void(const DownloadEvent&)>;
+  using BodyFn = std::function<BodyRead(std::string_view bytes)>;
 
   void get(const std::string& url, ReplyFn on_reply, std::vector<HttpHeader> headers = {});
+  // A GET whose body goes to `on_body` piece by piece as it arrives, for a reader that
+  // keeps only what it needs of it however long the reply runs (a catalogue of many
+  // megabytes). The pieces come from pump(), in order, at most kStreamPieceBytes and a
+  // little more a pump: the transfer waits for the reader rather than the bytes piling
+  // up. There is no bound on the body's length and no overall deadline; the reply fails
+  // as a network failure does once the reader has seen no progress for the reply
+  // deadline. `on_reply` comes last, once, with an empty body; it has is_error set
+  // also when the reader wanted no more before the end.
+  void get_streamed(const std::string& url, BodyFn on_body, ReplyFn on_reply,
+                    std::vector<HttpHeader> headers = {});
+  static constexpr size_t kStreamPieceBytes = 1u << 20;
   void post(const std::string& url, std::string body, std::vector<HttpHeader> headers,
             ReplyFn on_reply);
   // Writes to `<temp_dir>/<file_name>.part` and renames to `<file_name>` only when the

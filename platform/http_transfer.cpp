@@ -27,23 +27,31 @@ HttpTransfer::~HttpTransfer() {
   }
 }
 
-bool HttpTransfer::take(const char* data, size_t n) {
+Take HttpTransfer::take(const char* data, size_t n) {
+  if (stream && body.size() >= HttpClient::kStreamPieceBytes) {
+    held = true;
+    return Take::later;
+  }
   if (bytes + n > max_bytes) {
     over_bound = true;
-    return false;
+    return Take::refused;
   }
   if (file != nullptr) {
     if (std::fwrite(data, 1, n, file) != n) {
       write_failed = true;
       write_errno = errno;
-      return false;
+      return Take::refused;
     }
   } else {
     body.append(data, n);
   }
   bytes += n;
   progress_due = true;
-  return true;
+  return Take::taken;
+}
+
+std::string HttpTransfer::take_streamed() {
+  return std::exchange(body, {});
 }
 
 std::string HttpTransfer::failure_text(const HttpEnd& e) const {

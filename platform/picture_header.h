@@ -18,9 +18,12 @@ struct PictureHeader {
   uint32_t height = 0;
 };
 
-// The largest real picture is a 768x5000 truth page; four times its pixels leave room
-// for any picture an author makes, while a decoded picture stays within 64 MiB.
-inline constexpr uint32_t kMaxPictureSide = 8192;
+// The largest real picture is a truth page drawn 768x5000, which an author may give at
+// double resolution (1536x10000); four times the pixels of a 768x5000 one leave room
+// for any picture an author makes, while a decoded picture stays within 64 MiB. A side
+// may be long as long as the pixels keep that budget; the canvas draws what is larger
+// than the GPU's largest texture in tiles.
+inline constexpr uint32_t kMaxPictureSide = 16384;
 inline constexpr uint64_t kMaxPicturePixels = 16u << 20;
 
 // Nothing when the bytes are neither a PNG nor a JPEG whose frame header states a

@@ -80,12 +80,16 @@ struct Planned {
   fs::path staged;  // the temporary file, once written
 };
 
+// Without libzip's own consistency checks, which refuse what common tools write (a
+// local header with partial sizes before a data descriptor, as `zip` writes to a pipe;
+// a local header asking for a later version than its central entry, as `zip -fz`
+// writes). What matters of them is checked by our own reader of the layout: every
+// local header names its entry and every entry's data lies before the directory,
+// apart from every other entry's; repeated names are refused by the plan.
 Archive open_archive(const std::string& path) {
   int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive != nullptr) return Archive(archive);
-  // With its consistency checks libzip refuses repeated names while opening.
-  if (code == ZIP_ER_EXISTS) refuse("cannot open the archive: two entries have the same name");
   zip_error_t error;
   zip_error_init_with_code(&error, code);
   std::string why = zip_error_strerror(&error);
@@ -160,14 +164,15 @@ void check_names_distinct(const std::vector<Planned>& entries) {
 
 // An index archive may fill only its package's index folder and a question archive
 // only its question's folder: a name elsewhere would replace the database, the device
-// identifier or another package's files.
-void check_folder(const Planned& e, const ZipFolders& folders) {
-  if (folders.empty()) return;
+// identifier or another package's files, so it is never written. Archivers put such
+// entries beside the folder they pack (".DS_Store", "Thumbs.db"), which is no reason to
+// refuse the rest.
+bool in_folders(const Planned& e, const ZipFolders& folders) {
+  if (folders.empty()) return true;
   const size_t slash = e.name.find('/');
   const bool below = slash != std::string::npos || e.kind == ZipEntryKind::folder;
   const std::string top = e.name.substr(0, slash);
-  if (!below || std::find(folders.begin(), folders.end(), top) == folders.end())
-    refuse_entry(e.name, "outside the folders this archive may fill");
+  return below && std::find(folders.begin(), folders.end(), top) != folders.end();
 }
 
 void check_total(const std::vector<Planned>& entries, const ZipLimits& limits) {
@@ -265,7 +270,9 @@ class Extraction {
     return false;
   }
 
-  ExtractResult result() const { return {true, "", StorageFailure::none, files_, bytes_}; }
+  ExtractResult result() const {
+    return {true, "", StorageFailure::none, files_, bytes_, skipped_};
+  }
 
   void roll_back() {
     std::error_code ec;
@@ -291,9 +298,14 @@ class Extraction {
     if (layout->entries.size() != static_cast<uint64_t>(count))
       refuse("the central directory reads two ways");
     if (auto overlap = find_overlap(*layout)) refuse(*overlap);
-    for (zip_uint64_t i = 0; i < layout->entries.size(); ++i)
-      entries_.push_back(plan_entry(archive_.get(), i, layout->entries[i], limits_));
-    for (const Planned& e : entries_) check_folder(e, folders_);
+    // Every entry must be sound; only those in the folders are written.
+    for (zip_uint64_t i = 0; i < layout->entries.size(); ++i) {
+      Planned e = plan_entry(archive_.get(), i, layout->entries[i], limits_);
+      if (in_folders(e, folders_))
+        entries_.push_back(std::move(e));
+      else
+        ++skipped_;
+    }
     check_names_distinct(entries_);
     check_total(entries_, limits_);
     for (Planned& e : entries_) check_destination(e, root_);
@@ -371,7 +383,7 @@ class Extraction {
   std::vector<Planned> entries_;
   std::vector<fs::path> made_folders_, committed_new_;
   std::string token_ = run_token();
-  uint64_t files_ = 0, bytes_ = 0;
+  uint64_t files_ = 0, bytes_ = 0, skipped_ = 0;
   bool planned_ = false;
   size_t next_ = 0;  // the entry the next step looks at
 };

@@ -1,13 +1,15 @@
 #pragma once
-// One ZIP extraction, run to its end on the calling thread. The archive is opened with
-// libzip's consistency checks and refused whole, with nothing written, when an entry is
+// One ZIP extraction, run to its end on the calling thread. The archive is read as the
+// common tools write it (ZIP64 records, data descriptors) and refused whole, with
+// nothing written, when a local header does not match its entry or an entry is
 // absolute, holds "..", a backslash or a control character, is a link, repeats another
-// entry's name, overlaps another entry's data, lies outside the folders the archive may
-// fill, or when the entries would exceed the size, count or compression-ratio bounds or
-// the free space of the destination. Every entry is read to its end so that its CRC is
-// checked. Files are written under temporary names and moved into place only once every
-// entry has been read and checked, so a refused or failed extraction leaves the
-// destination as it was. Existing files of the same name are replaced.
+// entry's name, overlaps another entry's data, or when the entries would exceed the
+// size, count or compression-ratio bounds or the free space of the destination. Entries
+// outside the folders the archive may fill (the ".DS_Store" and "Thumbs.db" that
+// desktop systems put beside a folder they pack) are left out and never written. Every entry is
+// read to its end so that its CRC is checked. Files are written under temporary names and moved
+// into place only once every entry has been read and checked, so a refused or failed extraction
+// leaves the destination as it was. Existing files of the same name are replaced.
 
 #include <cstdint>
 #include <memory>
@@ -36,10 +38,12 @@ struct ExtractResult {
   // Set when the failure lies with the device or a size bound rather than the archive.
   StorageFailure storage = StorageFailure::none;
   uint64_t files = 0, bytes = 0;
+  uint64_t skipped = 0;  // entries left out, outside the folders the archive may fill
 };
 
-// The top-level folders of the destination that an archive may write into; every entry
-// must be one of them or lie below one. Empty: anywhere below the destination.
+// The top-level folders of the destination that an archive may write into; an entry
+// that is not one of them and lies below none is left out. Empty: anywhere below the
+// destination.
 using ZipFolders = std::vector<std::string>;
 
 // Used by the extractor's worker thread, the service's tests and the fuzzer.

@@ -12,12 +12,14 @@ namespace px {
 namespace {
 
 constexpr uint32_t kLocalSignature = 0x04034b50, kCentralSignature = 0x02014b50,
-                   kEndSignature = 0x06054b50;
-constexpr size_t kEndSize = 22, kCentralSize = 46, kLocalSize = 30, kMaxComment = 0xFFFF;
-// A saturated field defers to ZIP64 records, needed only past 4 GiB or 65,535 entries:
-// far beyond what the extraction bounds let through, so such archives are refused.
+                   kEndSignature = 0x06054b50, kZip64EndSignature = 0x06064b50,
+                   kZip64LocatorSignature = 0x07064b50;
+constexpr size_t kEndSize = 22, kCentralSize = 46, kLocalSize = 30, kMaxComment = 0xFFFF,
+                 kZip64EndSize = 56, kZip64LocatorSize = 20;
+// A saturated field defers to the ZIP64 records. Tools write them past 4 GiB or 65,535
+// entries, and some always: `zip -fz`, and `zip` writing to a pipe.
 constexpr uint32_t kSaturated32 = 0xFFFFFFFFu;
-constexpr const char* kNoZip64 = "ZIP64 archives are not supported";
+constexpr uint16_t kSaturated16 = 0xFFFF, kZip64ExtraId = 0x0001;
 
 std::nullopt_t refuse(std::string& error, const char* why) {
   error = why;
@@ -34,6 +36,7 @@ struct Bytes {
   }
   uint16_t u16(size_t at) const { return static_cast<uint16_t>(get(at, 2)); }
   uint32_t u32(size_t at) const { return static_cast<uint32_t>(get(at, 4)); }
+  uint64_t u64(size_t at) const { return get(at, 8); }
 };
 
 class File {
@@ -69,7 +72,38 @@ class File {
 
 struct Directory {
   uint64_t entries = 0, size = 0, offset = 0;
+  uint64_t data_end = 0;  // where the entries' data must end: the directory's start
 };
+
+// A field of the end record that is saturated takes the ZIP64 record's value; one that
+// is not must say the same, or the two readers of the archive could see two
+// directories.
+bool merge_zip64(uint64_t& field, uint64_t saturated, uint64_t zip64) {
+  if (field == saturated) field = zip64;
+  return field == zip64;
+}
+
+// The ZIP64 end record that the locator just before the end record points to, when
+// there is one: it gives the directory's place and size instead of the end record.
+std::optional<Directory> apply_zip64(const File& file, uint64_t end_at, Directory d,
+                                     std::string& error) {
+  if (end_at < kZip64LocatorSize) return d;
+  const auto locator = file.read(end_at - kZip64LocatorSize, kZip64LocatorSize);
+  if (!locator || locator->u32(0) != kZip64LocatorSignature) return d;
+  const uint64_t record_at = locator->u64(8);
+  if (record_at > end_at - kZip64LocatorSize ||
+      end_at - kZip64LocatorSize - record_at < kZip64EndSize)
+    return refuse(error, "damaged ZIP64 end record");
+  const auto record = file.read(record_at, kZip64EndSize);
+  if (!record || record->u32(0) != kZip64EndSignature)
+    return refuse(error, "damaged ZIP64 end record");
+  if (!merge_zip64(d.entries, kSaturated16, record->u64(32)) ||
+      !merge_zip64(d.size, kSaturated32, record->u64(40)) ||
+      !merge_zip64(d.offset, kSaturated32, record->u64(48)))
+    return refuse(error, "the end records disagree");
+  d.data_end = record_at;
+  return d;
+}
 
 // The end record nearest the end of the file whose comment fits in the file.
 std::optional<Directory> find_directory(const File& file, uint64_t file_size, std::string& error) {
@@ -78,22 +112,56 @@ std::optional<Directory> find_directory(const File& file, uint64_t file_size, st
   if (!bytes || tail < kEndSize) return refuse(error, "not a ZIP archive");
   for (size_t at = tail - kEndSize + 1; at-- > 0;) {
     if (bytes->u32(at) != kEndSignature || at + kEndSize + bytes->u16(at + 20) > tail) continue;
-    const Directory d{bytes->u16(at + 10), bytes->u32(at + 12), bytes->u32(at + 16)};
-    if (d.entries == 0xFFFF || d.size == kSaturated32 || d.offset == kSaturated32)
-      return refuse(error, kNoZip64);
-    return d;
+    const uint64_t end_at = file_size - tail + at;
+    Directory d{bytes->u16(at + 10), bytes->u32(at + 12), bytes->u32(at + 16), end_at};
+    auto directory = apply_zip64(file, end_at, d, error);
+    if (directory) directory->data_end = std::min(directory->data_end, directory->offset);
+    return directory;
   }
   return refuse(error, "not a ZIP archive");
 }
 
+// The sizes and offset of a central entry, from its ZIP64 extra field where the
+// header's own are saturated: each saturated one is there, in this order.
+bool read_zip64_extra(const Bytes& cd, size_t extra_at, size_t extra_len, ZipEntrySpan& e,
+                      uint64_t& offset) {
+  uint64_t* const fields[] = {&e.size, &e.compressed_size, &offset};
+  const uint64_t saturated[] = {e.size, e.compressed_size, offset};
+  if (std::none_of(std::begin(saturated), std::end(saturated),
+                   [](uint64_t v) { return v == kSaturated32; }))
+    return true;
+  for (size_t at = extra_at; at + 4 <= extra_at + extra_len;) {
+    const uint16_t id = cd.u16(at), len = cd.u16(at + 2);
+    if (at + 4 + len > extra_at + extra_len) return false;
+    if (id == kZip64ExtraId) {
+      size_t field = at + 4;
+      for (int k = 0; k < 3; ++k) {
+        if (saturated[k] != kSaturated32) continue;
+        if (field + 8 > at + 4 + len) return false;
+        *fields[k] = cd.u64(field);
+        field += 8;
+      }
+      return true;
+    }
+    at += 4 + len;
+  }
+  return false;
+}
+
 // Reads the local header at `offset` to find where the entry's data begins and ends.
-bool place_entry(const File& file, uint64_t offset, uint64_t directory_offset, ZipEntrySpan& e) {
-  if (offset > directory_offset || directory_offset - offset < kLocalSize) return false;
+// The local header must name the entry as the central directory does; its sizes and
+// CRC are not compared, since writers that stream (with a data descriptor after the
+// data) leave them zero or partly filled, and the data is read by the central ones.
+bool place_entry(const File& file, uint64_t offset, uint64_t data_end, ZipEntrySpan& e) {
+  if (offset > data_end || data_end - offset < kLocalSize) return false;
   const auto local = file.read(offset, kLocalSize);
   if (!local || local->u32(0) != kLocalSignature) return false;
-  const uint64_t data_begin = offset + kLocalSize + local->u16(26) + local->u16(28);
-  if (data_begin > directory_offset || e.compressed_size > directory_offset - data_begin)
-    return false;
+  const uint16_t name_len = local->u16(26), extra_len = local->u16(28);
+  if (name_len != e.name.size() || data_end - offset - kLocalSize < name_len) return false;
+  const auto name = file.read(offset + kLocalSize, name_len);
+  if (!name || name->data != e.name) return false;
+  const uint64_t data_begin = offset + kLocalSize + name_len + extra_len;
+  if (data_begin > data_end || e.compressed_size > data_end - data_begin) return false;
   e.begin = offset;
   e.end = data_begin + e.compressed_size;
   return true;
@@ -127,11 +195,13 @@ std::optional<ZipLayout> read_zip_layout(const std::string& archive, uint64_t ma
     e.compressed_size = cd->u32(at + 20);
     e.size = cd->u32(at + 24);
     e.name = cd->data.substr(at + kCentralSize, name_len);
-    const uint64_t offset = cd->u32(at + 42);
-    if (e.compressed_size == kSaturated32 || e.size == kSaturated32 || offset == kSaturated32)
-      return refuse(error, kNoZip64);
-    if (!place_entry(file, offset, directory->offset, e))
-      return refuse(error, "entry data outside the archive's data area");
+    uint64_t offset = cd->u32(at + 42);
+    if (!read_zip64_extra(*cd, at + kCentralSize + name_len, extra_len, e, offset))
+      return refuse(error, "damaged ZIP64 extra field");
+    if (!place_entry(file, offset, directory->data_end, e))
+      return refuse(error,
+                    "entry data outside the archive's data area, or a local header "
+                    "that does not match its entry");
     layout.entries.push_back(std::move(e));
     at += kCentralSize + name_len + extra_len + comment_len;
   }

@@ -25,9 +25,10 @@ struct ZipLayout {
   std::vector<ZipEntrySpan> entries;  // in central-directory order
 };
 
-// nullopt with `error` set when the file is not an archive this reader understands
-// (ZIP64 archives, only needed past 4 GiB or 65,535 entries, are among those).
-// Entries are read up to max_entries; more is an error.
+// nullopt with `error` set when the file is not an archive this reader understands, or
+// when a local header does not name its entry as the central directory does. ZIP64
+// records are read where the tools write them. Entries are read up to max_entries;
+// more is an error.
 std::optional<ZipLayout> read_zip_layout(const std::string& archive, uint64_t max_entries,
                                          std::string& error);
 

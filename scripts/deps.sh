@@ -12,7 +12,7 @@ PONDRIX_PACKAGES=(
   libgtest-dev libbenchmark-dev
   nginx openssl sqlite3 systemd logrotate
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
-  libclang-rt-14-dev xvfb xauth imagemagick xdotool
+  libclang-rt-14-dev xvfb xauth imagemagick xdotool zip unzip
   festival festvox-us-slt-hts sox lame
   desktop-file-utils appstream
   "${PONDRIX_WEB_PACKAGES[@]}"

@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include "store/database.h"
 
@@ -35,11 +36,14 @@ std::string last_active_package_id(const px::Files& files) {
 }
 
 bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entry) {
-  const auto id = package_id(entry.id);
-  if (!id) return false;
+  return insert_catalogue_packages(files, {entry}) == 1;
+}
+
+int insert_catalogue_packages(const px::Files& files, const std::vector<CatalogueEntry>& entries) {
   try {
     auto db = open_database(files);
-    if (!db) return false;
+    if (!db) return 0;
+    SQLite::Transaction transaction(*db);
     // The name is the key everything else finds a package by: a second row under it
     // would take the first one's folder, marks and counts.
     SQLite::Statement insert(*db,
@@ -47,16 +51,24 @@ bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entr
                              "(id, name, img, likes, downloads, active, hasdownload) "
                              "SELECT ?, ?, ?, ?, ?, ?, 0 "
                              "WHERE NOT EXISTS (SELECT 1 FROM block WHERE name = ?2)");
-    insert.bind(1, *id);
-    insert.bind(2, entry.name);
-    insert.bind(3, entry.img);
-    insert.bind(4, entry.likes);
-    insert.bind(5, entry.downloads);
-    insert.bind(6, entry.active);
-    return insert.exec() == 1;
+    int inserted = 0;
+    for (const CatalogueEntry& entry : entries) {
+      const auto id = package_id(entry.id);
+      if (!id) continue;
+      insert.bind(1, *id);
+      insert.bind(2, entry.name);
+      insert.bind(3, entry.img);
+      insert.bind(4, entry.likes);
+      insert.bind(5, entry.downloads);
+      insert.bind(6, entry.active);
+      inserted += insert.exec() == 1 ? 1 : 0;
+      insert.reset();
+    }
+    transaction.commit();
+    return inserted;
   } catch (const SQLite::Exception& e) {
-    std::clog << "store: insert_catalogue_package failed: " << e.what() << '\n';
-    return false;
+    std::clog << "store: insert_catalogue_packages failed: " << e.what() << '\n';
+    return 0;
   }
 }
 

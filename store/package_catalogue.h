@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -26,5 +27,10 @@ inline constexpr int64_t kMaxPackageId = 2147483647;
 // whole number from 1 to kMaxPackageId and a name already stored under another id.
 // True when the row went in.
 bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entry);
+
+// Inserts packages in order as insert_catalogue_package does each, in one transaction:
+// a catalogue reply's records as they come, a frame's share at a time. Returns how
+// many went in.
+int insert_catalogue_packages(const px::Files& files, const std::vector<CatalogueEntry>& entries);
 
 }  // namespace pondrix

@@ -1,5 +1,6 @@
 #include "tests/app/pondrix_process.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,20 +48,52 @@ ProcessResult PondrixProcess::run(const std::string& script,
   return run_args(args);
 }
 
-ProcessResult PondrixProcess::run_args(const std::vector<std::string>& args,
-                                       const std::vector<std::string>& environment) {
-  std::string command = "env";
-  for (const auto& entry : environment) command += " " + entry;
-  command += " " + quoted(PONDRIX_BINARY);
-  for (const auto& arg : args) command += " " + quoted(arg);
-  auto out = folder_ / "stdout.txt", err = folder_ / "stderr.txt";
-  command += " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
-  int status = std::system(command.c_str());
+PondrixProcess::~PondrixProcess() {
+  if (running_ > 0) stop();
+}
+
+std::string PondrixProcess::command(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& environment) const {
+  std::string line = "env";
+  for (const auto& entry : environment) line += " " + entry;
+  line += " " + quoted(PONDRIX_BINARY);
+  for (const auto& arg : args) line += " " + quoted(arg);
+  const auto out = folder_ / "stdout.txt", err = folder_ / "stderr.txt";
+  return line + " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
+}
+
+ProcessResult PondrixProcess::collect(int status) const {
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_all(out);
-  result.err = read_all(err);
+  result.out = read_all(folder_ / "stdout.txt");
+  result.err = read_all(folder_ / "stderr.txt");
   return result;
+}
+
+ProcessResult PondrixProcess::run_args(const std::vector<std::string>& args,
+                                       const std::vector<std::string>& environment) {
+  return collect(std::system(command(args, environment).c_str()));
+}
+
+void PondrixProcess::start_args(const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment) {
+  // The shell and env replace themselves with the app, so the child's id is the app's.
+  const std::string line = "exec " + command(args, environment);
+  running_ = ::fork();
+  if (running_ == 0) {
+    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+ProcessResult PondrixProcess::stop() {
+  int status = -1;
+  if (running_ > 0) {
+    ::kill(running_, SIGTERM);
+    ::waitpid(running_, &status, 0);
+  }
+  running_ = -1;
+  return collect(status);
 }
 
 }  // namespace pondrix::test

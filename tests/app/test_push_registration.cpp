@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "tests/app/pondrix_process.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/pump_until.h"
 
 namespace pondrix::test {
 namespace {
@@ -64,16 +66,25 @@ TEST(PushRegistration, OnePostWithExactlyTheHeadersAndBody) {
   }
 }
 
-TEST(PushRegistration, AcceptLanguageIsTheDeviceLocale) {
+// The window takes the device's language from the desktop: it goes into the body, and
+// the header stays as the push service expects it.
+TEST(PushRegistration, AWindowOnAGermanDesktopStillSendsTheEnglishHeader) {
   px::test::FaultServer server;
   server.on("/push/json/1.3/registerDevice", px::test::FaultReply(200, "{\"status_code\":200}"));
-  AppHarness h{{.settings = push_settings(server)}};
-  h.platform().device().locale = "pt-BR";
-  h.report_device_token(kToken);
-  ASSERT_TRUE(h.settle());
-  auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].header("Accept-Language"), "pt-BR");
+  PondrixProcess pondrix;
+  pondrix.start_args(
+      {"--window", "384x512", "--documents", (pondrix.folder() / "documents").string(), "--temp",
+       (pondrix.folder() / "temp").string(), "--device-token", kToken, "--push-url",
+       server.url("/push/"), "--push-code", kPushCode},
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LANG=de_DE.UTF-8",
+       "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
+  const bool sent = px::test::pump_until([&] { return server.request_count() > 0; }, [] {},
+                                         std::chrono::seconds(30), std::chrono::milliseconds(20));
+  const ProcessResult result = pondrix.stop();
+  ASSERT_TRUE(sent) << result.err;
+  const auto request = server.requests().at(0);
+  EXPECT_EQ(request.header("Accept-Language"), "en-US");
+  EXPECT_EQ(nlohmann::json::parse(request.body)["request"]["language"], "de");
 }
 
 TEST(PushRegistration, AFailedRegistrationIsNotRetriedAndChangesNothing) {

@@ -56,9 +56,22 @@ class ContentClientTest : public ::testing::Test {
     return reply.value_or(ServiceReply<Record>{});
   }
 
+  // The catalogue's records as they were handed on, and whether the reply failed.
   ServiceReply<PackageRecord> catalogue(const std::string& last_id = "") {
-    return await_records<PackageRecord>(
-        [&](auto on_reply) { client_.get_block(last_id, on_reply); });
+    ServiceReply<PackageRecord> reply;
+    bool done = false;
+    client_.get_block(
+        last_id,
+        [&](const std::vector<PackageRecord>& records) {
+          reply.records.insert(reply.records.end(), records.begin(), records.end());
+          return true;
+        },
+        [&](const CatalogueEnd& end) {
+          reply.network_failure = end.network_failure;
+          done = true;
+        });
+    pump_until([&] { return done; });
+    return reply;
   }
 
   ArchiveFetch await_fetch(const std::string& name, std::optional<int> question = {}) {
@@ -126,6 +139,8 @@ TEST_F(ContentClientTest, EveryEndpointIsRequestedAtItsExactAddress) {
   EXPECT_EQ(liked, true);
 }
 
+// The catalogue is read as it arrives: the records before the point where a reply stops
+// being a JSON array of objects have been handed on by then.
 TEST_F(ContentClientTest, OnlyAJsonArrayOfObjectsYieldsRecords) {
   const std::string full =
       R"({"id":"5","name":"birds","img":"aW1n","like":"3","download":"4","active":"1"})";
@@ -150,7 +165,17 @@ TEST_F(ContentClientTest, OnlyAJsonArrayOfObjectsYieldsRecords) {
       {"missing keys and other kinds read empty",
        R"([{"id":"8","name":null,"like":true,"extra":"x"}])",
        {{"8", "", "", "", "", ""}}},
-      {"an element that is not an object spoils the reply", "[" + full + ",\"x\"]", {}},
+      {"the reading ends at an element that is not an object",
+       "[" + full + ",\"x\"," + full + "]",
+       {{"5", "birds", "aW1n", "3", "4", "1"}}},
+      {"the reading ends where the array breaks off",
+       "[" + full + "," + full.substr(0, 30),
+       {{"5", "birds", "aW1n", "3", "4", "1"}}},
+      {"a first element that is not an object", "[\"x\"," + full + "]", {}},
+      {"an array of arrays", "[[" + full + "]]", {}},
+      {"a byte order mark and space before the array",
+       "\xEF\xBB\xBF \n[" + full + "] \n",
+       {{"5", "birds", "aW1n", "3", "4", "1"}}},
   };
   for (const Case& c : cases) {
     server_.on("/svc/get_block.php", FaultReply(200, c.body));
@@ -177,6 +202,30 @@ TEST_F(ContentClientTest, RepliesAreReadByTheirBodyWhateverTheStatus) {
   EXPECT_EQ(q.id + " " + q.question + " " + q.status, "1 Why is snow white? Active");
 }
 
+// The small replies are read whole: any fault anywhere in one makes it unreadable.
+TEST_F(ContentClientTest, ACountersReplyIsReadOnlyWhenItIsAnArrayOfObjectsToItsEnd) {
+  const std::string record = R"({"id_name":"birds","like":9,"download":"10","count":"3"})";
+  struct Case {
+    const char* what;
+    std::string body;
+    size_t records;
+  };
+  const Case cases[] = {
+      {"an array of objects", "[" + record + "," + record + "]", 2},
+      {"an element that is not an object", "[" + record + ",7]", 0},
+      {"something after the array", "[" + record + "] and more", 0},
+      {"an array cut short", "[" + record + ",", 0},
+      {"no data", "no data", 0},
+  };
+  for (const Case& c : cases) {
+    server_.on("/svc/get_count_like_downloads.php", FaultReply(200, c.body));
+    const auto counters =
+        await_records<CounterRecord>([&](auto f) { client_.get_count_like_downloads(f); });
+    EXPECT_FALSE(counters.network_failure) << c.what;
+    EXPECT_EQ(counters.records.size(), c.records) << c.what;
+  }
+}
+
 TEST_F(ContentClientTest, AnyAnswerToTheProbeIsOnlineAndNoAnswerIsOffline) {
   server_.on("/probe", FaultReply(500, "server error"));
   EXPECT_EQ(await_probe(client_), true);
@@ -184,8 +233,12 @@ TEST_F(ContentClientTest, AnyAnswerToTheProbeIsOnlineAndNoAnswerIsOffline) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(px::test::closed_port()) + "/";
   ContentClient unreachable(http_, native_, closed, closed);
   EXPECT_EQ(await_probe(unreachable), false);
-  const auto reply = await_records<PackageRecord>([&](auto f) { unreachable.get_block("", f); });
-  EXPECT_TRUE(reply.network_failure);
+  std::optional<CatalogueEnd> end;
+  unreachable.get_block(
+      "", [](const std::vector<PackageRecord>&) { return true; },
+      [&](const CatalogueEnd& e) { end = e; });
+  pump_until([&] { return end.has_value(); });
+  EXPECT_TRUE(end->network_failure);
   std::optional<ArchiveFetch> fetched;
   unreachable.fetch_index_archive("birds", [&](const ArchiveFetch& f) { fetched = f; });
   pump_until([&] { return fetched.has_value(); });

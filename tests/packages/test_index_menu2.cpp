@@ -15,6 +15,7 @@
 #include "app/launch.h"
 #include "packages/catalogue_refresh.h"
 #include "tests/packages/packages_fixture.h"
+#include "tests/support/catalogue_service.h"
 #include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,26 +68,6 @@ std::string builtin_size_picture() {
   std::string text = file_bytes(build_resources_dir() / "seed" / "2013free.b64");
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   return text;
-}
-
-// The id a catalogue request asks after, 0 for none.
-int64_t asked_after(const ReceivedRequest& request) {
-  const auto at = request.target.find("id=");
-  const std::string text = at == std::string::npos ? "" : request.target.substr(at + 3);
-  return text.empty() ? 0 : std::stoll(text);
-}
-
-// A service holding `count` packages with ids from 3 that sends at most `per_page` of
-// those after the asked id in each reply, as the content service does.
-FaultServer::Handler paged_catalogue(int64_t count, int64_t per_page, std::string picture) {
-  return [=](const ReceivedRequest& request) {
-    std::vector<nlohmann::json> records;
-    for (int64_t id = std::max<int64_t>(asked_after(request) + 1, 3);
-         id < 3 + count && static_cast<int64_t>(records.size()) < per_page; ++id) {
-      records.push_back(package_record(std::to_string(id), "pkg" + std::to_string(id), picture));
-    }
-    return FaultReply(200, records.empty() ? "no data" : nlohmann::json(records).dump());
-  };
 }
 
 class IndexMenu2Test : public PackagesTest {
@@ -391,7 +372,7 @@ TEST_F(IndexMenu2Test, ARefreshThatEndsAfterTheReaderLeftStillUpdatesTheTable) {
 // reply may carry, so the service sends them in pages and the screen asks for each.
 TEST_F(IndexMenu2Test, ALongCatalogueSentInPagesIsListedCompletely) {
   constexpr int64_t kPackages = 500;
-  server.on("/get_block.php", paged_catalogue(kPackages, 24, builtin_size_picture()));
+  server.on("/get_block.php", px::test::catalogue_service(kPackages, 24, builtin_size_picture()));
   h.go("index_menu2");
   ASSERT_TRUE(h.settle(300000));
 
@@ -405,6 +386,65 @@ TEST_F(IndexMenu2Test, ALongCatalogueSentInPagesIsListedCompletely) {
   EXPECT_EQ(requests[1], "/get_block.php?id=26");
   EXPECT_EQ(requests.back(), "/get_block.php?id=502");
   expect_listing();
+}
+
+// A service that sends every record in one reply, as the protocol lets it: 300 packages
+// of 150 kB pictures make a reply of some 60 MB, read as it arrives and stored a piece
+// at a time, however large it is. The second request, after the last new id, has none.
+TEST_F(IndexMenu2Test, AOneReplyCatalogueOfSixtyMegabytesIsListedWhole) {
+  constexpr int64_t kPackages = 300;
+  server.on("/get_block.php", px::test::catalogue_service(kPackages, px::test::kEveryRecord,
+                                                          px::test::picture_base64(150000)));
+  h.go("index_menu2");
+  ASSERT_TRUE(h.settle(300000));
+
+  const Names listed = listed_packages();
+  ASSERT_EQ(listed.size(), 2u + kPackages);
+  EXPECT_EQ(listed[2], "pkg3");
+  EXPECT_EQ(listed.back(), "pkg302");
+  EXPECT_EQ(h.state().block_count, 2 + kPackages);
+  EXPECT_EQ(text_of("likes4"), "4 Likes ") << "counts sent as numbers";
+  EXPECT_EQ(text_of("downloads3"), "3 Downloads ") << "counts sent as text";
+  EXPECT_EQ(catalogue_requests(service_requests()),
+            (Names{"/get_block.php?id=2", "/get_block.php?id=302"}));
+  expect_listing();
+}
+
+// The records are stored as they arrive: a reply that breaks off, in the network or by
+// turning into something else, keeps those that came whole before it, and the next
+// refresh asks after them. After a network failure no further page is asked for.
+TEST_F(IndexMenu2Test, AReplyThatBreaksOffKeepsTheRecordsThatCameWholeBeforeIt) {
+  const std::string sea = package_record("3", "sea", png_base64(8, 8)).dump();
+  const std::string sky = package_record("4", "sky", png_base64(8, 8)).dump();
+  const std::string moon = package_record("5", "moon", png_base64(8, 8)).dump();
+  struct Case {
+    const char* what;
+    FaultReply reply;
+    Names catalogue_requests;
+  };
+  // Cut off in the network half way, ten bytes into the third record.
+  const std::string two = "[" + sea + "," + sky + ",";
+  std::string three = two + moon + "]";
+  three.append(2 * (two.size() + 10) - three.size(), ' ');
+  const Case cases[] = {
+      {"cut off in the network", FaultReply(200, three).cut_off(), {"/get_block.php?id=2"}},
+      {"garbage after two records",
+       FaultReply(200, "[" + sea + "," + sky + ",<html>"),
+       {"/get_block.php?id=2", "/get_block.php?id=4"}},
+  };
+  int day = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    execute("DELETE FROM block WHERE id > 2");
+    server.on("/get_block.php", c.reply);
+    server.on("/get_block.php?id=4", FaultReply(200, "no data"));
+    set_day(day++);
+    service_requests();
+    visit();
+    EXPECT_EQ(listed_packages(), (Names{"2013free", "pdx_comp", "sea", "sky"}));
+    EXPECT_EQ(catalogue_requests(service_requests()), c.catalogue_requests);
+    expect_listing();
+  }
 }
 
 // A record that would stand in the way of every later one is refused; the others of the
@@ -468,7 +508,7 @@ TEST_F(IndexMenu2Test, CataloguePagingEndsWhateverTheServiceRepeats) {
        1},
       {"a new record after every id, without end",
        [](FaultServer& s) {
-         s.on("/get_block.php", paged_catalogue(1 << 20, 1, png_base64(6, 6)));
+         s.on("/get_block.php", px::test::catalogue_service(1 << 20, 1, png_base64(6, 6)));
        },
        static_cast<size_t>(kMaxCataloguePages)},
   };
@@ -485,8 +525,9 @@ TEST_F(IndexMenu2Test, CataloguePagingEndsWhateverTheServiceRepeats) {
   }
 }
 
-// A reply that trickles in without end fails at the reply deadline, as a lost
-// connection does: the screen lists what it has instead of waiting for days.
+// A reply that trickles in without a record ever coming whole fails at the reply
+// deadline, as a lost connection does: the screen lists what it has instead of waiting
+// for days.
 class TrickledCatalogueTest : public IndexMenu2Test {
  protected:
   TrickledCatalogueTest() : IndexMenu2Test(short_deadline()) {}

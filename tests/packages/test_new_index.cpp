@@ -377,8 +377,8 @@ TEST_P(NewIndexStageTest, APartFileThatCannotBeWrittenIsNamedAndNotTakenForBeing
   EXPECT_FALSE(marked());
 }
 
-// Entries beside the archive's own folder, each aimed at something the app keeps in
-// the documents directory.
+// Entries beside the archive's own folder: what the desktop systems add when they pack
+// a folder, and entries aimed at something the app keeps in the documents directory.
 struct OutsideEntry {
   const char* label;
   px::test::ZipEntry entry;
@@ -390,6 +390,8 @@ void PrintTo(const OutsideEntry& c, std::ostream* out) {
 }
 
 const OutsideEntry kOutsideEntries[] = {
+    {"finder_ds_store", file_entry(".DS_Store", "Bud1"), ".DS_Store"},
+    {"windows_thumbs_db", file_entry("Thumbs.db", "thumbnails"), "Thumbs.db"},
     {"database", file_entry("db_pdx.sqlite", "attacker's tables"), "db_pdx.sqlite"},
     {"journal_folder", dir_entry("db_pdx.sqlite-journal/"), "db_pdx.sqlite-journal"},
     {"device_id", file_entry("device_id", "someone else"), "device_id"},
@@ -404,13 +406,13 @@ class NewIndexOutsideTest : public NewIndexTest,
                             public ::testing::WithParamInterface<std::tuple<Stage, OutsideEntry>> {
 };
 
-TEST_P(NewIndexOutsideTest, AnArchiveWithAnEntryOutsideItsFolderIsRefusedWhole) {
+TEST_P(NewIndexOutsideTest, AnEntryOutsideItsFolderIsLeftOutAndTheArchiveInstalls) {
   const auto [stage, outside] = GetParam();
   if (stage == Stage::question) install_index_rows();
   const std::string folder = stage == Stage::index ? "sea_index/" : "sea_pdx2/";
   server.on(stage == Stage::index ? "/sea/sea_index.zip" : "/sea/sea_pdx2.zip",
             FaultReply(200, px::test::zip_bytes(
-                                {file_entry(folder + "sea_index.csv", kIndexCsv), outside.entry})));
+                                {outside.entry, file_entry(folder + "sea_index.csv", kIndexCsv)})));
   const auto target = h.documents() / outside.target;
   const bool was_there = std::filesystem::exists(target);
   const std::string before = read_bytes(target);
@@ -418,15 +420,21 @@ TEST_P(NewIndexOutsideTest, AnArchiveWithAnEntryOutsideItsFolderIsRefusedWhole) 
   enter(stage);
   ASSERT_TRUE(h.settle());
 
-  EXPECT_EQ(h.scene(), "index_menu2");
+  EXPECT_EQ(h.scene(), stage == Stage::index ? "main_index" : "page1st");
   EXPECT_EQ(h.alert(), nullptr);
   EXPECT_EQ(std::filesystem::exists(target), was_there);
   if (outside.target != std::string("db_pdx.sqlite")) {
     EXPECT_EQ(read_bytes(target), before);
   }
-  EXPECT_FALSE(std::filesystem::exists(h.documents() / folder));
+  EXPECT_TRUE(std::filesystem::exists(h.documents() / folder / "sea_index.csv"));
   EXPECT_EQ(block_rows().size(), rows_before.size()) << "the database is still the app's own";
-  EXPECT_EQ(index_mark(), stage == Stage::index ? 0 : 1);
+  EXPECT_EQ(index_mark(), 1);
+  if (stage == Stage::index) {
+    EXPECT_EQ(question_rows("sea").size(), 2u);
+  } else {
+    EXPECT_EQ(question_mark(2), 1);
+  }
+  EXPECT_TRUE((px::test::list_tree(h.temp())).empty()) << "the archive is gone once installed";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStages, NewIndexOutsideTest,
@@ -475,15 +483,29 @@ TEST_F(NewIndexTest, LeftoversOfInstallsThatDidNotFinishGoAtTheNextStartUp) {
 }
 
 TEST_F(NewIndexTest, AnIndexArchiveWithoutItsCsvOpensAnEmptyChapterIndex) {
-  server.on(
-      "/sea/sea_index.zip",
-      FaultReply(200, px::test::zip_bytes({file_entry("sea_index/sea_index1.png", png_bytes(4, 4)),
-                                           file_entry("sea_index/other.csv", kIndexCsv)})));
-  enter(Stage::index);
-  ASSERT_TRUE(h.settle());
-  EXPECT_EQ(h.scene(), "main_index");
-  EXPECT_EQ(index_mark(), 1);
-  EXPECT_TRUE((question_rows("sea")).empty());
+  struct Case {
+    const char* what;
+    std::vector<px::test::ZipEntry> entries;
+  };
+  const Case cases[] = {
+      {"no CSV in the folder",
+       {file_entry("sea_index/sea_index1.png", png_bytes(4, 4)),
+        file_entry("sea_index/other.csv", kIndexCsv)}},
+      {"no folder at all",
+       {file_entry(".DS_Store", "Bud1"), file_entry("sea_index.csv", kIndexCsv)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_package_install_mark(files(), "sea", false);
+    server.on("/sea/sea_index.zip", FaultReply(200, px::test::zip_bytes(c.entries)));
+    enter(Stage::index);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.scene(), "main_index");
+    EXPECT_EQ(h.alert(), nullptr);
+    EXPECT_EQ(index_mark(), 1);
+    EXPECT_TRUE((question_rows("sea")).empty());
+    EXPECT_FALSE(std::filesystem::exists(h.documents() / "sea_index.csv"));
+  }
 }
 
 TEST_F(NewIndexTest, ANameThatIsNoSafePathEndsLikeAFailedDownload) {

@@ -207,6 +207,8 @@ TEST_F(HttpClientTest, RepliesMayComeCompressedAndAreBoundWhenDecompressed) {
   download(server_.url("/pkg/pkg_index.zip"), "pkg_index.zip");
   const auto received = server_.requests();
   ASSERT_EQ(received.size(), 3u);
+  // The one encoding the content service compresses with, and no other.
+  EXPECT_EQ(received[0].header("accept-encoding"), "gzip");
   EXPECT_FALSE(received[2].has_header("accept-encoding"));
 }
 

@@ -1,5 +1,5 @@
-// The system's preferred locale becomes the device language and the Accept-Language
-// tag; what does not look like a language is left out, since it goes into a header.
+// The system's preferred locale becomes the device language; an entry that does not
+// look like a locale is left out, since its language goes into a request body.
 
 #include "platform/backends/sdl/preferred_locale.h"
 
@@ -10,16 +10,16 @@
 namespace px {
 namespace {
 
-TEST(PreferredLocale, LanguageAndRegionMakeTheTag) {
+TEST(PreferredLocale, AnEntryWithAPlainLanguageAndRegionGivesTheLanguage) {
   struct Case {
     const char* language;
     const char* country;
-    const char* tag;  // nullptr: not usable
+    const char* expected;  // nullptr: not usable
   };
   const Case cases[] = {
-      {"de", "DE", "de-DE"},
-      {"EN", "gb", "en-GB"},
-      {"es", "419", "es-419"},
+      {"de", "DE", "de"},
+      {"EN", "gb", "en"},
+      {"es", "419", "es"},
       {"fr", nullptr, "fr"},
       {"fr", "", "fr"},
       {"", "US", nullptr},
@@ -34,13 +34,12 @@ TEST(PreferredLocale, LanguageAndRegionMakeTheTag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language ? c.language : "(null)");
     auto locale = locale_from(c.language, c.country);
-    if (!c.tag) {
+    if (!c.expected) {
       EXPECT_FALSE(locale);
       continue;
     }
     ASSERT_TRUE(locale);
-    EXPECT_EQ(locale->tag, c.tag);
-    EXPECT_EQ(locale->language, std::string(c.tag).substr(0, locale->tag.find('-')));
+    EXPECT_EQ(locale->language, c.expected);
   }
 }
 
@@ -53,7 +52,6 @@ TEST(PreferredLocale, TheDesktopsLanguageIsRead) {
   auto locale = preferred_locale();
   ASSERT_TRUE(locale);
   EXPECT_EQ(locale->language, "de");
-  EXPECT_EQ(locale->tag, "de-AT");
 }
 
 }  // namespace

@@ -107,6 +107,39 @@ TEST_F(SdlCanvasTest, TallPictureIsDrawnInTilesWithoutGaps) {
   EXPECT_EQ(target.count_not(kBlack, {0, 0, 768, 1024}), 768 * 1024);
 }
 
+// A truth page at double resolution, taller than a tablet GPU's largest texture: drawn
+// at half its size in stacked tiles that scroll as one picture.
+TEST_F(SdlCanvasTest, PictureTallerThanTheLargestTextureScrollsAsOnePicture) {
+  std::vector<test::Band> bands;
+  for (int i = 0; i < 10; i++) bands.push_back({{0, i * 1000, 1536, 1000}, kBandColors[i % 6]});
+  test::write_picture(dir / "1truth.jpg", 1536, 10000, bands);
+  test::RenderTarget target(SdlCanvasOptions{.max_texture_size = 4096});
+
+  // Scrolled so that the seam of the first two tiles (picture row 4096, drawn at 2048)
+  // lies mid-screen: bands 3 and 4 on either side of it, no row left black.
+  target.begin();
+  target.canvas().draw_image(picture("1truth.jpg"), {0, -1600, 768, 5000}, 1);
+  target.end();
+  EXPECT_EQ(target.canvas().draw_calls(), 2);
+  EXPECT_COLOR(target, 100, 2000 - 1600 - 10, kBandColors[3]);
+  EXPECT_COLOR(target, 100, 2048 - 1600 - 3, kBandColors[4]);
+  EXPECT_COLOR(target, 700, 2048 - 1600 + 3, kBandColors[4]);
+  EXPECT_COLOR(target, 100, 2500 - 1600 + 10, kBandColors[5]);
+  EXPECT_EQ(target.count_not(kBlack, {0, 0, 768, 1024}), 768 * 1024);
+
+  // Scrolled to its foot: the last tile begins at picture row 8192, drawn at 4096.
+  const int top = 1024 - 5000;
+  target.begin();
+  target.canvas().draw_image(picture("1truth.jpg"), {0, static_cast<float>(top), 768, 5000}, 1);
+  target.end();
+  EXPECT_EQ(target.canvas().draw_calls(), 2);
+  EXPECT_COLOR(target, 384, 4096 + top - 3, kBandColors[8 % 6]);
+  EXPECT_COLOR(target, 384, 4096 + top + 3, kBandColors[8 % 6]);
+  EXPECT_COLOR(target, 384, 4500 + top + 10, kBandColors[9 % 6]);
+  EXPECT_COLOR(target, 384, 1023, kBandColors[9 % 6]);
+  EXPECT_EQ(target.count_not(kBlack, {0, 0, 768, 1024}), 768 * 1024);
+}
+
 TEST_F(SdlCanvasTest, MissingOrBrokenPictureDrawsNothing) {
   std::ofstream(dir / "not_a_picture.png") << "plain text";
   test::RenderTarget target;
@@ -129,8 +162,8 @@ void overwrite_at(const std::filesystem::path& file, std::streamoff at, const st
 
 TEST_F(SdlCanvasTest, PicturesBeyondTheBoundsOrCutShortAreNotDrawnAndTheScreenWorksOn) {
   // Each of these decodes (or is refused) in an instant; none is drawn.
-  test::write_solid(dir / "wide.png", 8193, 1, kWhite);
-  test::write_solid(dir / "tall.jpg", 2, 8193, kWhite);
+  test::write_solid(dir / "wide.png", 16385, 1, kWhite);
+  test::write_solid(dir / "tall.jpg", 2, 16385, kWhite);
   // A small PNG whose header claims 30000x30000: refused before anything is decoded.
   test::write_solid(dir / "huge.png", 4, 4, kWhite);
   overwrite_at(dir / "huge.png", 16, std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8));

@@ -43,7 +43,7 @@ TEST_F(SdlMetricsTest, PicturesTheCanvasWouldNotDrawHaveNoSize) {
   SDL_SaveBMP(bmp, path("d.bmp").c_str());
   SDL_FreeSurface(bmp);
   // Beyond the picture bounds, by one side or by both.
-  test::write_solid(dir / "wide.png", 8193, 1, {255, 0, 0, 255});
+  test::write_solid(dir / "wide.png", 16385, 1, {255, 0, 0, 255});
   const unsigned char huge[] = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,
                                 0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x75, 0x30,
                                 0,    0,   0x75, 0x30, 8,    6,    0,    0,    0};

@@ -24,21 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace px::test;
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void put(const fs::path& file, const std::string& data) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << data;
-}
-
-std::string noise(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string out(n, '\0');
-  for (char& c : out) c = static_cast<char>(random());
-  return out;
 }
 
 // A scratch folder holding the archive, the destination, and a sibling folder that
@@ -82,9 +70,9 @@ TEST_F(ZipExtractorTest, ExtractsEveryEntryIncludingMacosxFolder) {
       (std::vector<std::string>{
           "__MACOSX/", "__MACOSX/pkg_index/", "__MACOSX/pkg_index/._pkg_index.csv", "pkg_index/",
           "pkg_index/pkg_index.csv", "pkg_index/pkg_index1.png", "unrelated.txt"}));
-  EXPECT_EQ(contents(dest() / "pkg_index" / "pkg_index.csv"), csv);  // replaced
-  EXPECT_EQ(contents(dest() / "pkg_index" / "pkg_index1.png"), png);
-  EXPECT_EQ(contents(dest() / "unrelated.txt"), "stays");
+  EXPECT_EQ(file_contents(dest() / "pkg_index" / "pkg_index.csv"), csv);  // replaced
+  EXPECT_EQ(file_contents(dest() / "pkg_index" / "pkg_index1.png"), png);
+  EXPECT_EQ(file_contents(dest() / "unrelated.txt"), "stays");
 }
 
 TEST_F(ZipExtractorTest, EmptyArchiveSucceedsWithNothingWritten) {
@@ -148,7 +136,7 @@ const RefusedCase kRefused[] = {
     {"dot_component", raw({file_entry("pkg/./b.txt", "x")}), "\".\" path component"},
     {"symlink", made({symlink_entry("pkg/link", "/etc")}), "symbolic link"},
     {"symlink_raw", raw({symlink_entry("link", "../outside")}), "symbolic link"},
-    {"duplicate_name", raw({file_entry("pkg/keep.txt", "second copy")}), "same name"},
+    {"duplicate_name", raw({file_entry("pkg/keep.txt", "second copy")}), "name repeated"},
     {"file_and_folder", raw({file_entry("pkg/keep.txt/inner", "x")}), "both a file and a folder"},
     {"too_many_entries",
      made({file_entry("b", "1"), file_entry("c", "2")}),
@@ -169,41 +157,6 @@ const RefusedCase kRefused[] = {
      StorageFailure::too_large},
     {"many_small_entries_over_the_whole_ratio", made(small_bombs(40)),
      "compressed too well as a whole"},
-    {"database_beside_the_folder",
-     made({file_entry("db_pdx.sqlite", "attacker's tables")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"journal_folder_beside_the_folder",
-     made({dir_entry("db_pdx.sqlite-journal/")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"device_id",
-     made({file_entry("device_id", "someone else")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"package_picture",
-     made({file_entry("block3.png", "picture")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"another_package",
-     made({file_entry("other_index/other_index.csv", "1|other|a|b|1|1\n")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"folder_name_as_a_prefix",
-     made({file_entry("pkg2/a.png", "png")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
-    {"file_named_as_the_leftovers_folder",
-     made({file_entry("__MACOSX", "x")}),
-     "outside the folders",
-     {},
-     kPackageFolders},
     {"corrupt_crc_deflated",
      [](const fs::path& a) {
        write_zip(a, good_then({file_entry("pkg/1bg.jpg", noise(5000, 2))}));
@@ -260,12 +213,56 @@ TEST_P(RefusedArchive, LeavesDestinationAsItWas) {
   EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
   EXPECT_EQ(result.storage, GetParam().storage);
   EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
-  EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
+  EXPECT_EQ(file_contents(dest() / "pkg" / "keep.txt"), "old contents");
   EXPECT_TRUE(list_tree(outside()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, RefusedArchive, ::testing::ValuesIn(kRefused),
                          [](const auto& test) { return std::string(test.param.label); });
+
+// What lies outside the package's folders is left out and never written, whatever it
+// is aimed at; the rest of the archive installs. A link or a climbing name is refused
+// wherever it stands (the table above).
+TEST_F(ZipExtractorTest, EntriesOutsideTheFoldersAreLeftOutAndTheRestIsWritten) {
+  struct Case {
+    const char* label;
+    std::vector<ZipEntry> strays;
+  };
+  const Case cases[] = {
+      {"the Finder's .DS_Store", {file_entry(".DS_Store", "Bud1")}},
+      {"Windows' Thumbs.db", {file_entry("Thumbs.db", "thumbnails")}},
+      {"the database", {file_entry("db_pdx.sqlite", "attacker's tables")}},
+      {"the database's journal, as a folder", {dir_entry("db_pdx.sqlite-journal/")}},
+      {"the device identifier", {file_entry("device_id", "someone else")}},
+      {"a package picture", {file_entry("block3.png", "picture")}},
+      {"another package", {file_entry("other_index/other_index.csv", "1|other|a|b|1|1\n")}},
+      {"a folder named with the package's as a prefix", {file_entry("pkg2/a.png", "png")}},
+      {"a file named as the leftovers' folder", {file_entry("__MACOSX", "x")}},
+      {"a file named as the package's folder, beside it", {file_entry("pkg", "x")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dest());
+    put(dest() / "pkg" / "keep.txt", "old contents");
+    put(dest() / "db_pdx.sqlite", "the reader's tables");
+    put(dest() / "device_id", "this device");
+    std::vector<ZipEntry> entries = c.strays;
+    entries.push_back(file_entry("pkg/1lp.png", "picture"));
+    entries.push_back(kGoodFirst[0]);
+    write_raw_zip(archive(), entries);
+
+    const ExtractResult result = extract({}, kPackageFolders);
+
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.files, 2u);
+    EXPECT_EQ(result.skipped, c.strays.size());
+    EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"db_pdx.sqlite", "device_id", "pkg/",
+                                                           "pkg/1lp.png", "pkg/keep.txt"}));
+    EXPECT_EQ(file_contents(dest() / "pkg" / "keep.txt"), "new contents");
+    EXPECT_EQ(file_contents(dest() / "db_pdx.sqlite"), "the reader's tables");
+    EXPECT_EQ(file_contents(dest() / "device_id"), "this device");
+  }
+}
 
 TEST_F(ZipExtractorTest, OverlapCheckIsWhatCatchesTheNestedEntry) {
   // The same two names laid out side by side extract fine: the refusal above is
@@ -330,7 +327,7 @@ TEST_F(ZipExtractorTest, AKilledExtractionLeavesOnlyTemporaryFilesWhichAreThenRe
 
   EXPECT_EQ(remove_unfinished_extractions(dest().string()), 3u);
   EXPECT_EQ(list_tree(dest()), (std::vector<std::string>{"pkg/", "pkg/keep.txt"}));
-  EXPECT_EQ(contents(dest() / "pkg" / "keep.txt"), "old contents");
+  EXPECT_EQ(file_contents(dest() / "pkg" / "keep.txt"), "old contents");
 }
 
 TEST_F(ZipExtractorTest, RemovingUnfinishedExtractionsTouchesNothingElse) {
@@ -347,7 +344,7 @@ TEST_F(ZipExtractorTest, RemovingUnfinishedExtractionsTouchesNothingElse) {
 
   EXPECT_EQ(remove_unfinished_extractions(dest().string()), 2u);
 
-  EXPECT_EQ(contents(outside() / staged), "not ours");
+  EXPECT_EQ(file_contents(outside() / staged), "not ours");
   EXPECT_TRUE(fs::is_symlink(dest() / "pkg" / ".px-0123456789abcdef-8.part"));
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(dest() / "pkg" / name)) << name;
   EXPECT_FALSE(fs::exists(dest() / "pkg" / staged));
@@ -441,7 +438,7 @@ TEST_F(ZipExtractorTest, DeliversResultsOnThePumpingThreadInOrder) {
   EXPECT_FALSE(results[1].ok);
   EXPECT_EQ(threads[0], std::this_thread::get_id());
   EXPECT_EQ(threads[1], std::this_thread::get_id());
-  EXPECT_EQ(contents(dest() / "pkg_pdx1" / "1lp.png"), "picture");
+  EXPECT_EQ(file_contents(dest() / "pkg_pdx1" / "1lp.png"), "picture");
 }
 
 TEST_F(ZipExtractorTest, DestroyingWithWorkQueuedDeliversNothing) {

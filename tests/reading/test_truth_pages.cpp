@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/reading/question_stage_fixture.h"
+#include "tests/support/recording_canvas.h"
 
 namespace pondrix::test {
 namespace {
@@ -167,16 +169,20 @@ TEST_F(TruthPages, TruthPageScrollsItsTallPictureAboveTheFooter) {
     bool downloaded;
     std::string picture;
     float height;
+    uint16_t pixels_wide = 8, pixels_high = 8;  // of the downloaded truth.jpg
   };
   const Case cases[] = {
       {"built-in", false, std::string(kFivePondrixes) + "truth1.png", 3000},
       {"downloaded", true, "animals_pdx3/3truth.jpg", 4200},
+      {"downloaded at double resolution", true, "animals_pdx3/3truth.jpg", 4200, 1536, 10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start();
     if (c.downloaded) {
       install_downloaded({}, {});
+      px::test::write_jpeg_header((app().documents() / c.picture).string(), c.pixels_wide,
+                                  c.pixels_high);
       app().state().blk_nm = kPackage;
       app().state().question_index = kQuestion;
       app().state().img_height = 4200;

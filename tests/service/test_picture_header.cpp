@@ -60,8 +60,9 @@ TEST(PictureHeaderTest, BoundsHoldTheLargestRealPictureAndNoHugeOne) {
     uint32_t width, height;
     bool within;
   };
-  for (const Case& c : {Case{768, 5000, true}, Case{1, 8192, true}, Case{8192, 2048, true},
-                        Case{8192, 2049, false}, Case{8193, 1, false}, Case{1, 8193, false},
+  for (const Case& c : {Case{768, 5000, true}, Case{1536, 10000, true}, Case{1, 16384, true},
+                        Case{1024, 16384, true}, Case{1025, 16384, false}, Case{16384, 1, true},
+                        Case{16385, 1, false}, Case{1, 16385, false}, Case{4096, 4097, false},
                         Case{30000, 30000, false}, Case{0xFFFFu, 0xFFFFu, false}}) {
     EXPECT_EQ(px::within_picture_bounds({PictureKind::png, c.width, c.height}), c.within)
         << c.width << "x" << c.height;

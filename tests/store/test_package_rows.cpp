@@ -58,7 +58,7 @@ std::string png_stating(uint32_t width, uint32_t height) {
 TEST_F(PackageRowsTest, PictureBeyondTheBoundsIsTreatedLikeOneThatDoesNotDecode) {
   add_package(3, "birds", px::encode_base64(png_stating(569, 627)), 1);
   add_package(4, "huge", px::encode_base64(png_stating(30000, 30000)), 1);
-  add_package(5, "wide", px::encode_base64(png_stating(8193, 1)), 1);
+  add_package(5, "wide", px::encode_base64(png_stating(16385, 1)), 1);
   add_package(6, "fish", px::encode_base64(png_stating(768, 5000)), 1);
 
   store_.read_blk_count();

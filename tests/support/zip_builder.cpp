@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace px::test {
@@ -196,6 +197,10 @@ void put32(std::string& out, uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
 }
+void put64(std::string& out, uint64_t v) {
+  put32(out, static_cast<uint32_t>(v));
+  put32(out, static_cast<uint32_t>(v >> 32));
+}
 uint32_t get32(const std::string& in, size_t at) {
   if (at + 4 > in.size()) fail("archive too short");
   uint32_t v = 0;
@@ -213,64 +218,147 @@ void set32(std::string& out, size_t at, uint32_t v) {
 }
 
 constexpr uint32_t kLocalSignature = 0x04034b50, kCentralSignature = 0x02014b50,
-                   kEndSignature = 0x06054b50;
+                   kEndSignature = 0x06054b50, kDescriptorSignature = 0x08074b50,
+                   kZip64EndSignature = 0x06064b50, kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kDosDate = (1 << 5) | 1;  // 1980-01-01, the earliest a ZIP can say
+constexpr uint32_t kSaturated32 = 0xFFFFFFFFu;
+constexpr uint32_t kDataDescriptorFlag = 0x08;
 
 struct RawEntry {
   std::string name, data;
   uint32_t attributes = 0;
   uint32_t offset = 0;  // of the local header
+  bool is_dir() const { return !name.empty() && name.back() == '/'; }
 };
 
-std::string local_header(const RawEntry& e) {
-  std::string h;
-  put32(h, kLocalSignature);
-  put16(h, 20);  // version needed
-  put16(h, 0);   // flags
-  put16(h, 0);   // stored
-  put16(h, 0);
-  put16(h, kDosDate);
-  put32(h, crc32_of(e.data));
-  put32(h, static_cast<uint32_t>(e.data.size()));
-  put32(h, static_cast<uint32_t>(e.data.size()));
-  put16(h, static_cast<uint32_t>(e.name.size()));
-  put16(h, 0);
-  return h + e.name;
+// What each layout writes in the headers of one entry, as the tools that make it do.
+struct HeaderFields {
+  uint32_t version = 20, flags = 0, crc = 0, compressed = 0, size = 0;
+  std::string extra;
+};
+
+std::string zip64_extra(std::initializer_list<uint64_t> fields) {
+  std::string extra;
+  put16(extra, 0x0001);
+  put16(extra, static_cast<uint32_t>(fields.size() * 8));
+  for (uint64_t field : fields) put64(extra, field);
+  return extra;
 }
 
-std::string central_header(const RawEntry& e) {
+HeaderFields local_fields(const RawEntry& e, RawLayout layout) {
+  const auto n = static_cast<uint32_t>(e.data.size());
+  switch (layout) {
+    case RawLayout::streamed:  // the data's CRC and compressed size follow it
+      if (e.is_dir()) break;
+      return {20, kDataDescriptorFlag, 0, 0, n, {}};
+    case RawLayout::zip64:
+      return {45, 0, crc32_of(e.data), kSaturated32, kSaturated32, zip64_extra({n, n})};
+    case RawLayout::plain:
+      break;
+  }
+  return {20, 0, crc32_of(e.data), n, n, {}};
+}
+
+HeaderFields central_fields(const RawEntry& e, RawLayout layout) {
+  const auto n = static_cast<uint32_t>(e.data.size());
+  switch (layout) {
+    case RawLayout::streamed:
+      return {20, e.is_dir() ? 0 : kDataDescriptorFlag, crc32_of(e.data), n, n, {}};
+    case RawLayout::zip64:  // a folder asks for less than its local header does
+      return {e.is_dir() ? 10u : 45u, 0, crc32_of(e.data), n, kSaturated32, zip64_extra({n})};
+    case RawLayout::plain:
+      break;
+  }
+  return {20, 0, crc32_of(e.data), n, n, {}};
+}
+
+std::string local_header(const RawEntry& e, RawLayout layout = RawLayout::plain) {
+  const HeaderFields f = local_fields(e, layout);
+  std::string h;
+  put32(h, kLocalSignature);
+  put16(h, f.version);
+  put16(h, f.flags);
+  put16(h, 0);  // stored
+  put16(h, 0);
+  put16(h, kDosDate);
+  put32(h, f.crc);
+  put32(h, f.compressed);
+  put32(h, f.size);
+  put16(h, static_cast<uint32_t>(e.name.size()));
+  put16(h, static_cast<uint32_t>(f.extra.size()));
+  return h + e.name + f.extra;
+}
+
+// What follows an entry's data: for a streamed one, its data descriptor.
+std::string after_data(const RawEntry& e, RawLayout layout) {
+  if (layout != RawLayout::streamed || e.is_dir()) return {};
+  std::string d;
+  put32(d, kDescriptorSignature);
+  put32(d, crc32_of(e.data));
+  put32(d, static_cast<uint32_t>(e.data.size()));
+  put32(d, static_cast<uint32_t>(e.data.size()));
+  return d;
+}
+
+std::string central_header(const RawEntry& e, RawLayout layout = RawLayout::plain) {
+  const HeaderFields f = central_fields(e, layout);
   std::string h;
   put32(h, kCentralSignature);
   put16(h, (ZIP_OPSYS_UNIX << 8) | 20);  // made by
-  put16(h, 20);
-  put16(h, 0);
+  put16(h, f.version);
+  put16(h, f.flags);
   put16(h, 0);
   put16(h, 0);
   put16(h, kDosDate);
-  put32(h, crc32_of(e.data));
-  put32(h, static_cast<uint32_t>(e.data.size()));
-  put32(h, static_cast<uint32_t>(e.data.size()));
+  put32(h, f.crc);
+  put32(h, f.compressed);
+  put32(h, f.size);
   put16(h, static_cast<uint32_t>(e.name.size()));
-  put16(h, 0);  // extra
+  put16(h, static_cast<uint32_t>(f.extra.size()));
   put16(h, 0);  // comment
   put16(h, 0);  // disk
   put16(h, 0);  // internal attributes
   put32(h, e.attributes);
   put32(h, e.offset);
-  return h + e.name;
+  return h + e.name + f.extra;
+}
+
+// The ZIP64 end record and its locator, as `zip -fz` writes them before the end record.
+std::string zip64_end_records(uint64_t at, uint64_t entries, uint64_t directory_size,
+                              uint64_t directory_offset) {
+  std::string r;
+  put32(r, kZip64EndSignature);
+  put64(r, 44);  // the record's size after this field
+  put16(r, (ZIP_OPSYS_UNIX << 8) | 30);
+  put16(r, 45);
+  put32(r, 0);  // this disk
+  put32(r, 0);  // the directory's disk
+  put64(r, entries);
+  put64(r, entries);
+  put64(r, directory_size);
+  put64(r, directory_offset);
+  put32(r, kZip64LocatorSignature);
+  put32(r, 0);
+  put64(r, at);
+  put32(r, 1);  // disks in all
+  return r;
 }
 
 // Local records are those not yet in `out`; the central directory lists `entries`.
-std::string finish_archive(std::string out, const std::vector<RawEntry>& entries) {
+std::string finish_archive(std::string out, const std::vector<RawEntry>& entries,
+                           RawLayout layout = RawLayout::plain) {
   const auto directory_offset = static_cast<uint32_t>(out.size());
-  for (const RawEntry& e : entries) out += central_header(e);
+  for (const RawEntry& e : entries) out += central_header(e, layout);
+  const auto directory_size = static_cast<uint32_t>(out.size() - directory_offset);
+  if (layout == RawLayout::zip64)
+    out += zip64_end_records(out.size(), entries.size(), directory_size, directory_offset);
   put32(out, kEndSignature);
   put16(out, 0);
   put16(out, 0);
   put16(out, static_cast<uint32_t>(entries.size()));
   put16(out, static_cast<uint32_t>(entries.size()));
-  put32(out, static_cast<uint32_t>(out.size() - directory_offset - 12));
-  put32(out, directory_offset);
+  put32(out, directory_size);
+  put32(out, layout == RawLayout::zip64 ? kSaturated32 : directory_offset);
   put16(out, 0);
   return out;
 }
@@ -312,27 +400,31 @@ void write_zip_bomb(const std::filesystem::path& archive, const std::string& nam
         }));
 }
 
-void write_raw_zip(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries) {
+void write_raw_zip(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries,
+                   RawLayout layout) {
   std::string out;
   std::vector<RawEntry> raw;
   for (const ZipEntry& entry : entries) {
     RawEntry e{entry.name, entry.is_dir ? std::string() : entry.data, attributes_of(entry), 0};
     if (entry.is_dir && (e.name.empty() || e.name.back() != '/')) e.name += '/';
     e.offset = static_cast<uint32_t>(out.size());
-    out += local_header(e) + e.data;
+    out += local_header(e, layout) + e.data + after_data(e, layout);
     raw.push_back(std::move(e));
   }
-  spill(archive, finish_archive(std::move(out), raw));
+  spill(archive, finish_archive(std::move(out), raw, layout));
 }
 
 void write_overlapping_zip(const std::filesystem::path& archive, const std::string& first_name,
-                           const std::string& second_name, const std::string& data) {
+                           const std::string& second_name, const std::string& data,
+                           RawLayout layout) {
   const uint32_t file = unix_attributes(S_IFREG | 0644);
   RawEntry inner{second_name, data, file, 0};
   RawEntry outer{first_name, "", file, 0};
-  inner.offset = static_cast<uint32_t>(30 + first_name.size());
-  outer.data = local_header(inner) + data;
-  spill(archive, finish_archive(local_header(outer) + outer.data, {outer, inner}));
+  inner.offset = static_cast<uint32_t>(local_header(outer, layout).size());
+  outer.data = local_header(inner, layout) + data + after_data(inner, layout);
+  spill(archive,
+        finish_archive(local_header(outer, layout) + outer.data + after_data(outer, layout),
+                       {outer, inner}, layout));
 }
 
 namespace {
@@ -341,25 +433,42 @@ struct HeaderPositions {
   size_t central = 0, local = 0;
 };
 
+// Where the central directory starts, from the ZIP64 end record when the end record
+// defers to it (the archives of write_raw_zip keep every other field in 32 bits).
+size_t directory_start(const std::string& bytes, size_t end) {
+  if (get32(bytes, end + 16) != kSaturated32) return get32(bytes, end + 16);
+  if (end < 20 || get32(bytes, end - 20) != kZip64LocatorSignature) fail("no ZIP64 locator");
+  const size_t record = get32(bytes, end - 20 + 8);
+  if (get32(bytes, record) != kZip64EndSignature) fail("bad ZIP64 end record");
+  return get32(bytes, record + 48);
+}
+
 HeaderPositions find_headers(const std::string& bytes, size_t index) {
   const size_t end = end_record(bytes);
   if (index >= get16(bytes, end + 10)) fail("no entry " + std::to_string(index));
-  size_t central = get32(bytes, end + 16);
+  size_t central = directory_start(bytes, end);
   for (size_t i = 0; i < index; ++i)
     central +=
         46 + get16(bytes, central + 28) + get16(bytes, central + 30) + get16(bytes, central + 32);
   if (get32(bytes, central) != kCentralSignature) fail("bad central directory");
   const size_t local = get32(bytes, central + 42);
   if (get32(bytes, local) != kLocalSignature) fail("bad local header");
-  if (get16(bytes, local + 6) & 0x08) fail("entries with a data descriptor are not supported");
   return {central, local};
+}
+
+// The sizes and CRC that the helpers below rewrite in both headers.
+HeaderPositions find_plain_headers(const std::string& bytes, size_t index) {
+  const HeaderPositions at = find_headers(bytes, index);
+  if (get16(bytes, at.local + 6) & kDataDescriptorFlag)
+    fail("entries with a data descriptor are not supported");
+  return at;
 }
 
 }  // namespace
 
 void corrupt_crc(const std::filesystem::path& archive, size_t index) {
   std::string bytes = slurp(archive);
-  const HeaderPositions at = find_headers(bytes, index);
+  const HeaderPositions at = find_plain_headers(bytes, index);
   const uint32_t wrong = get32(bytes, at.central + 16) ^ 0xFFFFFFFFu;
   set32(bytes, at.central + 16, wrong);
   set32(bytes, at.local + 14, wrong);
@@ -368,14 +477,34 @@ void corrupt_crc(const std::filesystem::path& archive, size_t index) {
 
 void set_declared_size(const std::filesystem::path& archive, size_t index, uint32_t size) {
   std::string bytes = slurp(archive);
-  const HeaderPositions at = find_headers(bytes, index);
+  const HeaderPositions at = find_plain_headers(bytes, index);
   set32(bytes, at.central + 24, size);
   set32(bytes, at.local + 22, size);
   spill(archive, bytes);
 }
 
+void set_local_name(const std::filesystem::path& archive, size_t index, const std::string& name) {
+  std::string bytes = slurp(archive);
+  const HeaderPositions at = find_headers(bytes, index);
+  if (get16(bytes, at.local + 26) != name.size()) fail("the new name must be as long as the old");
+  bytes.replace(at.local + 30, name.size(), name);
+  spill(archive, bytes);
+}
+
 void truncate_archive(const std::filesystem::path& archive, uint64_t keep_bytes) {
   std::filesystem::resize_file(archive, keep_bytes);
+}
+
+std::string file_contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string noise(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random());
+  return out;
 }
 
 std::vector<std::string> list_tree(const std::filesystem::path& root) {

@@ -34,18 +34,32 @@ void write_zip(const std::filesystem::path& archive, const std::vector<ZipEntry>
 // The same archive as bytes, for serving over HTTP.
 std::string zip_bytes(const std::vector<ZipEntry>& entries);
 
+// How write_raw_zip lays out the records, each as a common tool writes it.
+enum class RawLayout {
+  plain,     // sizes and CRC in both headers
+  streamed,  // as `zip` writes to a pipe: a file's local header has the data-descriptor
+             // flag, CRC and compressed size 0 and its size given; a signed data
+             // descriptor follows the data
+  zip64,     // as `zip -fz` writes: ZIP64 extra fields (local: both sizes saturated;
+             // central: the size), a folder's central entry asking for version 1.0
+             // against its local header's 4.5, and the ZIP64 end record and locator with
+             // the end record's directory offset saturated
+};
+
 // An archive written byte by byte, stored (uncompressed) entries with correct CRCs,
 // exactly the given names in the given order: duplicates, empty names, "../x",
 // absolute names and backslashes all go in unchanged. is_dir and is_symlink are
 // honoured; deflate is ignored.
-void write_raw_zip(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries);
+void write_raw_zip(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries,
+                   RawLayout layout = RawLayout::plain);
 
 // Two entries whose data overlap: the stored data of first_name holds the whole
 // local record (header and data) of second_name, which the central directory lists
 // at that inner position. Headers and CRCs are otherwise consistent, so only a check
 // of the data ranges finds it.
 void write_overlapping_zip(const std::filesystem::path& archive, const std::string& first_name,
-                           const std::string& second_name, const std::string& data);
+                           const std::string& second_name, const std::string& data,
+                           RawLayout layout = RawLayout::plain);
 
 // One deflated entry of `bytes` zero bytes: a tiny archive that expands enormously.
 void write_zip_bomb(const std::filesystem::path& archive, const std::string& name, uint64_t bytes);
@@ -59,8 +73,18 @@ void corrupt_crc(const std::filesystem::path& archive, size_t index = 0);
 // archive whose headers lie about what its data expands to.
 void set_declared_size(const std::filesystem::path& archive, size_t index, uint32_t size);
 
+// Rewrites the name that entry `index` has in its local header (to one of the same
+// length), leaving the central directory as it was.
+void set_local_name(const std::filesystem::path& archive, size_t index, const std::string& name);
+
 // Cuts the file to its first `keep_bytes` bytes.
 void truncate_archive(const std::filesystem::path& archive, uint64_t keep_bytes);
+
+// The bytes of a file, for comparing what an extraction wrote; "" when it cannot be read.
+std::string file_contents(const std::filesystem::path& file);
+
+// `n` bytes that hardly compress, like a picture's, the same for the same seed.
+std::string noise(size_t n, unsigned seed);
 
 // Every regular file, folder and link below `root`, as sorted relative paths ("a/",
 // "a/b.png"): for checking what an extraction left behind.

@@ -1,8 +1,9 @@
 """A proxy on 127.0.0.1 in front of the content service that passes every request
 through, except that it cuts the connection halfway through the body of the paths it
-is told to cut. The page is opened through it, so the app's requests (to the page's own
-origin) go through it too. With a prefix, it serves the service below that path, as a
-service started with --base-path would be."""
+is told to cut, and answers the paths it is given answers for itself (a peer that
+replies otherwise than ours). The page is opened through it, so the app's requests (to
+the page's own origin) go through it too. With a prefix, it serves the service below
+that path, as a service started with --base-path would be."""
 
 import http.server
 import threading
@@ -11,11 +12,13 @@ import urllib.request
 
 
 class CuttingProxy:
-    def __init__(self, upstream, cut_suffixes=(), prefix=""):
+    def __init__(self, upstream, cut_suffixes=(), prefix="", answers=None):
         self.upstream = upstream.rstrip("/")
         self.prefix = prefix.rstrip("/")
         self.cut_suffixes = tuple(cut_suffixes)
+        self.answers = answers or {}  # path without its query: the body it is answered
         self.cut = []  # the paths that were cut off
+        self.answered = []  # the requests answered from `answers`, path and query
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -24,11 +27,15 @@ class CuttingProxy:
                     self.send_error(404)
                     return
                 path = self.path[len(proxy.prefix):]
-                try:
-                    with urllib.request.urlopen(proxy.upstream + path, timeout=30) as r:
-                        status, headers, body = r.status, r.getheaders(), r.read()
-                except urllib.error.HTTPError as e:
-                    status, headers, body = e.code, e.headers.items(), e.read()
+                if path.split("?")[0] in proxy.answers:
+                    proxy.answered.append(path)
+                    status, headers, body = 200, [], proxy.answers[path.split("?")[0]]
+                else:
+                    try:
+                        with urllib.request.urlopen(proxy.upstream + path, timeout=30) as r:
+                            status, headers, body = r.status, r.getheaders(), r.read()
+                    except urllib.error.HTTPError as e:
+                        status, headers, body = e.code, e.headers.items(), e.read()
                 self.send_response(status)
                 for name, value in headers:
                     if name.lower() not in ("connection", "transfer-encoding", "content-length"):

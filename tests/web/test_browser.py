@@ -8,9 +8,11 @@ import io
 import json
 import os
 import shutil
+import struct
 import time
 import unittest
 import zipfile
+import zlib
 
 from browser import Browser
 from cutting_proxy import CuttingProxy
@@ -59,6 +61,25 @@ def hostile_archives():
         "an archive cut off halfway": good[: len(good) // 2],
         "not an archive": b"<html>404</html>",
     }
+
+
+def png_of(width, height):
+    """A real greyscale PNG, stored without compression: about width * height bytes."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = b"".join(b"\0" + bytes([0x80]) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 0)) + chunk(b"IEND", b""))
+
+
+def one_reply_catalogue(packages, picture):
+    """Every package in one reply, as the protocol lets a service send them."""
+    img = base64.b64encode(picture).decode()
+    return json.dumps([{"id": str(3 + k), "name": "pkg%d" % (3 + k), "img": img,
+                        "like": k, "download": str(k), "active": "1"}
+                       for k in range(packages)]).encode()
 
 
 def node_alpha(b, name):
@@ -285,6 +306,21 @@ class BrowserAppTest(unittest.TestCase):
         self.assertEqual(documents(b), before)
         self.assertEqual([f for f in b.evaluate("Module.FS.readdir('/tmp/pondrix')")
                           if f not in (".", "..")], [])  # neither the archive nor its .part
+
+    def test_a_catalogue_of_twelve_megabytes_in_one_reply_is_listed_whole(self):
+        """Far over the bound of a whole reply, and read a frame's share at a time: the
+        script waits for the reader between the chunks it brings."""
+        catalogue = one_reply_catalogue(60, png_of(569, 264))
+        self.assertGreater(len(catalogue), 12_000_000)
+        proxy = CuttingProxy(APP_URL[: -len("app/")], answers={"/get_block.php": catalogue})
+        self.addCleanup(proxy.close)
+        b = self.browser
+        b.open(proxy.url + "app/")
+        wait_for_intro(b)
+        self.go(389, 916, "index_menu2", 120)
+        b.wait_until(lambda: state(b)["block_count"] == 62, 120, "the 60 packages listed")
+        self.assertEqual(state(b)["block_name"][-1], "pkg62")
+        self.assertEqual([p.split("?")[1] for p in proxy.answered][:1], ["id=2"])
 
     def test_below_a_base_path_the_app_talks_to_the_service_there(self):
         proxy = CuttingProxy(APP_URL[: -len("app/")], prefix="/pondrix")

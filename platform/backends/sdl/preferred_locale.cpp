@@ -10,9 +10,9 @@ namespace px {
 
 namespace {
 
-// Letters (and, for regions, digits such as "419") only: no separator, no line break.
-std::optional<std::string> subtag(const char* text, size_t min, size_t max, bool digits,
-                                  bool upper) {
+// Letters (and, for regions, digits such as "419") only, in lower case: no separator,
+// no line break.
+std::optional<std::string> subtag(const char* text, size_t min, size_t max, bool digits) {
   if (!text) return std::nullopt;
   const size_t n = std::strlen(text);
   if (n < min || n > max) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<std::string> subtag(const char* text, size_t min, size_t max, bool
     const auto c = static_cast<unsigned char>(text[i]);
     const bool ok = (c < 0x80 && std::isalpha(c)) || (digits && c < 0x80 && std::isdigit(c));
     if (!ok) return std::nullopt;
-    out += static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+    out += static_cast<char>(std::tolower(c));
   }
   return out;
 }
@@ -29,15 +29,10 @@ std::optional<std::string> subtag(const char* text, size_t min, size_t max, bool
 }  // namespace
 
 std::optional<PreferredLocale> locale_from(const char* language, const char* country) {
-  auto lang = subtag(language, 2, 8, false, false);
+  auto lang = subtag(language, 2, 8, false);
   if (!lang) return std::nullopt;
-  PreferredLocale locale{*lang, *lang};
-  if (country && *country) {
-    auto region = subtag(country, 2, 3, true, true);
-    if (!region) return std::nullopt;
-    locale.tag += "-" + *region;
-  }
-  return locale;
+  if (country && *country && !subtag(country, 2, 3, true)) return std::nullopt;
+  return PreferredLocale{*lang};
 }
 
 std::optional<PreferredLocale> preferred_locale() {

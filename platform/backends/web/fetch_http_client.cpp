@@ -8,6 +8,7 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/http_transport.h"
@@ -19,7 +20,8 @@ struct FetchTransfer;
 
 extern "C" {
 // Called by the page's script as the answer arrives; `transfer` is the pointer handed
-// to fetch_start. They return 0 to stop the transfer.
+// to fetch_start. They return 0 to stop the transfer; px_fetch_chunk returns 2 when the
+// chunk was not taken yet: the script offers it again after fetch_resume.
 EMSCRIPTEN_KEEPALIVE int px_fetch_head(px::FetchTransfer* transfer, int status, double total);
 EMSCRIPTEN_KEEPALIVE int px_fetch_chunk(px::FetchTransfer* transfer, const char* data, int n);
 EMSCRIPTEN_KEEPALIVE void px_fetch_end(px::FetchTransfer* transfer, int failed);
@@ -34,6 +36,8 @@ EM_JS(void, fetch_start,
 
 EM_JS(void, fetch_cancel, (px::FetchTransfer * transfer), { Module.pxWeb.fetchCancel(transfer); });
 
+EM_JS(void, fetch_resume, (px::FetchTransfer * transfer), { Module.pxWeb.fetchResume(transfer); });
+
 namespace px {
 
 // One request or download: what fetch_start needs, and what the script reported.
@@ -42,6 +46,7 @@ struct FetchTransfer : HttpTransfer {
   bool has_body = false, started = false;
   long status = 0;
   uint64_t total = 0;
+  std::optional<uint64_t> bound;  // of the body; none for a streamed GET
   bool too_large = false;
 
   ~FetchTransfer() override {
@@ -60,8 +65,10 @@ std::string headers_json(const std::vector<HttpHeader>& headers) {
 
 class FetchTransport : public HttpTransport {
  public:
-  std::unique_ptr<HttpTransfer> open(const HttpRequestLine& request, uint64_t) override {
+  std::unique_ptr<HttpTransfer> open(const HttpRequestLine& request,
+                                     std::optional<uint64_t> max_bytes) override {
     auto t = std::make_unique<FetchTransfer>();
+    t->bound = max_bytes;
     t->method = request.method;
     t->url = request.url;
     t->headers = headers_json(request.headers);
@@ -80,6 +87,10 @@ class FetchTransport : public HttpTransport {
 
   // The script sets `end` as the answer settles.
   void drive() override {}
+
+  void resume(HttpTransfer& transfer) override {
+    fetch_resume(&static_cast<FetchTransfer&>(transfer));
+  }
 };
 
 }  // namespace
@@ -95,7 +106,7 @@ std::unique_ptr<HttpTransport> make_http_transport(const HttpLimits&) {
 int px_fetch_head(px::FetchTransfer* t, int status, double total) {
   t->status = status;
   t->total = total > 0 ? static_cast<uint64_t>(total) : 0;
-  if (t->total > t->max_bytes) {
+  if (t->bound && t->total > *t->bound) {
     t->too_large = true;
     px_fetch_end(t, 1);
     return 0;
@@ -104,7 +115,14 @@ int px_fetch_head(px::FetchTransfer* t, int status, double total) {
 }
 
 int px_fetch_chunk(px::FetchTransfer* t, const char* data, int n) {
-  if (t->take(data, static_cast<size_t>(n))) return 1;
+  switch (t->take(data, static_cast<size_t>(n))) {
+    case px::Take::taken:
+      return 1;
+    case px::Take::later:
+      return 2;
+    case px::Take::refused:
+      break;
+  }
   px_fetch_end(t, 1);
   return 0;
 }

@@ -25,6 +25,9 @@ Module.pxWeb = (function () {
       fetches.delete(transfer);
       live.controller.abort();
     };
+    // A streamed body's reader that has not caught up takes a chunk later: it is
+    // offered again once fetchResume (or a cancel) ends the wait.
+    const waitForReader = () => new Promise((resume) => { live.resume = resume; });
     const end = (failed) => {
       if (!live.on) return;
       live.on = false;
@@ -44,8 +47,14 @@ Module.pxWeb = (function () {
           const n = part.value.length;
           const ptr = _malloc(Math.max(n, 1));
           HEAPU8.set(part.value, ptr);
-          const keep = _px_fetch_chunk(transfer, ptr, n);
+          let keep = _px_fetch_chunk(transfer, ptr, n);
+          while (keep === 2) {
+            await waitForReader();
+            if (!live.on) break;
+            keep = _px_fetch_chunk(transfer, ptr, n);
+          }
           _free(ptr);
+          if (!live.on) return;
           if (!keep) return stop();
         }
         end(0);
@@ -59,6 +68,14 @@ Module.pxWeb = (function () {
     live.on = false;
     fetches.delete(transfer);
     live.controller.abort();
+    fetchResume(transfer, live);
+  }
+
+  function fetchResume(transfer, live = fetches.get(transfer)) {
+    const resume = live && live.resume;
+    if (!resume) return;
+    live.resume = null;
+    resume();
   }
 
   // The persistent folder: a change is noticed where the file system's calls pass
@@ -267,8 +284,8 @@ Module.pxWeb = (function () {
   }
 
   return {
-    fetchStart, fetchCancel, storageMount, storageSync, storageBusy, resumeAudioOnFirstGesture,
-    language, resourceWanted, resourcesInBackground,
+    fetchStart, fetchCancel, fetchResume, storageMount, storageSync, storageBusy,
+    resumeAudioOnFirstGesture, language, resourceWanted, resourcesInBackground,
     openInNewTab: (url) => window.open(url, '_blank', 'noopener'),
     // The service's base: the folder above the page's app/ (any base path).
     serviceUrl: () => new URL('../', location.href).href,
