@@ -19,7 +19,7 @@ PONDRIX_PACKAGES=(
 )
 
 # What the benchmarks use beyond that (bench/run installs them).
-PONDRIX_BENCH_PACKAGES=(wrk nginx-light time curl unzip python3)
+PONDRIX_BENCH_PACKAGES=(wrk nginx-light time curl python3)
 
 pondrix_install_missing() {
   local missing=()
