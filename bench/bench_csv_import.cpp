@@ -21,8 +21,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "packages/archive_install.h"
-#include "packages/index_csv.h"
+#include "content/archive_install.h"
+#include "content/index_csv.h"
 #include "store/database.h"
 #include "store/index_import.h"
 #include "store/question_key.h"

@@ -16,7 +16,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "packages/index_csv.h"
+#include "content/index_csv.h"
 #include "platform/zip_extraction.h"
 #include "store/database.h"
 #include "store/index_import.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "contest/open_questions.h"
-#include "packages/app_content_client.h"
+#include "shell/app_content_client.h"
 #include "shell/boxed_text_style.h"
 #include "shell/row_background_cycle.h"
 #include "shell/screen_header.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "packages/index_csv.h"
+#include "content/index_csv.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "packages/record_stream.h"
+#include "content/record_stream.h"
 #include "platform/json.h"
 
 namespace {

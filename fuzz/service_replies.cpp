@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 #include "platform/files.h"
 
 namespace pondrix {

@@ -3,15 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "packages/app_content_client.h"
 #include "packages/catalogue_refresh.h"
 #include "packages/package_rows.h"
 #include "packages/sync_backdrop.h"
+#include "shell/app_content_client.h"
+#include "shell/db_load.h"
 #include "shell/screen_header.h"
 #include "shell/screen_list.h"
 #include "shell/sound_img.h"
 #include "store/builtin_package.h"
-#include "shell/db_load.h"
 #include "store/install_marks.h"
 
 namespace pondrix {

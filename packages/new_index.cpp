@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "packages/app_content_client.h"
 #include "packages/package_install.h"
 #include "packages/sync_backdrop.h"
+#include "shell/app_content_client.h"
 #include "shell/question_hand_over.h"
 
 namespace pondrix {

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "packages/archive_install.h"
+#include "content/archive_install.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"
 

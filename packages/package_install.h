@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 #include "platform/platform.h"
 
 namespace pondrix {

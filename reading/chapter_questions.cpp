@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "packages/package_layout.h"
-#include "store/builtin_package.h"
+#include "content/package_layout.h"
 #include "shell/db_load.h"
+#include "store/builtin_package.h"
 
 namespace pondrix {
 

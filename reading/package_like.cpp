@@ -1,6 +1,6 @@
 #include "reading/package_like.h"
 
-#include "packages/app_content_client.h"
+#include "shell/app_content_client.h"
 #include "store/package_store.h"
 
 namespace pondrix {

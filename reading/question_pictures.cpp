@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "packages/package_layout.h"
+#include "content/package_layout.h"
 
 namespace pondrix {
 namespace {

@@ -5,11 +5,11 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "shell/app_state.h"
-#include "packages/index_csv.h"
+#include "content/index_csv.h"
 #include "platform/base64.h"
-#include "store/database.h"
+#include "shell/app_state.h"
 #include "shell/db_load.h"
+#include "store/database.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"
 #include "store/package_catalogue.h"

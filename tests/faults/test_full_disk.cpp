@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 #include "packages/package_install.h"
 #include "platform/zip_extraction.h"
 #include "tests/faults/fault_fixture.h"

@@ -15,7 +15,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 #include "store/database.h"
 #include "tests/packages/content_service_process.h"
 #include "tests/support/app_harness.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "packages/index_csv.h"
+#include "content/index_csv.h"
 #include "platform/base64.h"
 #include "platform/zip_extraction.h"
 #include "service/authoring/package_publisher.h"

@@ -1,7 +1,7 @@
 // The record replies read as they arrive: the same records however the bytes are cut,
 // each handed on as soon as it has closed, and the reading's ends and bounds.
 
-#include "packages/record_stream.h"
+#include "content/record_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // After an archive is unpacked: the archiver's leftovers go, the index CSV is found by
 // its exact name and read, and the downloaded archive is deleted.
 
-#include "packages/archive_install.h"
+#include "content/archive_install.h"
 
 #include <gtest/gtest.h>
 

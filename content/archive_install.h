@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "packages/index_csv.h"
+#include "content/index_csv.h"
 #include "platform/files.h"
 #include "platform/zip_extractor.h"
 

@@ -1,6 +1,6 @@
 // The content service client against a real HTTP server on the loopback interface.
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/package_name.h"
+#include "content/package_name.h"
 
 namespace pondrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "packages/url_encoding.h"
+#include "content/url_encoding.h"
 
 namespace pondrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "packages/record_stream.h"
+#include "content/record_stream.h"
 
 #include <utility>
 

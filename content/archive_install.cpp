@@ -1,9 +1,9 @@
-#include "packages/archive_install.h"
+#include "content/archive_install.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "packages/package_layout.h"
+#include "content/package_layout.h"
 
 namespace pondrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "packages/index_csv.h"
+#include "content/index_csv.h"
 
 #include <gtest/gtest.h>
 

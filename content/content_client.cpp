@@ -1,12 +1,12 @@
-#include "packages/content_client.h"
+#include "content/content_client.h"
 
 #include <array>
 #include <cmath>
 #include <utility>
 
-#include "packages/package_layout.h"
-#include "packages/record_stream.h"
-#include "packages/url_encoding.h"
+#include "content/package_layout.h"
+#include "content/record_stream.h"
+#include "content/url_encoding.h"
 
 namespace pondrix {
 namespace {

@@ -1,10 +1,10 @@
-#include "packages/package_layout.h"
+#include "content/package_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "packages/package_name.h"
+#include "content/package_name.h"
 #include "platform/base64.h"
 #include "platform/files.h"
 #include "shell/db_load.h"

@@ -3,7 +3,7 @@
 // the probe address from the settings. The one place a screen makes one; it is made for
 // each use, as the client's callbacks hold nothing of it.
 
-#include "packages/content_client.h"
+#include "content/content_client.h"
 #include "shell/app.h"
 
 namespace pondrix {

@@ -1,7 +1,7 @@
-#include "packages/package_layout.h"
+#include "content/package_layout.h"
 
-#include "packages/package_name.h"
-#include "packages/url_encoding.h"
+#include "content/package_name.h"
+#include "content/url_encoding.h"
 #include "store/question_key.h"
 
 namespace pondrix::layout {
