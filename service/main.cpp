@@ -16,6 +16,7 @@ Commands:
   add-package --data DIR SOURCE          publish an author's folder
   update-package --data DIR SOURCE       publish a new version of a published package
   check SOURCE                           report every problem of an author's folder
+  preview SOURCE [--port N]              read an author's folder in the browser app
   add-question --data DIR [--status S] TEXT
                                          add an open question of the contest
   set-active --data DIR NAME 0|1         list or hide a package
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
       {"add-package", run_add_package},
       {"update-package", run_update_package},
       {"check", run_check},
+      {"preview", run_preview},
       {"add-question", run_add_question},
       {"set-active", run_set_active},
       {"unpublish", run_unpublish},

@@ -155,6 +155,12 @@ std::string manifest_problem(const AuthorPackage& package, const std::string& wh
   return (package.root / "package.json").generic_string() + ": " + what;
 }
 
+PublishOutcome refused(std::vector<std::string> problems) {
+  PublishOutcome outcome;
+  outcome.problems = std::move(problems);
+  return outcome;
+}
+
 using CheckedPublication = PublishOutcome (*)(const AuthorPackage&, const fs::path&, ContentStore&);
 
 // Checks the folder, and only when it passes opens the store, clears what an
@@ -163,7 +169,7 @@ PublishOutcome check_and_publish(const fs::path& data_dir, const fs::path& sourc
                                  const std::optional<StoreLocation>& store_location,
                                  CheckedPublication publish) {
   AuthorFolderCheck check = check_author_folder(source);
-  if (!check.ok()) return {0, 0, std::move(check.problems)};
+  if (!check.ok()) return refused(std::move(check.problems));
   fs::create_directories(data_dir);
   const std::unique_ptr<ContentStore> store = open_store(store_location.value_or(
       StoreLocation{StoreKind::kSqlite, content_database(data_dir).string()}));
@@ -186,32 +192,28 @@ PublishOutcome publish_checked_package(const AuthorPackage& package, const fs::p
   const fs::path files = files_folder(data_dir);
   if (const std::optional<std::string> taken = store.name_taken_by(package.name)) {
     if (*taken != package.name) {
-      return {0,
-              0,
-              {manifest_problem(package, "a package named \"" + *taken +
-                                             "\" is already published (names that differ only "
-                                             "in case would share one folder on a device)")}};
+      return refused(
+          {manifest_problem(package, "a package named \"" + *taken +
+                                         "\" is already published (names that differ only "
+                                         "in case would share one folder on a device)")});
     }
-    return {0,
-            0,
-            {manifest_problem(package, "a package named \"" + *taken +
-                                           "\" is already published (an unpublished one keeps "
-                                           "its name); pondrix-content update-package "
-                                           "publishes a new version of it")}};
+    return refused(
+        {manifest_problem(package, "a package named \"" + *taken +
+                                       "\" is already published (an unpublished one keeps "
+                                       "its name); pondrix-content update-package "
+                                       "publishes a new version of it")});
   }
   std::error_code error;
   if (fs::exists(fs::symlink_status(files / package.name, error))) {
-    return {0,
-            0,
-            {(files / package.name).generic_string() +
-             ": already exists, though no package of that name is published"}};
+    return refused({(files / package.name).generic_string() +
+                    ": already exists, though no package of that name is published"});
   }
   return built_and_placed(
       package, data_dir, [&](const NewPackage& row, const fs::path& built, const fs::path& target) {
         Placement placement(built, target);
         try {
           const int64_t id = store.publish_package(row, [&] { placement.place(row.version); });
-          return PublishOutcome{id, row.version, {}};
+          return PublishOutcome{id, row.version, {}, row.name};
         } catch (...) {
           placement.undo();
           throw;
@@ -223,23 +225,19 @@ PublishOutcome update_checked_package(const AuthorPackage& package, const fs::pa
                                       ContentStore& store) {
   const std::optional<std::string> published = store.name_taken_by(package.name);
   if (!published) {
-    return {0,
-            0,
-            {manifest_problem(package, "no package named \"" + package.name +
-                                           "\" is published; pondrix-content add-package "
-                                           "publishes a new one")}};
+    return refused({manifest_problem(package, "no package named \"" + package.name +
+                                                  "\" is published; pondrix-content add-package "
+                                                  "publishes a new one")});
   }
   if (*published != package.name) {
-    return {0,
-            0,
-            {manifest_problem(package, "the package is published as \"" + *published +
-                                           "\"; its name cannot change, as devices keep its "
-                                           "folders under it")}};
+    return refused({manifest_problem(package, "the package is published as \"" + *published +
+                                                  "\"; its name cannot change, as devices keep its "
+                                                  "folders under it")});
   }
   const fs::path folder = files_folder(data_dir) / package.name;
   std::error_code error;
   if (fs::is_symlink(fs::symlink_status(folder, error))) {
-    return {0, 0, {folder.generic_string() + ": is a link; archives are kept in a real folder"}};
+    return refused({folder.generic_string() + ": is a link; archives are kept in a real folder"});
   }
   return built_and_placed(
       package, data_dir, [&](const NewPackage& row, const fs::path& built, const fs::path& target) {
@@ -250,7 +248,7 @@ PublishOutcome update_checked_package(const AuthorPackage& package, const fs::pa
             version = placed;
             placement.place(placed);
           });
-          return PublishOutcome{id, version, {}};
+          return PublishOutcome{id, version, {}, row.name};
         } catch (...) {
           placement.undo();
           throw;

@@ -23,6 +23,7 @@ struct PublishOutcome {
   int64_t id = 0;                     // the package's id, when published
   int64_t version = 0;                // the version published
   std::vector<std::string> problems;  // one message per problem; empty when published
+  std::string name;                   // the package's, when published
   bool ok() const { return problems.empty(); }
 };
 
