@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace {
 // read must cover.
 constexpr double kWordMatch = 0.6;
 constexpr double kLineCover = 0.7;
+constexpr size_t kMaxJoinedTokens = 3;
 
 int characters(std::string_view text) {
   int count = 0;
@@ -78,7 +80,8 @@ std::string joined(const std::vector<std::string>& tokens, size_t from, size_t t
 
 }  // namespace
 
-// A line's words matched in order: (token, word) pairs, and how many letters they match.
+// A line's words matched in order: for each word read, the first and last token it
+// stands for; how many letters they match, and the box of the words.
 struct LineFinder::Candidate {
   double score = 0;
   std::vector<std::pair<size_t, size_t>> matches;
@@ -116,7 +119,9 @@ void LineFinder::take(const WordBox& box) {
 }
 
 // Every way the line's words can be matched, in order and left to right, to the words
-// read on the anchor's row: the best chain ending at each pair of token and word.
+// read on the anchor's row: the best chain ending at each pair of token and word. A
+// word read may stand for up to three tokens of the line, which a recogniser reads as
+// one when they are drawn close together ("Tom, 7" read "Tom,7").
 std::vector<LineFinder::Candidate> LineFinder::candidates_on_row(
     const std::vector<std::string>& keys, const Word& anchor) const {
   std::vector<size_t> row;
@@ -126,31 +131,43 @@ std::vector<LineFinder::Candidate> LineFinder::candidates_on_row(
   std::sort(row.begin(), row.end(),
             [&](size_t a, size_t b) { return words_[a].box.x < words_[b].box.x; });
   const size_t n = keys.size(), m = row.size();
-  std::vector<std::vector<double>> best(n, std::vector<double>(m, 0));
-  std::vector<std::vector<std::pair<size_t, size_t>>> from(
-      n, std::vector<std::pair<size_t, size_t>>(m, {n, m}));
+  struct Step {
+    double score = 0;
+    size_t first = 0;          // the first token the word stands for
+    size_t before = SIZE_MAX;  // the step before: its last token and word
+    size_t before_word = 0;
+  };
+  std::vector<std::vector<Step>> best(n, std::vector<Step>(m));
   std::vector<Candidate> candidates;
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < m; ++j) {
-      const double s = similarity(words_[row[j]].key, keys[i]);
-      if (s < kWordMatch) continue;
-      const double score = s * static_cast<double>(keys[i].size());
-      best[i][j] = score;
       const WordBox& here = words_[row[j]].box;
-      for (size_t pi = 0; pi < i; ++pi) {
-        for (size_t pj = 0; pj < j; ++pj) {
-          const WordBox& before = words_[row[pj]].box;
-          if (best[pi][pj] <= 0 || here.x < before.x + before.w / 2) continue;
-          if (best[pi][pj] + score > best[i][j]) {
-            best[i][j] = best[pi][pj] + score;
-            from[i][j] = {pi, pj};
+      std::string joined;
+      for (size_t first = i + 1; first-- > 0 && i - first < kMaxJoinedTokens;) {
+        joined = keys[first] + joined;
+        const double s = similarity(words_[row[j]].key, joined);
+        if (s < kWordMatch) continue;
+        Step step{s * static_cast<double>(joined.size()), first};
+        const double own = step.score;
+        for (size_t pi = 0; pi < first; ++pi) {
+          for (size_t pj = 0; pj < j; ++pj) {
+            const WordBox& left = words_[row[pj]].box;
+            if (best[pi][pj].score <= 0 || here.x < left.x + left.w / 2) continue;
+            if (best[pi][pj].score + own > step.score)
+              step = {best[pi][pj].score + own, first, pi, pj};
           }
         }
+        if (step.score > best[i][j].score) best[i][j] = step;
       }
-      Candidate candidate{best[i][j], {}, here};
-      for (std::pair<size_t, size_t> at{i, j}; at.first < n; at = from[at.first][at.second]) {
-        candidate.matches.insert(candidate.matches.begin(), {at.first, row[at.second]});
-        candidate.box = union_of(candidate.box, words_[row[at.second]].box);
+      if (best[i][j].score <= 0) continue;
+      Candidate candidate{best[i][j].score, {}, here};
+      for (size_t ti = i, wj = j; ti != SIZE_MAX;) {
+        const Step& step = best[ti][wj];
+        candidate.matches.insert(candidate.matches.begin(), {step.first, ti});
+        candidate.box = union_of(candidate.box, words_[row[wj]].box);
+        const size_t next_word = step.before_word;
+        ti = step.before;
+        wj = next_word;
       }
       candidates.push_back(std::move(candidate));
     }
@@ -161,7 +178,7 @@ std::vector<LineFinder::Candidate> LineFinder::candidates_on_row(
 // The matched words' box, widened by the share of the line's words before the first
 // and after the last one matched, a little taller than the letters, inside the picture.
 WordBox LineFinder::box_of(const Candidate& found, const std::vector<std::string>& tokens) const {
-  const size_t first = found.matches.front().first, last = found.matches.back().first;
+  const size_t first = found.matches.front().first, last = found.matches.back().second;
   const WordBox& core = found.box;
   const double per_character =
       static_cast<double>(core.w) / std::max(1, characters(joined(tokens, first, last + 1)));

@@ -26,9 +26,9 @@ struct ReadingWay {
 };
 
 // A block of text with the global threshold; text scattered over the picture with
-// Sauvola's threshold, which reads light and hatched letters; the same with an
-// adaptive Otsu threshold, for what is left.
-constexpr ReadingWay kWays[kReadingWays] = {{"6", "0"}, {"11", "2"}, {"11", "1"}};
+// Sauvola's threshold, which reads light and hatched letters; then, for what is left, the
+// scattered text with the global threshold and with an adaptive Otsu threshold.
+constexpr ReadingWay kWays[kReadingWays] = {{"6", "0"}, {"11", "2"}, {"11", "0"}, {"11", "1"}};
 
 using SurfacePtr = px::SurfacePtr;
 
@@ -68,6 +68,22 @@ std::optional<int> whole_number(std::string_view text) {
   return value;
 }
 
+// The picture's pixels over white, as tesseract itself would lay a transparent picture
+// before it reads it: the letters keep the contrast they have over a page.
+SurfacePtr on_white(std::string_view picture) {
+  px::DecodedPicture decoded = px::decode_picture(picture);
+  if (!decoded.surface) throw std::runtime_error("the picture " + decoded.problem);
+  const SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, rgba ? rgba->w : 0, rgba ? rgba->h : 0, 24,
+                                                SDL_PIXELFORMAT_RGB24));
+  if (!rgba || !rgb || SDL_FillRect(rgb.get(), nullptr, SDL_MapRGB(rgb->format, 255, 255, 255)) ||
+      SDL_SetSurfaceBlendMode(rgba.get(), SDL_BLENDMODE_BLEND) ||
+      SDL_BlitSurface(rgba.get(), nullptr, rgb.get(), nullptr)) {
+    throw std::runtime_error("the picture cannot be laid out for the text recogniser");
+  }
+  return rgb;
+}
+
 }  // namespace
 
 std::optional<TextRecogniser> find_text_recogniser() {
@@ -98,10 +114,7 @@ std::vector<narration::ReadWord> words_of_tsv(std::string_view tsv, int top) {
 
 PictureReader::PictureReader(const TextRecogniser& recogniser, std::string_view picture)
     : recogniser_(recogniser), work_("reading") {
-  px::DecodedPicture decoded = px::decode_picture(picture);
-  if (!decoded.surface) throw std::runtime_error("the picture " + decoded.problem);
-  const SurfacePtr rgb(SDL_ConvertSurfaceFormat(decoded.surface.get(), SDL_PIXELFORMAT_RGB24, 0));
-  if (!rgb) throw std::runtime_error("the picture cannot be converted for the text recogniser");
+  const SurfacePtr rgb = on_white(picture);
   for (int top = 0;; top += kTileStep) {
     const int height = std::min(kTileHeight, rgb->h - top);
     write_tile(*rgb, top, height, work_.path() / tile_name(top));

@@ -28,9 +28,9 @@ std::optional<TextRecogniser> find_text_recogniser();
 
 // Ways of reading, each finding lines the others miss in some pictures: as one block of
 // text, and as text scattered over the picture with a threshold that follows the
-// light. The words of the first ones together place the lines; the last is asked only
-// for lines they did not.
-inline constexpr int kReadingWays = 3;
+// light. The words of the first ones together place the lines; the others are asked,
+// one after the other, only for lines they did not.
+inline constexpr int kReadingWays = 4;
 inline constexpr int kFirstReadingWays = 2;
 
 // One picture (PNG or JPEG bytes that decode), decoded and cut into its tiles once, to

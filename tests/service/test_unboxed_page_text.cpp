@@ -92,6 +92,16 @@ TEST(LineFinderTest, ALineNotReadOrReadTooLittleOrOutOfOrderIsNotFound) {
       << "words inside a given box are that line's";
 }
 
+// A signature drawn close together is read as one word: it still stands for the line.
+TEST(LineFinderTest, AWordReadForSeveralDrawnOnesStandsForThemAll) {
+  LineFinder finder(768, 824);
+  finder.add_words({{"Tom,7", {34, 759, 80, 40}}, {"Leo", {400, 759, 60, 40}}});
+  const std::optional<WordBox> signature = finder.find("Tom, 7", std::nullopt, std::nullopt);
+  ASSERT_TRUE(signature);
+  EXPECT_EQ(signature->x, 34);
+  EXPECT_EQ(signature->x + signature->w, 114) << "Leo is another line's";
+}
+
 TEST(PictureWordsTest, TsvWordsAreTheWordLevelRowsWithAConfidence) {
   const std::string tsv =
       "level\tpage_num\tblock_num\tpar_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\t"
@@ -237,6 +247,22 @@ TEST_F(UnboxedPageTextTest, WithoutTheRecogniserTheCheckNamesWhatToInstall) {
                              "package tesseract-ocr"),
             std::string::npos)
       << refused.err;
+}
+
+// The worked example of AUTHORING.md gives no box at all: every line of its page texts
+// is found, so the walk-through's check passes as the guide says.
+TEST(WorkedExampleTest, EveryLineOfTheAuthoringExampleIsFound) {
+  const fs::path example = fs::path(PONDRIX_DEMO_EXAMPLE) / "rainbow";
+  size_t lines = 0;
+  for (const auto& entry : fs::directory_iterator(example / "q1")) {
+    if (!entry.path().filename().string().ends_with("_words.txt")) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) lines += !line.empty();
+  }
+  const AuthorFolderCheck check = check_author_folder(example);
+  ASSERT_TRUE(check.ok()) << check.problems.front();
+  EXPECT_EQ(check.found.size(), lines);
+  EXPECT_EQ(check.package.questions[0].page_texts.size(), 8u);
 }
 
 }  // namespace
