@@ -97,10 +97,11 @@ std::vector<PackageRecord> parse_package_records(std::string_view body) {
 }
 
 std::vector<CounterRecord> parse_counter_records(std::string_view body) {
-  static constexpr KeyMap<CounterRecord, 4> keys = {{{"id_name", &CounterRecord::id_name},
+  static constexpr KeyMap<CounterRecord, 5> keys = {{{"id_name", &CounterRecord::id_name},
                                                      {"like", &CounterRecord::like},
                                                      {"download", &CounterRecord::download},
-                                                     {"count", &CounterRecord::count}}};
+                                                     {"count", &CounterRecord::count},
+                                                     {"version", &CounterRecord::version}}};
   return parse_records(body, keys);
 }
 

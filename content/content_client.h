@@ -22,8 +22,10 @@ struct PackageRecord {
   std::string id, name, img, like, download, active;
   bool operator==(const PackageRecord&) const = default;
 };
+// `version` changes whenever the package is published anew (empty from a service that
+// keeps no versions).
 struct CounterRecord {
-  std::string id_name, like, download, count;
+  std::string id_name, like, download, count, version;
   bool operator==(const CounterRecord&) const = default;
 };
 struct OpenQuestionRecord {

@@ -1,12 +1,14 @@
 // Any bytes as an author's page text, for the picture the first byte picks. Besides not
 // failing, a page text that is accepted must give words the narration can use: each a
 // piece of text without white space or control characters, its box inside the picture, and
-// no more words than a timing file may carry.
+// no more words than a timing file may carry. Lines given without a box are found in the
+// picture later; the words of those given with one are checked here.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "service/authoring/page_text_rules.h"
 
@@ -31,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto check = pondrix::content::check_page_text(text, rule);
   if (!check.problems.empty()) return 0;
   std::size_t words = 0;
-  if (check.passages.empty()) std::abort();
-  for (const auto& passage : check.passages) {
+  if (check.lines.empty()) std::abort();
+  std::vector<pondrix::content::PageLine> boxed;
+  for (const auto& line : check.lines) {
+    if (line.box) boxed.push_back(line);
+  }
+  for (const auto& passage : pondrix::content::passages_of(boxed)) {
     if (passage.empty()) std::abort();
     for (const auto& word : passage) {
       if (!usable(word, rule)) std::abort();

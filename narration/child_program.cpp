@@ -63,11 +63,16 @@ std::optional<fs::path> find_program(std::string_view name) {
 }
 
 ProgramRun run_program(const std::vector<std::string>& argv, const fs::path& folder,
-                       std::chrono::seconds limit) {
+                       std::chrono::seconds limit, const std::vector<std::string>& settings) {
   std::vector<std::string> args = argv;
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
+  std::vector<std::string> added = settings;
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (std::string& setting : added) environment.push_back(setting.data());
+  environment.push_back(nullptr);
   const fs::path out = folder / "program.out";
   const fs::path err = folder / "program.err";
 
@@ -80,7 +85,8 @@ ProgramRun run_program(const std::vector<std::string>& argv, const fs::path& fol
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int failed =
+      ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ProgramRun run;
   if (failed != 0) {

@@ -20,8 +20,9 @@ struct ProgramRun {
 std::optional<std::filesystem::path> find_program(std::string_view name);
 
 // Runs argv[0] (a path) with the folder as its working folder, standard input from /dev/null
-// and its output into that folder; a program still running after the limit is killed.
+// and its output into that folder; a program still running after the limit is killed. It
+// gets this process's environment and `settings` ("NAME=value") besides.
 ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                       std::chrono::seconds limit);
+                       std::chrono::seconds limit, const std::vector<std::string>& settings = {});
 
 }  // namespace pondrix::narration

@@ -1,7 +1,5 @@
 #include "narration/narrator.h"
 
-#include <stdlib.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "narration/child_program.h"
 #include "narration/festival_script.h"
 #include "narration/voice_timing.h"
+#include "narration/work_folder.h"
 
 namespace pondrix::narration {
 namespace {
@@ -23,26 +22,6 @@ namespace fs = std::filesystem;
 constexpr double kPassagePauseSeconds = 0.35;
 constexpr int kAudioRate = 22050;
 constexpr std::chrono::seconds kProgramLimit{300};
-
-// A fresh private folder for one page's files, removed with everything in it.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pondrix-narration-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");
-    path_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void write_file(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -215,7 +194,7 @@ PageNarration narrate_page(const NarrationTools& tools, const std::vector<Passag
   }
   if (spoken_tokens.empty()) throw std::runtime_error("a page without words has no narration");
 
-  const WorkFolder work;
+  const WorkFolder work("narration");
   const fs::path& dir = work.path();
   write_file(dir / "narrate.scm", festival_script());
   write_file(dir / "passages.txt", std::to_string(spoken_tokens.size()));

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "packages/package_updates.h"
 #include "store/package_catalogue.h"
 #include "store/package_counters.h"
 
@@ -15,6 +16,7 @@ struct Refresh {
   px::Files& files;
   ContentClient client;
   RefreshDisplay display;
+  std::vector<ChangedPackage> changed;  // published anew since the device took them
 };
 using RefreshPtr = std::shared_ptr<Refresh>;
 
@@ -68,7 +70,8 @@ void ask_catalogue_page(const RefreshPtr& refresh, const std::string& after_id, 
           ask_catalogue_page(refresh, next, page + 1);
           return;
         }
-        refresh->display.finished();
+        take_package_updates(refresh->files, refresh->client, std::move(refresh->changed),
+                             [refresh] { refresh->display.finished(); });
       });
 }
 
@@ -79,10 +82,12 @@ void run_catalogue(const RefreshPtr& refresh) {
 
 void run_counters(const RefreshPtr& refresh) {
   refresh->client.get_count_like_downloads([refresh](const ServiceReply<CounterRecord>& reply) {
-    if (reply.network_failure)
+    if (reply.network_failure) {
       refresh->display.sync_given_up();
-    else
+    } else {
       store_counters(refresh->files, reply.records);
+      refresh->changed = changed_in_counters(refresh->files, reply.records);
+    }
     run_catalogue(refresh);
   });
 }
@@ -90,7 +95,8 @@ void run_counters(const RefreshPtr& refresh) {
 }  // namespace
 
 void refresh_catalogue(px::Files& files, ContentClient client, RefreshDisplay display) {
-  auto refresh = std::make_shared<Refresh>(Refresh{files, std::move(client), std::move(display)});
+  auto refresh =
+      std::make_shared<Refresh>(Refresh{files, std::move(client), std::move(display), {}});
   refresh->client.probe([refresh](bool online) {
     refresh->display.probe_answered();
     if (online) {

@@ -1,7 +1,8 @@
 #pragma once
 // The packages screen's daily refresh from the content service: the connectivity
 // probe, then (online only) the like and download counts, then the packages listed
-// after the last one stored, page after page. Each request starts from the reply of
+// after the last one stored, page after page, then those the counts said were
+// published anew (package_updates.h). Each request starts from the reply of
 // the one before, so at most one is in flight. The table updates happen whatever
 // became of the screen; what the screen shows meanwhile is its own business, told
 // through the hooks.

@@ -38,16 +38,19 @@ std::optional<std::string> storage_message(InstallOutcome outcome) {
   }
 }
 
-// Every failure ends on the packages screen. A network failure and a failure of the
-// device say why first; an archive that is refused or answered with an error does not.
-void return_to_packages(App& app, const px::ShownScene& shown, InstallOutcome outcome) {
+// Every failure ends on the packages screen, or, when the failed install was the update
+// of a package whose earlier version is on the device, in its chapter index: the
+// reader reads that version on. A network failure and a failure of the device say why
+// first; an archive that is refused or answered with an error does not.
+void leave_after_failure(App& app, const px::ShownScene& shown, InstallOutcome outcome,
+                         const char* next = "index_menu2") {
   const auto message = storage_message(outcome);
   if (outcome != InstallOutcome::offline && !message) {
-    switch_if_shown(app, shown, "index_menu2");
+    switch_if_shown(app, shown, next);
     return;
   }
   app.platform.native().set_activity_indicator(false);
-  auto leave = [&app, shown] { switch_if_shown(app, shown, "index_menu2"); };
+  auto leave = [&app, shown, next] { switch_if_shown(app, shown, next); };
   if (!message) {
     app_content_client(app).show_offline_alert(std::move(leave));
     return;
@@ -57,15 +60,17 @@ void return_to_packages(App& app, const px::ShownScene& shown, InstallOutcome ou
 }
 
 void install_package(App& app, const px::ShownScene& shown) {
-  install_package_index(app.platform, app_content_client(app), app.state.block_name_send,
-                        [&app, shown](InstallOutcome outcome) {
-                          if (!shown.still_shown()) return;
-                          if (outcome != InstallOutcome::installed) {
-                            return_to_packages(app, shown, outcome);
-                            return;
-                          }
-                          switch_if_shown(app, shown, "main_index");
-                        });
+  install_package_index(
+      app.platform, app_content_client(app), app.state.block_name_send,
+      [&app, shown](InstallOutcome outcome) {
+        if (!shown.still_shown()) return;
+        if (outcome != InstallOutcome::installed) {
+          const bool earlier = readable_on_device(app.platform.files(), app.state.block_name_send);
+          leave_after_failure(app, shown, outcome, earlier ? "main_index" : "index_menu2");
+          return;
+        }
+        switch_if_shown(app, shown, "main_index");
+      });
 }
 
 void fetch_question(App& app, const px::ShownScene& shown) {
@@ -75,7 +80,7 @@ void fetch_question(App& app, const px::ShownScene& shown) {
       [&app, shown, question](InstallOutcome outcome) {
         if (!shown.still_shown()) return;
         if (outcome != InstallOutcome::installed) {
-          return_to_packages(app, shown, outcome);
+          leave_after_failure(app, shown, outcome);
           return;
         }
         hand_over_downloaded_question(app.state, question);

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "content/archive_install.h"
+#include "content/package_layout.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"
+#include "store/package_store.h"
 
 namespace pondrix {
 namespace {
@@ -39,6 +41,11 @@ std::string documents_dir(px::Platform& platform) {
   return platform.files().roots().documents.string();
 }
 
+void remove_question_folder(px::Files& files, const std::string& name, int question) {
+  if (const auto folder = layout::question_folder(name, question))
+    files.remove_folder(px::Root::documents, *folder);
+}
+
 void log_refused(const std::string& archive, const px::ExtractResult& result) {
   std::clog << "install: " << archive << " was not unpacked: " << result.error << '\n';
 }
@@ -60,8 +67,12 @@ InstallOutcome import_index(px::Files& files, const std::string& name) {
     std::clog << "install: the index CSV of " << name << " cannot be read\n";
     return InstallOutcome::failed;
   }
-  return import_installed_index(files, name, *records) ? InstallOutcome::installed
-                                                       : InstallOutcome::not_saved;
+  int earlier_questions = 0;
+  if (!import_installed_index(files, name, *records, &earlier_questions))
+    return InstallOutcome::not_saved;
+  // The question folders of a version installed before are fetched anew when opened.
+  for (int n = 1; n <= earlier_questions; ++n) remove_question_folder(files, name, n);
+  return InstallOutcome::installed;
 }
 
 // The marks are set only once everything is in place: an app stopped part-way leaves
@@ -87,6 +98,9 @@ void unpack_index(px::Platform& platform, const std::string& name, const std::st
 void unpack_question(px::Platform& platform, const std::string& name, int question,
                      const std::string& archive, InstallDone on_done) {
   px::Files& files = platform.files();
+  // Only a question not installed is fetched: what its folder holds is left by an earlier
+  // version or an unpacking cut short, and must not mix with the new pictures and voices.
+  remove_question_folder(files, name, question);
   platform.zip().extract(
       archive, documents_dir(platform), question_archive_folders(name, question),
       [&files, name, question, archive, on_done](const px::ExtractResult& result) {
@@ -107,6 +121,10 @@ void unpack_question(px::Platform& platform, const std::string& name, int questi
 }
 
 }  // namespace
+
+bool readable_on_device(const px::Files& files, const std::string& name) {
+  return !read_question_captions(files, name).captions.empty();
+}
 
 void install_package_index(px::Platform& platform, const ContentClient& client,
                            const std::string& name, InstallDone on_done) {

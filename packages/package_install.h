@@ -29,6 +29,10 @@ enum class InstallOutcome {
 
 using InstallDone = std::function<void(InstallOutcome)>;
 
+// Whether questions of the package are on the device to be read: after an update of it
+// was offered and its install failed, those of the version installed before are.
+bool readable_on_device(const px::Files& files, const std::string& name);
+
 void install_package_index(px::Platform& platform, const ContentClient& client,
                            const std::string& name, InstallDone on_done);
 

@@ -13,7 +13,7 @@ PONDRIX_PACKAGES=(
   nginx openssl sqlite3 systemd logrotate
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
   libclang-rt-14-dev xvfb xauth imagemagick xdotool zip unzip
-  festival festvox-us-slt-hts sox lame
+  festival festvox-us-slt-hts sox lame tesseract-ocr
   desktop-file-utils appstream
   "${PONDRIX_WEB_PACKAGES[@]}"
 )

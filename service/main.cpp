@@ -14,6 +14,9 @@ constexpr const char* kUsage = R"(Usage: pondrix-content COMMAND [options]
 
 Commands:
   add-package --data DIR SOURCE          publish an author's folder
+  update-package --data DIR SOURCE       publish a new version of a published package
+  check SOURCE                           report every problem of an author's folder
+  preview SOURCE [--port N]              read an author's folder in the browser app
   add-question --data DIR [--status S] TEXT
                                          add an open question of the contest
   set-active --data DIR NAME 0|1         list or hide a package
@@ -35,6 +38,9 @@ int main(int argc, char** argv) {
   using namespace pondrix::content;
   const std::map<std::string, int (*)(const Arguments&)> commands = {
       {"add-package", run_add_package},
+      {"update-package", run_update_package},
+      {"check", run_check},
+      {"preview", run_preview},
       {"add-question", run_add_question},
       {"set-active", run_set_active},
       {"unpublish", run_unpublish},

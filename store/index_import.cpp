@@ -45,6 +45,20 @@ void insert_records(SQLite::Database& db, const std::string& package,
   }
 }
 
+// Removes the rows of the package's questions; returns how many it had.
+int remove_earlier_questions(SQLite::Database& db, const std::string& package) {
+  SQLite::Statement count(db, "SELECT count(*) FROM index_que WHERE block_nm = ?");
+  count.bind(1, package);
+  const int earlier = count.executeStep() ? count.getColumn(0).getInt() : 0;
+  SQLite::Statement questions(db, "DELETE FROM index_que WHERE block_nm = ?");
+  questions.bind(1, package);
+  questions.exec();
+  SQLite::Statement archives(db, "DELETE FROM pdx_pkg_index WHERE pkg_name = ?");
+  archives.bind(1, package);
+  archives.exec();
+  return earlier;
+}
+
 void mark_installed(SQLite::Database& db, const std::string& package) {
   SQLite::Statement mark(db, "UPDATE block SET hasdownload = 1 WHERE name = ?");
   mark.bind(1, package);
@@ -52,14 +66,16 @@ void mark_installed(SQLite::Database& db, const std::string& package) {
 }
 
 bool import(const px::Files& files, const std::string& package,
-            const std::vector<IndexRecord>& records, bool set_mark) {
+            const std::vector<IndexRecord>& records, bool installed, int* earlier_questions) {
   try {
     auto db = open_database(files);
     if (!db) return false;
     SQLite::Transaction transaction(*db);
+    const int earlier = installed ? remove_earlier_questions(*db, package) : 0;
     insert_records(*db, package, records);
-    if (set_mark) mark_installed(*db, package);
+    if (installed) mark_installed(*db, package);
     transaction.commit();
+    if (earlier_questions) *earlier_questions = earlier;
     return true;
   } catch (const SQLite::Exception& e) {
     std::clog << "store: importing the index of " << package << " failed: " << e.what() << '\n';
@@ -71,12 +87,12 @@ bool import(const px::Files& files, const std::string& package,
 
 bool import_index_records(const px::Files& files, const std::string& package,
                           const std::vector<IndexRecord>& records) {
-  return import(files, package, records, false);
+  return import(files, package, records, false, nullptr);
 }
 
 bool import_installed_index(const px::Files& files, const std::string& package,
-                            const std::vector<IndexRecord>& records) {
-  return import(files, package, records, true);
+                            const std::vector<IndexRecord>& records, int* earlier_questions) {
+  return import(files, package, records, true, earlier_questions);
 }
 
 }  // namespace pondrix

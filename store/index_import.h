@@ -17,8 +17,13 @@ bool import_index_records(const px::Files& files, const std::string& package,
                           const std::vector<IndexRecord>& records);
 
 // The same, and the package's install mark set in the same transaction: a package is
-// never marked installed without its questions, nor its questions stored unmarked.
+// never marked installed without its questions, nor its questions stored unmarked. The
+// questions of a version installed before (an update of the package) give way to the
+// new ones in that transaction, so the chapter index lists one version only; when
+// given, `earlier_questions` receives how many there were: their unpacked folders,
+// numbered from 1, belong to that version.
 bool import_installed_index(const px::Files& files, const std::string& package,
-                            const std::vector<IndexRecord>& records);
+                            const std::vector<IndexRecord>& records,
+                            int* earlier_questions = nullptr);
 
 }  // namespace pondrix

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "narration/narrator.h"
 #include "service/authoring/bounded_file.h"
 #include "service/authoring/index_csv_writer.h"
+#include "service/authoring/page_text_placement.h"
 #include "service/authoring/page_text_rules.h"
 #include "service/authoring/picture_rules.h"
 #include "service/package_name_rules.h"
@@ -79,9 +81,13 @@ class FolderChecker {
                               const std::set<std::string>& known);
   void check_pairs(QuestionFolder& question, const std::map<std::string, EntryKind>& entries);
   void check_page_texts(QuestionFolder& question, const std::map<std::string, EntryKind>& entries);
+  void place_unboxed_lines();
   void check_narration_tools();
 
   AuthorFolderCheck result_;
+  std::set<fs::path> refused_pictures_;
+  // Page texts with lines to be found in their pictures, by question number.
+  std::vector<std::pair<int, PageToPlace>> to_place_;
 };
 
 std::optional<std::string> FolderChecker::read(const fs::path& file, size_t max_bytes) {
@@ -131,8 +137,9 @@ void FolderChecker::check_picture(const fs::path& dir, const PictureRule& rule,
     return;
   }
   const std::optional<std::string> bytes = read(file, kMaxPictureBytes);
-  if (!bytes) return;
-  if (auto why = picture_problem(*bytes, rule)) problem(file, *why);
+  const std::optional<std::string> why = bytes ? picture_problem(*bytes, rule) : std::nullopt;
+  if (why) problem(file, *why);
+  if (!bytes || why) refused_pictures_.insert(file);
 }
 
 void FolderChecker::check_top_entries(const std::map<std::string, EntryKind>& entries) {
@@ -223,8 +230,47 @@ void FolderChecker::check_page_texts(QuestionFolder& question,
     if (!text) continue;
     PageTextCheck check = check_page_text(*text, rule);
     for (const std::string& why : check.problems) problem(file, why);
-    if (check.problems.empty())
-      question.page_texts.push_back({rule.stem, std::move(check.passages)});
+    const fs::path picture = question.dir / rule.picture;
+    if (!check.problems.empty() || refused_pictures_.contains(picture)) continue;
+    if (check.boxed()) {
+      question.page_texts.push_back({rule.stem, passages_of(check.lines)});
+    } else {
+      to_place_.push_back({question.number, {file, picture, rule, std::move(check.lines), {}, {}}});
+    }
+  }
+}
+
+// Pages are narrated in page order: the pages found here go in among the others.
+void FolderChecker::place_unboxed_lines() {
+  if (to_place_.empty()) return;
+  const std::optional<TextRecogniser> recogniser = find_text_recogniser();
+  if (!recogniser) {
+    problem(to_place_.front().second.text_file,
+            "finding the boxes of lines given without one needs the text recogniser tesseract; "
+            "install the Debian package " +
+                std::string(kRecogniserPackage) + ", or give each line its box");
+    return;
+  }
+  std::vector<PageToPlace> pages;
+  for (auto& [number, page] : to_place_) pages.push_back(std::move(page));
+  place_page_lines(pages, *recogniser);
+  const std::vector<PageTextRule>& rules = page_text_rules();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageToPlace& page = pages[i];
+    result_.problems.insert(result_.problems.end(), page.problems.begin(), page.problems.end());
+    result_.found.insert(result_.found.end(), page.found.begin(), page.found.end());
+    if (!page.problems.empty()) continue;
+    QuestionFolder& question =
+        *std::find_if(result_.package.questions.begin(), result_.package.questions.end(),
+                      [&](const QuestionFolder& q) { return q.number == to_place_[i].first; });
+    question.page_texts.push_back({page.rule.stem, passages_of(page.lines)});
+    const auto order = [&](const PageText& text) {
+      return std::find_if(rules.begin(), rules.end(),
+                          [&](const PageTextRule& r) { return r.stem == text.stem; }) -
+             rules.begin();
+    };
+    std::sort(question.page_texts.begin(), question.page_texts.end(),
+              [&](const PageText& a, const PageText& b) { return order(a) < order(b); });
   }
 }
 
@@ -280,6 +326,7 @@ AuthorFolderCheck FolderChecker::run() {
   if (entries.contains("package.json")) check_manifest();
   check_picture(root, list_picture_rule(), entries);
   check_top_entries(entries);
+  place_unboxed_lines();
   check_narration_tools();
   return std::move(result_);
 }

@@ -9,7 +9,9 @@
 // with "." (such as .DS_Store) are passed over; any other unknown entry is a problem,
 // so that a misspelt picture is not silently left out. Page texts need the speech
 // synthesiser: on a machine without it a folder that has them is refused, one without
-// them is checked as ever.
+// them is checked as ever. The lines of a page text given without their boxes are found
+// in their pictures with the text recogniser (page_text_placement.h), which a folder
+// that has such lines needs in the same way.
 
 #include <filesystem>
 #include <string>
@@ -43,6 +45,7 @@ struct AuthorPackage {
 struct AuthorFolderCheck {
   AuthorPackage package;
   std::vector<std::string> problems;  // "<file>: <what is wrong>"
+  std::vector<std::string> found;     // "<file>: line <n>: found at <x> <y> <w> <h>"
   bool ok() const { return problems.empty(); }
 };
 

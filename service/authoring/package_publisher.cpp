@@ -1,5 +1,6 @@
 #include "service/authoring/package_publisher.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "platform/base64.h"
@@ -9,6 +10,8 @@
 #include "service/authoring/picture_rules.h"
 #include "service/authoring/publication_recovery.h"
 #include "service/authoring/staging_folder.h"
+#include "service/authoring/version_marker.h"
+#include "service/authoring/version_placement.h"
 #include "service/authoring/zip_archive_writer.h"
 #include "service/store/archive_files.h"
 #include "service/store/store_factory.h"
@@ -91,7 +94,8 @@ class Placement {
  public:
   Placement(fs::path built, fs::path target)
       : built_(std::move(built)), target_(std::move(target)) {}
-  void place() {
+  void place(int64_t version) {
+    write_version_marker(built_, {version, ""});
     fs::rename(built_, target_);
     placed_ = true;
   }
@@ -106,29 +110,71 @@ class Placement {
   bool placed_ = false;
 };
 
-int64_t build_and_place(const AuthorPackage& package, const fs::path& staging,
-                        const fs::path& files, ContentStore& store) {
-  const fs::path built = staging / package.name;
+// The publication's time: versions are told apart across data folders by it.
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The archives of every question and the index in staging/<name>; the catalogue row
+// that goes with them.
+NewPackage build_package_folder(const AuthorPackage& package, const fs::path& built) {
   fs::create_directory(built);
   write_index_archive(package, built);
   const std::vector<QuestionNarration> voices = narrate_package(package);
   for (std::size_t i = 0; i < package.questions.size(); ++i) {
     write_question_archive(package, package.questions[i], voices[i], built);
   }
-
   NewPackage row;
   row.name = package.name;
   row.img_base64 = px::encode_base64(read_picture(package.root, list_picture_rule()));
   row.active = package.active;
   row.questions = static_cast<int>(package.questions.size());
+  row.version = now_ms();
+  return row;
+}
 
-  Placement placement(built, files / package.name);
+template <class Place>
+PublishOutcome built_and_placed(const AuthorPackage& package, const fs::path& data_dir,
+                                const Place& place) {
+  const fs::path files = files_folder(data_dir);
+  fs::create_directories(files);
+  PublishOutcome outcome;
   try {
-    return store.publish_package(row, [&] { placement.place(); });
-  } catch (...) {
-    placement.undo();
-    throw;
+    const StagingFolder staging(files);
+    const fs::path built = staging.path() / package.name;
+    outcome = place(build_package_folder(package, built), built, files / package.name);
+  } catch (const std::exception& e) {
+    outcome.problems.push_back(e.what());
   }
+  return outcome;
+}
+
+std::string manifest_problem(const AuthorPackage& package, const std::string& what) {
+  return (package.root / "package.json").generic_string() + ": " + what;
+}
+
+PublishOutcome refused(std::vector<std::string> problems) {
+  PublishOutcome outcome;
+  outcome.problems = std::move(problems);
+  return outcome;
+}
+
+using CheckedPublication = PublishOutcome (*)(const AuthorPackage&, const fs::path&, ContentStore&);
+
+// Checks the folder, and only when it passes opens the store, clears what an
+// interrupted run left and publishes.
+PublishOutcome check_and_publish(const fs::path& data_dir, const fs::path& source,
+                                 const std::optional<StoreLocation>& store_location,
+                                 CheckedPublication publish) {
+  AuthorFolderCheck check = check_author_folder(source);
+  if (!check.ok()) return refused(std::move(check.problems));
+  fs::create_directories(data_dir);
+  const std::unique_ptr<ContentStore> store = open_store(store_location.value_or(
+      StoreLocation{StoreKind::kSqlite, content_database(data_dir).string()}));
+  recover_and_log(data_dir, *store);
+  return publish(check.package, data_dir, *store);
 }
 
 }  // namespace
@@ -145,40 +191,79 @@ PublishOutcome publish_checked_package(const AuthorPackage& package, const fs::p
                                        ContentStore& store) {
   const fs::path files = files_folder(data_dir);
   if (const std::optional<std::string> taken = store.name_taken_by(package.name)) {
-    const std::string same = *taken == package.name ? ""
-                                                    : " (names that differ only in case "
-                                                      "would share one folder on a device)";
-    return {0,
-            {(package.root / "package.json").generic_string() + ": a package named \"" + *taken +
-             "\" is already published" + same}};
+    if (*taken != package.name) {
+      return refused(
+          {manifest_problem(package, "a package named \"" + *taken +
+                                         "\" is already published (names that differ only "
+                                         "in case would share one folder on a device)")});
+    }
+    return refused(
+        {manifest_problem(package, "a package named \"" + *taken +
+                                       "\" is already published (an unpublished one keeps "
+                                       "its name); pondrix-content update-package "
+                                       "publishes a new version of it")});
   }
   std::error_code error;
   if (fs::exists(fs::symlink_status(files / package.name, error))) {
-    return {0,
-            {(files / package.name).generic_string() +
-             ": already exists, though no package of that name is published"}};
+    return refused({(files / package.name).generic_string() +
+                    ": already exists, though no package of that name is published"});
   }
-  fs::create_directories(files);
-  PublishOutcome outcome;
-  try {
-    const StagingFolder staging(files);
-    outcome.id = build_and_place(package, staging.path(), files, store);
-  } catch (const std::exception& e) {
-    outcome.problems.push_back(e.what());
+  return built_and_placed(
+      package, data_dir, [&](const NewPackage& row, const fs::path& built, const fs::path& target) {
+        Placement placement(built, target);
+        try {
+          const int64_t id = store.publish_package(row, [&] { placement.place(row.version); });
+          return PublishOutcome{id, row.version, {}, row.name};
+        } catch (...) {
+          placement.undo();
+          throw;
+        }
+      });
+}
+
+PublishOutcome update_checked_package(const AuthorPackage& package, const fs::path& data_dir,
+                                      ContentStore& store) {
+  const std::optional<std::string> published = store.name_taken_by(package.name);
+  if (!published) {
+    return refused({manifest_problem(package, "no package named \"" + package.name +
+                                                  "\" is published; pondrix-content add-package "
+                                                  "publishes a new one")});
   }
-  return outcome;
+  if (*published != package.name) {
+    return refused({manifest_problem(package, "the package is published as \"" + *published +
+                                                  "\"; its name cannot change, as devices keep its "
+                                                  "folders under it")});
+  }
+  const fs::path folder = files_folder(data_dir) / package.name;
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(folder, error))) {
+    return refused({folder.generic_string() + ": is a link; archives are kept in a real folder"});
+  }
+  return built_and_placed(
+      package, data_dir, [&](const NewPackage& row, const fs::path& built, const fs::path& target) {
+        VersionPlacement placement(built, target, row.questions);
+        int64_t version = 0;
+        try {
+          const int64_t id = store.update_package(row, [&](int64_t placed) {
+            version = placed;
+            placement.place(placed);
+          });
+          return PublishOutcome{id, version, {}, row.name};
+        } catch (...) {
+          placement.undo();
+          throw;
+        }
+      });
 }
 
 PublishOutcome add_package(const fs::path& data_dir, const fs::path& source,
                            const std::optional<StoreLocation>& store_location) {
-  AuthorFolderCheck check = check_author_folder(source);
-  if (!check.ok()) return {0, std::move(check.problems)};
-  fs::create_directories(data_dir);
-  const std::unique_ptr<ContentStore> store = open_store(store_location.value_or(
-      StoreLocation{StoreKind::kSqlite, content_database(data_dir).string()}));
-  // An earlier run killed half-way may have left its folder where this one goes.
-  recover_and_log(data_dir, *store);
-  return publish_checked_package(check.package, data_dir, *store);
+  return check_and_publish(data_dir, source, store_location, &publish_checked_package);
+}
+
+PublishOutcome update_package(const fs::path& data_dir, const fs::path& source,
+                              const std::optional<StoreLocation>& store_location) {
+  return check_and_publish(data_dir, source, store_location, &update_checked_package);
 }
 
 }  // namespace pondrix::content

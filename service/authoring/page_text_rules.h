@@ -4,10 +4,13 @@
 //   question_words.txt, pondrix<k>_words.txt, truth_words.txt
 //
 // each non-blank line "<x> <y> <w> <h> <text>": the box of one drawn line of text in that
-// picture's pixels, then the line's text exactly as drawn. A blank line ends a passage (the
-// narration pauses there, as between a title and the text below it).
+// picture's pixels, then the line's text exactly as drawn; or the text alone, whose box is
+// then found in the picture (page_text_placement.h). A line that starts with two numbers
+// is taken for one with a box, so a drawn line that starts so needs its box. A blank line
+// ends a passage (the narration pauses there, as between a title and the text below it).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +35,23 @@ struct PageTextRule {
 
 std::vector<PageTextRule> page_text_rules();
 
+// One drawn line of a page text.
+struct PageLine {
+  size_t number = 0;                      // its line in the file, from 1
+  std::optional<narration::WordBox> box;  // nullopt until found, when the author gave none
+  std::string text;
+  bool opens_passage = false;  // the first line, or the first after a blank one
+};
+
 struct PageTextCheck {
-  std::vector<narration::Passage> passages;
+  std::vector<PageLine> lines;
   std::vector<std::string> problems;  // "line <n>: <what is wrong>"
+  bool boxed() const;                 // every line has its box
 };
 
 PageTextCheck check_page_text(std::string_view bytes, const PageTextRule& rule);
+
+// The passages of lines that all have their boxes: each line's words share its box.
+std::vector<narration::Passage> passages_of(const std::vector<PageLine>& lines);
 
 }  // namespace pondrix::content

@@ -1,9 +1,11 @@
 #pragma once
 // What a killed publication leaves in a data folder, cleared by the next run of the
-// authoring tool and by serve at start: staging folders nobody holds, and a package
-// folder moved into place whose catalogue row was never committed. Such a folder is
-// removed, not kept: its package was never published, and publishing it again from
-// the author's folder makes it whole.
+// authoring tool and by serve at start: staging folders nobody holds, a package folder
+// moved into place whose catalogue row was never committed, and the folder of an update
+// exchanged for the published one whose row was never changed. The first two are
+// removed, not kept: the package was never published, and publishing it again from the
+// author's folder makes it whole. The third goes back to the staging folder and the
+// published version, kept there, comes back into place.
 
 #include <filesystem>
 #include <string>

@@ -44,15 +44,21 @@ bool is_staging_name(const std::string& file_name) {
   return file_name.starts_with(kPrefix);
 }
 
+UniqueFd lock_abandoned_staging(const fs::path& folder) {
+  UniqueFd held = open_folder(folder);
+  // A lock had at once means its owner is gone: a running publication holds it.
+  if (held.is_open() && ::flock(held.get(), LOCK_EX | LOCK_NB) != 0) held.reset();
+  return held;
+}
+
 int remove_abandoned_staging(const fs::path& files) {
   std::error_code error;
   int removed = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(files, error)) {
     if (!is_staging_name(entry.path().filename().string())) continue;
     if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
-    const UniqueFd folder = open_folder(entry.path());
-    // A lock had at once means its owner is gone: a running publication holds it.
-    if (!folder.is_open() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    const UniqueFd folder = lock_abandoned_staging(entry.path());
+    if (!folder.is_open()) continue;
     if (fs::remove_all(entry.path(), error) != static_cast<std::uintmax_t>(-1) && !error) ++removed;
   }
   return removed;

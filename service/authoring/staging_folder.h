@@ -27,6 +27,10 @@ class StagingFolder {
 
 bool is_staging_name(const std::string& file_name);
 
+// The lock of a staging folder that no running publication holds, taken and kept while
+// the result is open; a closed one when a publication holds it or it is not there.
+UniqueFd lock_abandoned_staging(const std::filesystem::path& folder);
+
 // Removes the staging folders in files that no running publication holds; returns
 // how many it removed. Never throws: what cannot be removed is left for a later run.
 int remove_abandoned_staging(const std::filesystem::path& files);

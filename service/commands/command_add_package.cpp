@@ -1,4 +1,4 @@
-#include <iostream>
+#include <string>
 
 #include "service/authoring/package_publisher.h"
 #include "service/commands/command_runner.h"
@@ -14,25 +14,16 @@ caption and picture, writes the index CSV and the archives under DIR/files/<name
 and adds the catalogue row to the store (DIR/content.sqlite unless --store names
 another). A folder with problems is refused with one message per
 problem, and DIR is left as it was. The folder format is described in AUTHORING.md.
+A package of that name published before (even one unpublished since) gets a new
+version with update-package instead.
 )";
 
 }  // namespace
 
 int run_add_package(const Arguments& args) {
-  return run_command(args, {"data", "store"}, kUsage, [](const CommandLine& line) {
-    if (line.positional.size() != 1) throw UsageError("add-package takes one SOURCE folder");
-    const std::filesystem::path data = line.required("data");
-    const PublishOutcome outcome = add_package(data, line.positional[0], chosen_store(line, data));
-    if (!outcome.ok()) {
-      for (const std::string& problem : outcome.problems) std::cerr << problem << "\n";
-      std::cerr << "pondrix-content: " << line.positional[0] << " was not published ("
-                << outcome.problems.size() << " problem"
-                << (outcome.problems.size() == 1 ? "" : "s") << ")\n";
-      return 1;
-    }
-    std::cout << "published " << line.positional[0] << " as package id " << outcome.id << "\n";
-    return 0;
-  });
+  return run_publication(
+      args, kUsage, "add-package", &add_package,
+      [](const PublishOutcome& outcome) { return "package id " + std::to_string(outcome.id); });
 }
 
 }  // namespace pondrix::content

@@ -1,5 +1,3 @@
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +7,7 @@
 #include "service/authoring/package_publisher.h"
 #include "service/authoring/publication_recovery.h"
 #include "service/commands/command_runner.h"
+#include "service/commands/stop_signals.h"
 #include "service/http/content_routes.h"
 #include "service/http/content_server.h"
 #include "service/service_log.h"
@@ -126,31 +125,6 @@ ServerConfig server_config(const CommandLine& line) {
   return config;
 }
 
-// The signals are taken by sigwait in the main thread only. They are blocked before
-// any thread is started (the store's writer, the request threads), since a thread
-// inherits the mask it is started with. SIGHUP asks for the access-log file to be
-// opened again, as a server's reload; with no file it does nothing, so that a
-// reload never stops the service.
-sigset_t block_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  return signals;
-}
-
-// Until a stop signal: a SIGHUP in between opens the access-log file again.
-void wait_for_stop(const sigset_t& signals) {
-  for (;;) {
-    int signal_number = 0;
-    sigwait(&signals, &signal_number);
-    if (signal_number != SIGHUP) return;
-    reopen_held_lines_file();
-  }
-}
-
 // The proxy's internal location: "/" and plain path segments, ending in "/" so that
 // the archive's path follows it directly.
 std::string accel_redirect_prefix(const CommandLine& line) {
@@ -231,7 +205,7 @@ int run_serve(const Arguments& args) {
         static_cast<unsigned>(line.number("registrations-per-ip", 20, 1, 1000000));
 
     std::signal(SIGPIPE, SIG_IGN);
-    const sigset_t signals = block_signals();
+    const sigset_t signals = block_stop_signals();
     if (auto access_log_file = line.option("access-log-file")) send_held_lines_to(*access_log_file);
     refuse_linked_files_folder(data);
     std::filesystem::create_directories(data);

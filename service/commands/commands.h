@@ -10,6 +10,9 @@ namespace pondrix::content {
 using Arguments = std::vector<std::string>;
 
 int run_add_package(const Arguments& args);
+int run_update_package(const Arguments& args);
+int run_check(const Arguments& args);
+int run_preview(const Arguments& args);
 int run_add_question(const Arguments& args);
 int run_set_active(const Arguments& args);
 int run_unpublish(const Arguments& args);

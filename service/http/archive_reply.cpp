@@ -10,10 +10,11 @@
 namespace pondrix::content {
 namespace {
 
-// A question archive never changes once published. An index archive is counted per
-// download, so no shared cache may keep it, and a client's own copy is revalidated
-// every time: the service sees every install.
-constexpr const char* kQuestionCaching = "public, max-age=31536000, immutable";
+// A question archive changes when its package is updated, so a cache may keep it but
+// asks again each time (a 304 costs little), and never gives an earlier version for the
+// new one. An index archive is counted per download, so no shared cache may keep it,
+// and a client's own copy is revalidated every time: the service sees every install.
+constexpr const char* kQuestionCaching = "public, no-cache";
 constexpr const char* kIndexCaching = "private, no-cache";
 
 // If-None-Match: "*" or a list of tags, each compared without regard to "W/", as a

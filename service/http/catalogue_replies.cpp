@@ -66,7 +66,8 @@ std::string counter_records_json(const std::vector<CounterRecord>& counters) {
     records.push_back({{"id_name", c.name},
                        {"like", std::to_string(c.likes)},
                        {"download", std::to_string(c.downloads)},
-                       {"count", count}});
+                       {"count", count},
+                       {"version", std::to_string(c.version)}});
   }
   return dump(records);
 }

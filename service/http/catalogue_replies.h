@@ -18,6 +18,9 @@ inline constexpr const char* kNoData = "no data";
 std::string package_record_json(PackageRecord package);
 std::string package_record_head(const std::string& img_base64);  // "{"img":"…","
 std::string package_record_tail(const PackageRecord& package);   // "…}", no picture
+// Each counter record carries the package's version as well: the counters are what
+// every device reads of every package on each refresh, so a device learns there that a
+// package it holds was updated.
 std::string counter_records_json(const std::vector<CounterRecord>& counters);
 std::string open_question_records_json(const std::vector<OpenQuestion>& questions);
 std::string like_record_json(const std::string& name);

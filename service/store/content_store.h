@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,12 +23,16 @@ struct PackageRecord {
   bool active = true;
   int questions = 0;
   bool unpublished = false;  // listed nowhere any more; its archives are still served
+  int64_t version = 0;       // see NewPackage::version
 };
 
 struct CounterRecord {
   std::string name;
   int64_t likes = 0;
   int64_t downloads = 0;
+  // The package's version: a device that stored another one learns from it that the
+  // package changed (its picture, its questions) and offers the new one.
+  int64_t version = 0;
 };
 
 struct OpenQuestion {
@@ -51,7 +55,15 @@ struct NewPackage {
   std::string img_base64;
   bool active = true;
   int questions = 0;
+  // Each publication of a package gets a version of its own, greater than the one
+  // before: the publication's time in milliseconds, so that two data folders (a
+  // preview made again from scratch) never give one package the same version for
+  // different contents. 0 stands for a package published before versions were kept.
+  int64_t version = 0;
 };
+
+// Every package's name, listed, hidden or unpublished, with its version.
+using PublishedVersions = std::map<std::string, int64_t>;
 
 enum class Counter { kLikes, kDownloads };
 
@@ -138,6 +150,15 @@ class ContentStore {
   // that equals a published name without regard to case).
   virtual int64_t publish_package(const NewPackage& package,
                                   const std::function<void()>& place_files) = 0;
+  // Replaces the row of the package that has exactly package.name (listed, hidden or
+  // unpublished) by package's picture and questions under a new version, keeping its
+  // id, its counts and whether it is listed, and brings an unpublished one back. The
+  // new version is package.version, or one more than the stored one where that is not
+  // less (a clock set back, two updates in one millisecond). place_files is given it
+  // and runs inside the same transaction, so that when it throws the row stays as it
+  // was. Returns the id; throws StoreError when no package has that name.
+  virtual int64_t update_package(const NewPackage& package,
+                                 const std::function<void(int64_t version)>& place_files) = 0;
   // The published name that equals name without regard to case, if any: a device
   // whose file system ignores case would keep both packages in one folder.
   virtual std::optional<std::string> name_taken_by(std::string_view name) = 0;
@@ -154,11 +175,12 @@ class ContentStore {
   // likes and downloads, which matter more than a push registration.
   virtual bool save_registration(const DeviceRegistration& registration) = 0;
 
-  // Runs body with the published names while no publication can commit, in this
-  // process or another: a package folder without a row then is one whose publication
-  // died. body should be quick; it holds up every writer.
+  // Runs body with the published names and versions while no publication or update can
+  // commit, in this process or another: a package folder without a row then is one
+  // whose publication died, and one of another version one whose update died. body
+  // should be quick; it holds up every writer.
   virtual void while_publications_held(
-      const std::function<void(const std::set<std::string>& published)>& body) = 0;
+      const std::function<void(const PublishedVersions& published)>& body) = 0;
 
   // Everything the store holds, read in one transaction, so that counts are
   // consistent with each other even while the service writes.

@@ -22,12 +22,12 @@ const std::string kPackageWithCounts =
     "WHERE package_id = p.id) c ON true";
 
 const std::string kPackageColumns =
-    "SELECT p.id, p.name, p.img, c.likes, c.downloads, p.active, p.questions, p.unpublished "
-    "FROM " +
+    "SELECT p.id, p.name, p.img, c.likes, c.downloads, p.active, p.questions, p.unpublished, "
+    "p.version FROM " +
     kPackageWithCounts;
 
 const std::string kCounterColumns =
-    "SELECT p.name, c.likes, c.downloads FROM " + kPackageWithCounts;
+    "SELECT p.name, c.likes, c.downloads, p.version FROM " + kPackageWithCounts;
 
 // How many rows a package's counts are split over. Every group commit adds into one
 // shard picked at random, so two processes' commits meet on a row (and the later one
@@ -64,7 +64,8 @@ PackageRecord package_record(const PgResult& result, int row) {
           result.number(row, 4),
           result.number(row, 5) == 1,
           static_cast<int>(result.number(row, 6)),
-          result.number(row, 7) == 1};
+          result.number(row, 7) == 1,
+          result.number(row, 8)};
 }
 
 // Names hold ASCII letters only, for which lower() is exactly a comparison without
@@ -141,7 +142,8 @@ std::vector<CounterRecord> PostgresContentStore::counters() {
       connection->exec(kCounterColumns + " WHERE p.unpublished = 0 ORDER BY p.id");
   std::vector<CounterRecord> records;
   for (int row = 0; row < result.rows(); ++row) {
-    records.push_back({result.text(row, 0), result.number(row, 1), result.number(row, 2)});
+    records.push_back(
+        {result.text(row, 0), result.number(row, 1), result.number(row, 2), result.number(row, 3)});
   }
   return records;
 }
@@ -251,9 +253,10 @@ int64_t PostgresContentStore::publish_package(const NewPackage& package,
     const int64_t last = connection->exec("SELECT COALESCE(MAX(id), 0) FROM package").number(0, 0);
     const int64_t id = std::max(last, kLastSeedId) + 1;
     connection->exec(
-        "INSERT INTO package (id, name, img, active, questions) VALUES ($1, $2, $3, $4, $5)",
+        "INSERT INTO package (id, name, img, active, questions, version) VALUES ($1, $2, $3, "
+        "$4, $5, $6)",
         {std::to_string(id), package.name, package.img_base64, package.active ? "1" : "0",
-         std::to_string(package.questions)});
+         std::to_string(package.questions), std::to_string(package.version)});
     connection->exec("INSERT INTO package_count (package_id) VALUES ($1)", {std::to_string(id)});
     connection->exec(kBumpVersion);
     place_files();
@@ -261,6 +264,31 @@ int64_t PostgresContentStore::publish_package(const NewPackage& package,
   });
   moved_version();
   return published;
+}
+
+int64_t PostgresContentStore::update_package(
+    const NewPackage& package, const std::function<void(int64_t version)>& place_files) {
+  auto connection = pool_.acquire();
+  const int64_t updated = in_transaction(*connection, [&] {
+    connection->exec(kHoldPublications);
+    const PgResult published =
+        connection->exec("SELECT id, version FROM package WHERE name = $1", {package.name});
+    if (published.rows() == 0) {
+      throw StoreError("no package named \"" + package.name + "\" is published");
+    }
+    const int64_t id = published.number(0, 0);
+    const int64_t version = std::max(package.version, published.number(0, 1) + 1);
+    connection->exec(
+        "UPDATE package SET img = $1, questions = $2, version = $3, unpublished = 0 "
+        "WHERE id = $4",
+        {package.img_base64, std::to_string(package.questions), std::to_string(version),
+         std::to_string(id)});
+    connection->exec(kBumpVersion);
+    place_files(version);
+    return id;
+  });
+  moved_version();
+  return updated;
 }
 
 std::optional<std::string> PostgresContentStore::name_taken_by(std::string_view name) {
@@ -323,14 +351,15 @@ bool PostgresContentStore::save_registration(const DeviceRegistration& registrat
 }
 
 void PostgresContentStore::while_publications_held(
-    const std::function<void(const std::set<std::string>&)>& body) {
+    const std::function<void(const PublishedVersions&)>& body) {
   auto connection = pool_.acquire();
   in_transaction(*connection, [&] {
     connection->exec(kHoldPublications);
-    const PgResult result = connection->exec("SELECT name FROM package");
-    std::set<std::string> names;
-    for (int row = 0; row < result.rows(); ++row) names.insert(result.text(row, 0));
-    body(names);
+    const PgResult result = connection->exec("SELECT name, version FROM package");
+    PublishedVersions published;
+    for (int row = 0; row < result.rows(); ++row)
+      published.emplace(result.text(row, 0), result.number(row, 1));
+    body(published);
     return 0;
   });
 }
@@ -381,10 +410,10 @@ void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
     for (const PackageRecord& p : snapshot.packages) {
       const std::string id = std::to_string(p.id);
       connection->exec(
-          "INSERT INTO package (id, name, img, active, questions, unpublished) VALUES ($1, $2, "
-          "$3, $4, $5, $6)",
+          "INSERT INTO package (id, name, img, active, questions, unpublished, version) VALUES "
+          "($1, $2, $3, $4, $5, $6, $7)",
           {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
-           p.unpublished ? "1" : "0"});
+           p.unpublished ? "1" : "0", std::to_string(p.version)});
       // The copied sums go whole into shard 0; the likes to come spread from there.
       connection->exec(
           "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",

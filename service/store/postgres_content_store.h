@@ -36,13 +36,14 @@ class PostgresContentStore final : public ContentStore {
   bool unpublish(std::string_view name) override;
   int64_t publish_package(const NewPackage& package,
                           const std::function<void()>& place_files) override;
+  int64_t update_package(const NewPackage& package,
+                         const std::function<void(int64_t version)>& place_files) override;
   std::optional<std::string> name_taken_by(std::string_view name) override;
   std::vector<std::string> package_names() override;
   std::vector<OpenQuestion> open_questions() override;
   int64_t add_open_question(std::string_view question, std::string_view status) override;
   bool save_registration(const DeviceRegistration& registration) override;
-  void while_publications_held(
-      const std::function<void(const std::set<std::string>&)>& body) override;
+  void while_publications_held(const std::function<void(const PublishedVersions&)>& body) override;
   StoreSnapshot snapshot() override;
   void import_snapshot(const StoreSnapshot& snapshot) override;
 

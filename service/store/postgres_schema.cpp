@@ -77,6 +77,11 @@ ALTER TABLE package_count ADD COLUMN shard SMALLINT NOT NULL DEFAULT 0 CHECK (sh
 ALTER TABLE package_count DROP CONSTRAINT package_count_pkey;
 ALTER TABLE package_count ADD PRIMARY KEY (package_id, shard);
 )sql",
+    // Each publication of a package gets a version of its own (see NewPackage::version);
+    // the packages there already have version 0.
+    R"sql(
+ALTER TABLE package ADD COLUMN version BIGINT NOT NULL DEFAULT 0;
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));

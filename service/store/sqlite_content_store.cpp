@@ -22,7 +22,8 @@ constexpr int64_t kLastSeedId = 2;
 
 constexpr const char* kPackageColumns =
     "SELECT p.id, p.name, p.img, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.active, "
-    "p.questions, p.unpublished FROM package p LEFT JOIN package_count c ON c.package_id = p.id";
+    "p.questions, p.unpublished, p.version FROM package p "
+    "LEFT JOIN package_count c ON c.package_id = p.id";
 
 // ?2 more likes or downloads; a package without its counter row yet gets one. Nothing
 // is written for a name that no package has.
@@ -52,6 +53,7 @@ PackageRecord read_package(SQLite::Statement& row) {
   record.active = row.getColumn(5).getInt() == 1;
   record.questions = row.getColumn(6).getInt();
   record.unpublished = row.getColumn(7).getInt() == 1;
+  record.version = row.getColumn(8).getInt64();
   return record;
 }
 
@@ -137,12 +139,12 @@ std::vector<CounterRecord> SqliteContentStore::counters() {
   auto lease = pool_->acquire();
   return guarded([&] {
     SQLite::Statement& query = lease.statement(
-        "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0) FROM package p "
+        "SELECT p.name, COALESCE(c.likes, 0), COALESCE(c.downloads, 0), p.version FROM package p "
         "LEFT JOIN package_count c ON c.package_id = p.id WHERE p.unpublished = 0 ORDER BY p.id");
     std::vector<CounterRecord> records;
     while (query.executeStep()) {
       records.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64(),
-                         query.getColumn(2).getInt64()});
+                         query.getColumn(2).getInt64(), query.getColumn(3).getInt64()});
     }
     return records;
   });
@@ -233,19 +235,50 @@ int64_t SqliteContentStore::publish_package(const NewPackage& package,
                        "\" is already published");
     }
     const int64_t id = next_package_id(db);
-    SQLite::Statement insert(
-        db, "INSERT INTO package (id, name, img, active, questions) VALUES (?, ?, ?, ?, ?)");
+    SQLite::Statement insert(db,
+                             "INSERT INTO package (id, name, img, active, questions, version) "
+                             "VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, id);
     insert.bind(2, package.name);
     insert.bind(3, package.img_base64);
     insert.bind(4, package.active ? 1 : 0);
     insert.bind(5, package.questions);
+    insert.bind(6, package.version);
     insert.exec();
     SQLite::Statement counts(db, "INSERT INTO package_count (package_id) VALUES (?)");
     counts.bind(1, id);
     counts.exec();
     db.exec(kBumpVersion);
     place_files();
+    transaction.commit();
+    return id;
+  });
+}
+
+int64_t SqliteContentStore::update_package(
+    const NewPackage& package, const std::function<void(int64_t version)>& place_files) {
+  std::lock_guard lock(write_mutex_);
+  auto lease = pool_->acquire();
+  SQLite::Database& db = lease.db();
+  return guarded([&] {
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement published(db, "SELECT id, version FROM package WHERE name = ?");
+    published.bind(1, package.name);
+    if (!published.executeStep()) {
+      throw StoreError("no package named \"" + package.name + "\" is published");
+    }
+    const int64_t id = published.getColumn(0).getInt64();
+    const int64_t version = std::max(package.version, published.getColumn(1).getInt64() + 1);
+    SQLite::Statement update(db,
+                             "UPDATE package SET img = ?, questions = ?, version = ?, "
+                             "unpublished = 0 WHERE id = ?");
+    update.bind(1, package.img_base64);
+    update.bind(2, package.questions);
+    update.bind(3, version);
+    update.bind(4, id);
+    update.exec();
+    db.exec(kBumpVersion);
+    place_files(version);
     transaction.commit();
     return id;
   });
@@ -340,15 +373,16 @@ namespace pondrix::content {
 
 // Publications commit under SQLite's write lock, which an immediate transaction holds.
 void SqliteContentStore::while_publications_held(
-    const std::function<void(const std::set<std::string>&)>& body) {
+    const std::function<void(const PublishedVersions&)>& body) {
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
   guarded([&] {
     SQLite::Transaction held(lease.db(), SQLite::TransactionBehavior::IMMEDIATE);
-    std::set<std::string> names;
-    SQLite::Statement query(lease.db(), "SELECT name FROM package");
-    while (query.executeStep()) names.insert(query.getColumn(0).getString());
-    body(names);
+    PublishedVersions published;
+    SQLite::Statement query(lease.db(), "SELECT name, version FROM package");
+    while (query.executeStep())
+      published.emplace(query.getColumn(0).getString(), query.getColumn(1).getInt64());
+    body(published);
     return 0;
   });
 }
@@ -399,14 +433,15 @@ void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
     }
     for (const PackageRecord& p : snapshot.packages) {
       SQLite::Statement row(db,
-                            "INSERT INTO package (id, name, img, active, questions, unpublished) "
-                            "VALUES (?, ?, ?, ?, ?, ?)");
+                            "INSERT INTO package (id, name, img, active, questions, unpublished, "
+                            "version) VALUES (?, ?, ?, ?, ?, ?, ?)");
       row.bind(1, p.id);
       row.bind(2, p.name);
       row.bind(3, p.img_base64);
       row.bind(4, p.active ? 1 : 0);
       row.bind(5, p.questions);
       row.bind(6, p.unpublished ? 1 : 0);
+      row.bind(7, p.version);
       row.exec();
       SQLite::Statement counts(
           db, "INSERT INTO package_count (package_id, likes, downloads) VALUES (?, ?, ?)");

@@ -12,7 +12,7 @@
 namespace pondrix::content {
 namespace {
 
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 // The counters live in a table of their own: SQLite rewrites a whole row on every
 // update, and a catalogue row carries its picture, hundreds of kilobytes, so a like
@@ -58,6 +58,10 @@ INSERT OR IGNORE INTO store_version (id, version) VALUES (1, 1);
 constexpr const char* kAddUnpublished =
     "ALTER TABLE package ADD COLUMN unpublished INTEGER NOT NULL DEFAULT 0 "
     "CHECK (unpublished IN (0, 1))";
+// The fifth gives each package its version (see NewPackage::version); a package
+// published before has version 0.
+constexpr const char* kAddVersion =
+    "ALTER TABLE package ADD COLUMN version INTEGER NOT NULL DEFAULT 0";
 // A first-version file kept the counters in the catalogue rows: they move over.
 constexpr const char* kMoveCountersOut = R"sql(
 INSERT INTO package_count (package_id, likes, downloads) SELECT id, likes, downloads FROM package;
@@ -72,7 +76,7 @@ struct TableColumns {
 
 // Every column a request reads or writes, table by table.
 constexpr TableColumns kExpected[] = {
-    {"package", "id, name, img, active, questions, unpublished"},
+    {"package", "id, name, img, active, questions, unpublished, version"},
     {"package_count", "package_id, likes, downloads"},
     {"open_question", "id, question, status"},
     {"device_registration",
@@ -122,7 +126,8 @@ void create_or_upgrade(SQLite::Database& db) {
   if (version == kSchemaVersion) return;
   db.exec(kCreateTables);
   if (version == 1) db.exec(kMoveCountersOut);
-  db.exec(kAddUnpublished);
+  if (version < 4) db.exec(kAddUnpublished);
+  db.exec(kAddVersion);
   db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
   transaction.commit();
 }

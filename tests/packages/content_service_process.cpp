@@ -94,6 +94,11 @@ ContentServiceProcess::ContentServiceProcess(const std::vector<std::filesystem::
   if (!url_.ends_with("/")) url_ += "/";
 }
 
+ChildResult ContentServiceProcess::update(const std::filesystem::path& source) const {
+  return run_child(PONDRIX_CONTENT_TOOL,
+                   {"update-package", "--data", (data_ / "data").string(), source.string()});
+}
+
 ContentServiceProcess::~ContentServiceProcess() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);

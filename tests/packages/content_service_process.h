@@ -33,6 +33,9 @@ class ContentServiceProcess {
   // The base URL it printed, ending in "/".
   const std::string& url() const { return url_; }
 
+  // Publishes a new version of a package with `update-package` while it serves.
+  ChildResult update(const std::filesystem::path& source) const;
+
  private:
   px::test::TempDir data_;
   pid_t pid_ = -1;

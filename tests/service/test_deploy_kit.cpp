@@ -266,6 +266,27 @@ TEST(DeployKitTest, ASqliteBackupRestoresAServingDataFolder) {
   EXPECT_EQ(index.body, read_file(data / "files/sea/sea_index.zip"));
 }
 
+// A package updated between two backups: the second copies the new version's
+// archives over the first's, and a restore serves the new version.
+TEST(DeployKitTest, ABackupAfterAnUpdateHoldsTheNewVersion) {
+  px::test::TempDir data, source, dest;
+  publish(data.path(), source.path(), "sea");
+  const std::string store = "sqlite:" + (data / "content.sqlite").string();
+  ASSERT_EQ(backup(data.path(), store, dest.path()).exit_code, 0);
+  write_file(source / "sea/q1/question.txt", "Why is the sea so salty?\n");
+  write_file(source / "sea/q1/truth.jpg", jpeg_picture(768, 5000, "rewritten"));
+  const ToolRun updated =
+      run_tool({"update-package", "--data", data.str(), (source / "sea").string()});
+  ASSERT_EQ(updated.exit_code, 0) << updated.err;
+  const ToolRun again = backup(data.path(), store, dest.path());
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("archives: 2 new or changed"), std::string::npos) << again.out;
+  for (const char* archive : {"sea_index.zip", "sea_pdx1.zip"}) {
+    EXPECT_TRUE(read_file(dest / "files/sea" / archive) == read_file(data / "files/sea" / archive))
+        << archive;
+  }
+}
+
 TEST(DeployKitTest, APostgresBackupRestoresIntoAnEmptyDatabase) {
   PostgresCluster& cluster = PostgresCluster::shared();
   px::test::TempDir data, source, dest;

@@ -95,8 +95,13 @@ TEST_F(EndpointsTest, CountersGiveOneRecordPerPackageListedOrNot) {
   service.store().add_like("sky");
   const json counters = get_json("/get_count_like_downloads.php");
   ASSERT_EQ(counters.size(), 3u);
-  EXPECT_EQ(counters[1],
-            json({{"id_name", "sky"}, {"like", "1"}, {"download", "0"}, {"count", "3"}}));
+  // The version tells a device that holds sky whether it holds this one.
+  const std::string sky_version = std::to_string(service.store().all_packages()[1].version);
+  EXPECT_EQ(counters[1], json({{"id_name", "sky"},
+                               {"like", "1"},
+                               {"download", "0"},
+                               {"count", "3"},
+                               {"version", sky_version}}));
   EXPECT_EQ(counters[2]["id_name"], "moon");
 }
 

@@ -210,6 +210,8 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   EXPECT_EQ(question.status, 200);
   EXPECT_EQ(question.body, archive("sea_pdx2.zip"));
   EXPECT_EQ(question.headers["content-type"], "application/zip");
+  EXPECT_EQ(question.headers["cache-control"], "public, no-cache")
+      << "an update replaces it: a cache must ask again";
   const std::string line = line_with(nginx->access_log(), "GET /sea/sea_pdx2.zip ");
   EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
   EXPECT_NE(line.find("upstream=-:-"), std::string::npos) << "a process answered: " << line;

@@ -70,7 +70,7 @@ TEST(OperatorEndpointsTest, VersionNamesTheReleaseAndTheSchemas) {
   const ToolRun run = run_tool({"--version"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.out.starts_with("pondrix-content ")) << run.out;
-  EXPECT_NE(run.out.find("SQLite schema 4, PostgreSQL schema 4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("SQLite schema 5, PostgreSQL schema 5"), std::string::npos) << run.out;
 }
 
 }  // namespace

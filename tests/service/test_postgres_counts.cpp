@@ -99,6 +99,8 @@ TEST(PostgresCountsTest, AnOlderSchemasCountsAreKeptByTheUpgradeAndGoOnFromThere
   std::vector<CounterRecord> stored;
   for (const StoredPackage& p : kStoredPackages) stored.push_back({p.name, p.likes, p.downloads});
   expect_counts(counts_of(store->all_packages()), stored, "all packages after the upgrade");
+  for (const PackageRecord& p : store->all_packages())
+    EXPECT_EQ(p.version, 0) << p.name << ": published before versions were kept";
   stored.pop_back();  // moon is unpublished: no counter lists it
   expect_counts(store->counters(), stored, "counters after the upgrade");
 

@@ -137,13 +137,32 @@ TEST(StoreUpgradeTest, PackagesOfAThirdVersionFileStayPublished) {
   SqliteContentStore(file).publish_package({"sea", "iVBORw0KGgo=", true, 2}, [] {});
   {
     SQLite::Database old(file, SQLite::OPEN_READWRITE);
-    old.exec("ALTER TABLE package DROP COLUMN unpublished; PRAGMA user_version=3;");
+    old.exec(
+        "ALTER TABLE package DROP COLUMN unpublished; ALTER TABLE package DROP COLUMN version; "
+        "PRAGMA user_version=3;");
   }
   SqliteContentStore store(file);
   ASSERT_EQ(store.active_packages_after(std::nullopt).size(), 1u);
   EXPECT_FALSE(store.all_packages()[0].unpublished);
   ASSERT_TRUE(store.unpublish("sea"));
   EXPECT_TRUE(store.active_packages_after(std::nullopt).empty());
+}
+
+// A file of the fourth version, from before packages had versions: its packages read
+// version 0 and take a newer one with their first update.
+TEST(StoreUpgradeTest, PackagesOfAFourthVersionFileHaveVersionZeroAndCanBeUpdated) {
+  px::test::TempDir data;
+  const std::filesystem::path file = content_database(data.path());
+  SqliteContentStore(file).publish_package({"sea", "iVBORw0KGgo=", true, 2, 500}, [] {});
+  {
+    SQLite::Database old(file, SQLite::OPEN_READWRITE);
+    old.exec("ALTER TABLE package DROP COLUMN version; PRAGMA user_version=4;");
+  }
+  SqliteContentStore store(file);
+  EXPECT_EQ(store.all_packages()[0].version, 0);
+  EXPECT_EQ(store.counters()[0].version, 0);
+  store.update_package({"sea", "R0lGODlh", true, 3, 700}, [](int64_t) {});
+  EXPECT_EQ(store.all_packages()[0].version, 700);
 }
 
 // Every get_block.php request is answered from one kept catalogue, whatever id it names:

@@ -188,6 +188,10 @@ const VisibleChange kVisibleChanges[] = {
      }},
     {"question", [](ContentStore& s) { s.add_open_question("Why is the sea salty?", "Active"); }},
     {"unpublish", [](ContentStore& s) { ASSERT_TRUE(s.unpublish("sky")); }},
+    {"update",
+     [](ContentStore& s) {
+       s.update_package({"sea", "R0lGODlh", true, 4, 9}, [](int64_t) {});
+     }},
 };
 
 // Every write a read can see, counts apart, moves the version on as another process
@@ -306,6 +310,74 @@ TEST_P(StoreContractTest, PublicationIsAllOrNothing) {
   EXPECT_EQ(id, 3) << "ids 1 and 2 are the app's own";
 }
 
+// An update is a new row for the same package: a new picture, questions and version,
+// the same id, counts and listing, as another process reads it; an unpublished package
+// comes back. The version only ever goes up, whatever the publisher's clock says.
+TEST_P(StoreContractTest, UpdateReplacesTheRowAndKeepsIdCountsAndListing) {
+  const int64_t sea = store_->publish_package({"sea", "iVBORw0KGgo=", true, 3, 100}, [] {});
+  const int64_t sky = store_->publish_package({"sky", "iVBORw0KGgo=", true, 1, 100}, [] {});
+  ASSERT_TRUE(store_->add_like("sea"));
+  ASSERT_TRUE(store_->add_like("sea"));
+  ASSERT_TRUE(store_->add_download("sea"));
+  ASSERT_TRUE(store_->set_active("sea", false));
+  ASSERT_TRUE(store_->unpublish("sky"));
+  const std::unique_ptr<ContentStore> other = open_another();
+
+  std::vector<int64_t> placed;
+  EXPECT_EQ(store_->update_package({"sea", "R0lGODlh", true, 5, 250},
+                                   [&](int64_t version) { placed.push_back(version); }),
+            sea);
+  EXPECT_EQ(store_->update_package({"sky", "R0lGODlh", false, 2, 90},
+                                   [&](int64_t version) { placed.push_back(version); }),
+            sky);
+  EXPECT_EQ(placed, (std::vector<int64_t>{250, 101})) << "sky's clock was behind its version";
+
+  const std::vector<PackageRecord> all = other->all_packages();
+  ASSERT_EQ(names_of(all), (std::vector<std::string>{"sea", "sky"}));
+  EXPECT_EQ(all[0].id, sea);
+  EXPECT_EQ(all[0].img_base64, "R0lGODlh");
+  EXPECT_EQ(all[0].questions, 5);
+  EXPECT_EQ(all[0].version, 250);
+  EXPECT_EQ(all[0].likes, 2);
+  EXPECT_EQ(all[0].downloads, 1);
+  EXPECT_FALSE(all[0].active) << "hidden stays hidden";
+  EXPECT_FALSE(all[1].unpublished) << "an unpublished package is listed again";
+  EXPECT_TRUE(all[1].active) << "listed as it was before it was unpublished";
+  EXPECT_EQ(all[1].version, 101);
+  const std::vector<CounterRecord> counters = other->counters();
+  ASSERT_EQ(counters.size(), 2u);
+  EXPECT_EQ(counters[0].version, 250);
+  EXPECT_EQ(counters[1].version, 101);
+  EXPECT_EQ(names_of(other->active_packages_after(std::nullopt)), std::vector<std::string>{"sky"});
+  EXPECT_EQ(other->snapshot().packages[0].version, 250) << "a copy keeps the version";
+}
+
+// An update whose files cannot be placed leaves the published row whole, and while they
+// are placed no other process sees the new row; a name that is not published exactly
+// (unknown, or another case of a published one) is refused and changes nothing.
+TEST_P(StoreContractTest, UpdateIsAllOrNothingAndOnlyOfAPublishedName) {
+  store_->publish_package({"sea", "iVBORw0KGgo=", true, 3, 100}, [] {});
+  const std::unique_ptr<ContentStore> other = open_another();
+  int seen_while_placing = 0;
+  EXPECT_THROW(store_->update_package({"sea", "R0lGODlh", true, 5, 200},
+                                      [&](int64_t) {
+                                        seen_while_placing = other->all_packages()[0].questions;
+                                        throw std::runtime_error("disk full");
+                                      }),
+               std::runtime_error);
+  EXPECT_EQ(seen_while_placing, 3);
+  for (const char* name : {"Sea", "ocean"}) {
+    EXPECT_THROW(store_->update_package({name, "R0lGODlh", true, 5, 300}, [](int64_t) {}),
+                 StoreError)
+        << name;
+  }
+  const PackageRecord sea = other->all_packages().at(0);
+  EXPECT_EQ(sea.img_base64, "iVBORw0KGgo=");
+  EXPECT_EQ(sea.questions, 3);
+  EXPECT_EQ(sea.version, 100);
+  EXPECT_EQ(other->all_packages().size(), 1u);
+}
+
 TEST_P(StoreContractTest, NamesAreTakenWithoutRegardToCase) {
   publish(*store_, "Sea");
   EXPECT_EQ(store_->name_taken_by("sea"), "Sea");
@@ -356,7 +428,7 @@ TEST_P(StoreContractTest, UnpublishedPackageIsListedNowhereAndKeepsItsName) {
   EXPECT_FALSE(store_->unpublish("sea")) << "already unpublished";
   EXPECT_FALSE(store_->unpublish("nowhere"));
   EXPECT_FALSE(store_->unpublish("Sun")) << "names are exact here, as for set_active";
-  EXPECT_FALSE(store_->set_active("sea", true)) << "no way back into the catalogue";
+  EXPECT_FALSE(store_->set_active("sea", true)) << "only an update brings it back";
   EXPECT_EQ(names_of(other->active_packages_after(std::nullopt)), Names{"sun"});
   EXPECT_TRUE(other->snapshot().packages[0].unpublished) << "a copy keeps the mark";
 }
@@ -378,16 +450,16 @@ TEST_P(StoreContractTest, PublicationsWaitWhileTheyAreHeld) {
   publish(*store_, "sea");
   const std::unique_ptr<ContentStore> other = open_another();
   std::future<int64_t> publishing;
-  std::set<std::string> held_names;
+  PublishedVersions held_names;
   std::vector<std::string> seen_at_end_of_hold;
-  store_->while_publications_held([&](const std::set<std::string>& names) {
+  store_->while_publications_held([&](const PublishedVersions& names) {
     held_names = names;
     publishing = std::async(std::launch::async, [&] { return publish(*other, "sky"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     seen_at_end_of_hold = names_of(other->all_packages());
   });
   EXPECT_GT(publishing.get(), 3);
-  EXPECT_EQ(held_names, (std::set<std::string>{"sea"}));
+  EXPECT_EQ(held_names, (PublishedVersions{{"sea", 0}}));
   EXPECT_EQ(seen_at_end_of_hold, std::vector<std::string>{"sea"});
 }
 

@@ -6,6 +6,7 @@
 #include "store/package_catalogue.h"
 #include "store/package_counters.h"
 #include "store/package_store.h"
+#include "store/package_versions.h"
 #include "store_fixture.h"
 
 namespace pondrix::testing {
@@ -107,6 +108,58 @@ TEST_F(StoreOperationsTest, AnInstalledIndexIsStoredWithItsMarkOrNotAtAll) {
   run("CREATE TRIGGER refuse BEFORE INSERT ON index_que BEGIN SELECT RAISE(ABORT, 'full'); END");
   EXPECT_FALSE(import_installed_index(files_, "fish", {record("1", "fish", "gills?")}));
   EXPECT_EQ(package_install_mark(files_, "fish"), 0);
+}
+
+// A new version's index takes the place of the one installed before, in the same
+// transaction; another package's questions stay.
+TEST_F(StoreOperationsTest, AnInstalledIndexReplacesTheEarlierVersionsQuestions) {
+  insert_catalogue_package(files_, {"5", "birds", "", "0", "0", "1"});
+  ASSERT_TRUE(import_installed_index(
+      files_, "birds",
+      {record("1", "birds", "a"), record("2", "birds", "b"), record("3", "birds", "c")}));
+  ASSERT_TRUE(import_index_records(files_, "fish", {record("1", "fish", "gills?")}));
+  set_question_install_mark(files_, "birds", 2, true);
+  int earlier = 0;
+  ASSERT_TRUE(import_installed_index(
+      files_, "birds", {record("1", "birds", "A"), record("2", "birds", "B")}, &earlier));
+  EXPECT_EQ(earlier, 3);
+  EXPECT_EQ(read_question_captions(files_, "birds").captions, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(question_install_mark(files_, "birds", 2), 0) << "fetched anew in its new version";
+  EXPECT_EQ(query("SELECT count(*) FROM pdx_pkg_index WHERE pkg_name = 'birds'"), "2");
+  EXPECT_EQ(read_question_captions(files_, "fish").captions, std::vector<std::string>{"gills?"});
+}
+
+// The first versions a device hears of are taken as they stand; a later, other one
+// marks the package changed, and taking it replaces the picture when there is one and
+// offers an installed package again.
+TEST_F(StoreOperationsTest, AnotherListedVersionMarksThePackageChangedUntilItIsTaken) {
+  insert_catalogue_package(files_, {"5", "birds", "b2xk", "0", "0", "1"});
+  insert_catalogue_package(files_, {"6", "fish", "b2xk", "0", "0", "1"});
+  set_package_install_mark(files_, "birds", true);
+  using Versions = std::vector<ListedVersion>;
+  EXPECT_TRUE(
+      changed_packages(files_,
+                       Versions{{"birds", "100"}, {"fish", "100"}, {"owls", "7"}, {"2013free", ""}})
+          .empty());
+  const std::vector<ChangedPackage> changed =
+      changed_packages(files_, Versions{{"birds", "200"}, {"fish", "100"}, {"owls", "8"}});
+  ASSERT_EQ(changed.size(), 1u) << "owls has no row: its version is only noted";
+  EXPECT_EQ(changed[0].id, 5);
+  EXPECT_EQ(changed[0].version, "200");
+  EXPECT_EQ(changed_packages(files_, Versions{{"birds", "200"}}).size(), 1u)
+      << "changed until it is taken";
+
+  ASSERT_TRUE(take_new_version(files_, changed[0], "bmV3"));
+  EXPECT_EQ(query("SELECT img FROM block WHERE id = 5"), "bmV3");
+  EXPECT_EQ(package_install_mark(files_, "birds"), 0);
+  EXPECT_TRUE(changed_packages(files_, Versions{{"birds", "200"}}).empty());
+
+  // Hidden at the service, so not in its catalogue: the picture stays, a mark of 0 too.
+  ASSERT_TRUE(take_new_version(files_, {6, "fish", "300"}, std::nullopt));
+  EXPECT_EQ(query("SELECT img FROM block WHERE id = 6"), "b2xk");
+  EXPECT_EQ(package_install_mark(files_, "fish"), 0);
+  ASSERT_TRUE(take_new_version(files_, {1, "2013free", "1"}, std::nullopt));
+  EXPECT_EQ(package_install_mark(files_, "2013free"), std::nullopt) << "a seed row holds no mark";
 }
 
 TEST_F(StoreOperationsTest, ImportIsAllOrNothing) {

@@ -4,8 +4,8 @@
 # Chromium against it (tests/web/test_browser.py).
 #
 #   run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [TEST...]
-# TEST: unittest names (default all of test_browser and test_resources_on_demand), e.g.
-# test_browser.BrowserAppTest.test_x
+# TEST: unittest names (default all of test_browser, test_resources_on_demand and
+# test_preview, which runs the tool's preview itself), e.g. test_browser.BrowserAppTest.test_x
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "Usage: run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [unittest args]" >&2
@@ -14,6 +14,9 @@ fi
 here="$(cd "$(dirname "$0")" && pwd)"
 site="$1" content="$2" publish="$3" sources="$4"
 shift 4
+# The preview test runs the tool itself, from the tests' folder.
+content_path="$(cd "$(dirname "$content")" && pwd)/$(basename "$content")"
+site_path="$(cd "$site" && pwd)" sources_path="$(cd "$sources" && pwd)"
 source "$here/../../scripts/content_service.sh"
 
 work="$(mktemp -d)"
@@ -26,10 +29,11 @@ service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand)
+[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand test_preview)
 cd "$here"
 # Screenshots stay in PONDRIX_WORK when it is given (the scratch folder otherwise).
 shots="${PONDRIX_WORK:-$work/shots}"
 NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" PONDRIX_DATA="$work/data" \
+  PONDRIX_CONTENT="$content_path" PONDRIX_SITE="$site_path" PONDRIX_DEMO_SOURCES="$sources_path" \
   PONDRIX_RESOURCES="$here/../../resources" PONDRIX_WORK="$shots" \
   /usr/bin/python3 -m unittest -v "${tests[@]}"

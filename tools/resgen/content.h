@@ -51,4 +51,8 @@ struct DemoPackage {
 // The two demo packages that the content service publishes from their author folders.
 const std::vector<DemoPackage>& demo_packages();
 
+// The author's folder that service/AUTHORING.md works through: one question, and page
+// texts that give their lines without boxes, for the authoring tool to find.
+const DemoPackage& example_package();
+
 }  // namespace resgen

@@ -141,7 +141,41 @@ DemoPackage sky() {
          {"These changing shapes are called the phases of the Moon.", M::MoonPhases}}}}};
 }
 
+DemoPackage rainbow() {
+  return {"rainbow",
+          "The Rainbow",
+          M::Rainbow,
+          rgb(0x00897b),
+          {{"Why do we see a rainbow after the rain ?",
+            M::Rainbow,
+            rgb(0x00897b),
+            "Sunlight splits in the raindrops",
+            {{"The clouds painted a bridge so the rain can go home.", M::Paintbrush, "Ada, 6"},
+             {"The sun and the rain made friends and drew a picture.", M::Heart, "Tom, 7"},
+             {"A unicorn ran across the sky and left its colours behind.", M::Star, "Mila, 5"},
+             {"It is a slide for the raindrops to play on.", M::Rain, "Kai, 8"},
+             {"Somebody spilled a big box of crayons in the sky.", M::Flower, "Rosa, 6"},
+             {"The sky is happy that the rain has stopped, so it smiles.", M::Sun, "Ezra, 9"}},
+            {{"A rainbow appears when the sun shines on raindrops, while it rains or just "
+              "after.",
+              M::Sun},
+             {"Sunlight looks white, but it is made of many colours mixed together.", M::Eye},
+             {"Each raindrop bends the sunlight and spreads it out into its colours, like a "
+              "tiny prism.",
+              M::Drop},
+             {"The colours always come in the same order: red, orange, yellow, green, blue, "
+              "indigo and violet.",
+              M::Rainbow},
+             {"To see a rainbow, the sun must be behind you and the rain in front of you.",
+              M::Cloud}}}}};
+}
+
 }  // namespace
+
+const DemoPackage& example_package() {
+  static const DemoPackage package = rainbow();
+  return package;
+}
 
 const std::vector<DemoPackage>& demo_packages() {
   static const std::vector<DemoPackage> packages = {sea(), sky()};

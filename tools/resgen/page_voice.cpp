@@ -30,14 +30,16 @@ void write_narration(const Canvas& canvas, const std::filesystem::path& stem) {
   write_bytes(stem.string() + ".txt", voice.timing);
 }
 
-void write_page_text(const Canvas& canvas, const std::filesystem::path& file) {
+void write_page_text(const Canvas& canvas, const std::filesystem::path& file, bool boxes) {
   std::string text;
   for (const SpokenText& spoken : canvas.layout().spoken()) {
     if (!text.empty()) text += '\n';
     for (const narration::DrawnLine& line : spoken.lines) {
-      text += std::to_string(line.box.x) + ' ' + std::to_string(line.box.y) + ' ' +
-              std::to_string(line.box.w) + ' ' + std::to_string(line.box.h) + ' ' + line.text +
-              '\n';
+      if (boxes) {
+        text += std::to_string(line.box.x) + ' ' + std::to_string(line.box.y) + ' ' +
+                std::to_string(line.box.w) + ' ' + std::to_string(line.box.h) + ' ';
+      }
+      text += line.text + '\n';
     }
   }
   write_bytes(file, text);

@@ -11,7 +11,8 @@ namespace resgen {
 void write_narration(const Canvas& canvas, const std::filesystem::path& stem);
 
 // Writes the picture's spoken text as an author's page text ("<x> <y> <w> <h> <text>" a drawn
-// line, a blank line between passages), for add-package to narrate.
-void write_page_text(const Canvas& canvas, const std::filesystem::path& file);
+// line, a blank line between passages), for add-package to narrate; without `boxes`, each
+// line's text alone, as an author writes it who leaves the boxes to be found.
+void write_page_text(const Canvas& canvas, const std::filesystem::path& file, bool boxes = true);
 
 }  // namespace resgen
