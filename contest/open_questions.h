@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_state.h"
 #include "packages/content_client.h"
+#include "shell/app_state.h"
 
 namespace pondrix {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "packages/package_layout.h"
-#include "store/builtin_package.h"
 #include "shell/db_load.h"
+#include "store/builtin_package.h"
 
 namespace pondrix {
 

@@ -301,7 +301,7 @@ std::shared_ptr<px::Group> footer(const PagerPtr& pager) {
   footer.group->insert(like);
   pager->nodes.like = like;
   if (auto replay = replay_button(pager->app, kReplayCentre, [pager] {
-        if (pager->narration) pager->narration->replay();
+        if (pager->narration) pager->narration->read();
       })) {
     footer.group->insert(replay);
     pager->nodes.replay = replay;

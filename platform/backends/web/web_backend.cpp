@@ -201,7 +201,7 @@ void WebBackend::Impl::tick(void* self) {
   if (now < frame_time(impl.next_frame)) return;
   const double began = emscripten_get_now();
   impl.on_demand_audio.pump();
-  if (impl.mixer) impl.mixer->pump();  // sounds played while they were decoding start now
+  if (impl.mixer) impl.mixer->pump(now);  // sounds played while decoding start now, fades go on
   p.frame(now, nullptr);
   if (persistent_folder_busy()) {
     sync_persistent_folder();
