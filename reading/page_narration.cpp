@@ -38,7 +38,8 @@ void insert_above(px::Group& layer, const px::Node& picture, std::shared_ptr<px:
 
 std::shared_ptr<PageNarration> PageNarration::start(App& app, px::SceneScope& scene,
                                                     const VoiceFiles& files,
-                                                    const std::shared_ptr<px::Image>& picture) {
+                                                    const std::shared_ptr<px::Image>& picture,
+                                                    const Connect& connect) {
   if (!picture || !picture->parent()) return nullptr;
   px::Size pixels;
   if (!app.platform.metrics().image_size(picture->file, pixels)) return nullptr;
@@ -51,6 +52,7 @@ std::shared_ptr<PageNarration> PageNarration::start(App& app, px::SceneScope& sc
   scene.on_exit([weak] {
     if (auto shown = weak.lock()) shown->end();
   });
+  if (connect) connect(*narration);
   if (read_aloud_on(app.platform.files())) narration->read();
   return narration;
 }
@@ -103,19 +105,14 @@ void PageNarration::read() {
   follow();
 }
 
-void PageNarration::mark(const SpokenWord& word) {
+px::Box PageNarration::box_of(const SpokenWord& word) const {
   const px::Box around{
       picture_box_.x + static_cast<float>(word.x) * units_per_pixel_x_ - kMarkerMargin,
       picture_box_.y + static_cast<float>(word.y) * units_per_pixel_y_ - kMarkerMargin,
       static_cast<float>(word.w) * units_per_pixel_x_ + 2 * kMarkerMargin,
       static_cast<float>(word.h) * units_per_pixel_y_ + 2 * kMarkerMargin};
   // Kept on the picture: a word at its edge must not make the truth page scroll further.
-  const px::Box shown = around.intersect(picture_box_);
-  marker_->x = shown.x;
-  marker_->y = shown.y;
-  marker_->width = shown.w;
-  marker_->height = shown.h;
-  if (on_word) on_word(shown);
+  return around.intersect(picture_box_);
 }
 
 void PageNarration::follow() {
@@ -127,8 +124,17 @@ void PageNarration::follow() {
                        [](int64_t at, const SpokenWord& w) { return at < w.start_ms; });
   const SpokenWord* spoken = next == words_.begin() ? nullptr : &*(next - 1);
   if (spoken && t >= spoken->end_ms) spoken = nullptr;
-  if (spoken) mark(*spoken);
+  if (spoken) {
+    const px::Box box = box_of(*spoken);
+    marker_->x = box.x;
+    marker_->y = box.y;
+    marker_->width = box.w;
+    marker_->height = box.h;
+  }
   marker_->isVisible = spoken != nullptr;
+  // In a pause the page hears of the word to come, so that it can get ready for it.
+  const SpokenWord* heard = spoken ? spoken : next != words_.end() ? &*next : nullptr;
+  if (heard && on_word) on_word(box_of(*heard));
 
   // The marker next moves when the spoken word ends or the next one begins.
   std::optional<int64_t> change;

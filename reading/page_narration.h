@@ -26,12 +26,14 @@ namespace pondrix {
 
 class PageNarration : public std::enable_shared_from_this<PageNarration> {
  public:
+  using Connect = std::function<void(PageNarration&)>;
   // The narration of `picture`'s page when the page has both a sound and a sound timing file
   // that is good for the picture, read at once when read-aloud is on; otherwise null, and the
-  // page is as without narration.
+  // page is as without narration. `connect` sets the page's hooks before any reading.
   static std::shared_ptr<PageNarration> start(App& app, px::SceneScope& scene,
                                               const VoiceFiles& files,
-                                              const std::shared_ptr<px::Image>& picture);
+                                              const std::shared_ptr<px::Image>& picture,
+                                              const Connect& connect = {});
   PageNarration(App& app, px::SceneScope& scene, const VoiceFiles& files,
                 std::vector<SpokenWord> words, const std::shared_ptr<px::Image>& picture,
                 px::Size pixels);
@@ -46,15 +48,17 @@ class PageNarration : public std::enable_shared_from_this<PageNarration> {
   // From read() until the last word has ended.
   bool reading() const { return reading_; }
 
-  // What the page does as its reading goes: at each read(), when the marker comes onto a
-  // word (the word's box in the picture's group), and when the last word has ended.
+  // What the page does as its reading goes: at each read(); when the marker comes onto a
+  // word, and in a pause before the next one, with that word's box in the picture's group;
+  // and when the last word has ended.
   std::function<void()> on_read;
   std::function<void(const px::Box& word)> on_word;
   std::function<void()> on_finished;
 
  private:
   bool place_marker();
-  void mark(const SpokenWord& word);
+  // The word's marker, in the picture's group.
+  px::Box box_of(const SpokenWord& word) const;
   // Puts the marker on the word spoken now and waits for the next change.
   void follow();
   void finish();

@@ -17,6 +17,7 @@ namespace pondrix {
 std::shared_ptr<PageNarration> read_page_aloud(App& app, px::SceneScope& scene,
                                                const VoiceFiles& files,
                                                const std::shared_ptr<px::Image>& picture,
-                                               px::Group& controls, px::Vec2 replay_centre);
+                                               px::Group& controls, px::Vec2 replay_centre,
+                                               const PageNarration::Connect& connect = {});
 
 }  // namespace pondrix

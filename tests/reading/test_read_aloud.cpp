@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,48 @@ TEST_F(ReadAloud, TheMusicIsLoweredWhileAPageIsReadAndComesBackAfterIt) {
                                       at(replayed, "0.25", 100), at(again + 900, "1.00", 300)}));
 }
 
+// The question page's four seconds never cut its own reading short: while it is read (by
+// the setting, or by a tap on "read to me", again during the wait too) the page waits until
+// 600 ms after the last word.
+TEST_F(ReadAloud, TheQuestionPageWaitsForItsReadingToEndBeforeItMovesOn) {
+  // Read slowly, the question lasts 5 s.
+  write_builtin_voice("home",
+                      "pondrix-voice 1\n0 2000 60 92 174 70 Why\n2000 5000 248 92 179 70 does\n");
+  const struct {
+    const char* what;
+    bool setting;
+    std::optional<int64_t> tap;  // ms after entry
+  } cases[] = {
+      {"read by the setting", true, std::nullopt},
+      {"read by a tap at 3.5 s", false, 3500},
+      {"read again in the wait after it", true, 5300},
+      {"not read", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    read_aloud(c.setting);
+    open_builtin("page1st");
+    const int64_t entered = h().backend().now_ms();
+    int64_t stays_until = entered + 3950, gone_by = entered + 4050;  // as without narration
+    if (c.setting) {
+      stays_until = entered + 5550;
+      gone_by = entered + 5650;
+    }
+    if (c.tap) {
+      advance_to(entered, *c.tap);
+      ASSERT_TRUE(h().tap_name("replay_button"));
+      const int64_t read_from = h().backend().now_ms();
+      stays_until = read_from + 5550;
+      gone_by = read_from + 5650;
+    }
+    h().advance(stays_until - h().backend().now_ms());
+    EXPECT_EQ(h().scene(), "page1st");
+    h().advance(gone_by - h().backend().now_ms());
+    EXPECT_EQ(h().scene(), "quespage");
+    h().finish_slide();
+  }
+}
+
 TEST_F(ReadAloud, ABadNarrationGivesThePageAsWithoutOne) {
   const struct {
     const char* what;
@@ -300,7 +343,13 @@ TEST_F(DownloadedReadAloud, AWordAtThePicturesEdgeKeepsItsMarkerOnThePicture) {
               "pondrix-voice 1\n0 900 0 2480 384 20 The end\n");
   h().go("truthpage2");
   h().advance(100);
-  EXPECT_EQ(marker(), "0,4956 768x44");
+  // In the truth's own units: the page has scrolled down to it.
+  auto node = h().find_name("read_aloud_marker");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(std::to_string(std::lround(node->x)) + "," + std::to_string(std::lround(node->y)) +
+                " " + std::to_string(std::lround(node->width)) + "x" +
+                std::to_string(std::lround(node->height)),
+            "0,4956 768x44");
   auto area = std::dynamic_pointer_cast<px::ScrollView>(h().find_name("truth_scroll"));
   ASSERT_TRUE(area);
   EXPECT_EQ(area->max_scroll(), 5000 + 30 - 924) << "the truth scrolls no further than without";
