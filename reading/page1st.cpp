@@ -36,11 +36,13 @@ std::shared_ptr<px::Image> add_picture(App& app, px::SceneScope& scene, const px
   return picture;
 }
 
+// The page's narration, once it has one (its files may come after the page is shown).
+using HeardNarration = std::shared_ptr<std::weak_ptr<PageNarration>>;
+
 // The page moves on, unless its narration is being read (by the setting or by a tap): then
 // it waits for the reading to end, and a little more, and looks again.
-void move_on_when_heard(App& app, px::SceneScope& scene,
-                        const std::weak_ptr<PageNarration>& narration) {
-  if (auto reading = narration.lock(); reading && reading->reading()) {
+void move_on_when_heard(App& app, px::SceneScope& scene, const HeardNarration& narration) {
+  if (auto reading = narration->lock(); reading && reading->reading()) {
     reading->on_finished = [&app, &scene, narration] {
       scene.timers().after(kAfterReadingMs, [&app, &scene, narration] {
         move_on_when_heard(app, scene, narration);
@@ -52,8 +54,7 @@ void move_on_when_heard(App& app, px::SceneScope& scene,
   if (app.state.phase_open()) app.platform.scenes().go_to("quespage", px::Slide::from_right);
 }
 
-void start_auto_advance(App& app, px::SceneScope& scene,
-                        const std::weak_ptr<PageNarration>& narration) {
+void start_auto_advance(App& app, px::SceneScope& scene, const HeardNarration& narration) {
   scene.timers().after(kAutoAdvanceMs,
                        [&app, &scene, narration] { move_on_when_heard(app, scene, narration); });
 }
@@ -74,8 +75,9 @@ void page1st(App& app, px::SceneScope& scene) {
   auto question =
       add_picture(app, scene, pictures.question_page(), kPictureCentre, "question_picture");
   app.state.scr_coun = first_pondrix_page(pictures.source());
-  auto narration =
-      read_page_aloud(app, scene, pictures.question_voice(), question, scene.view(), kReplayCentre);
+  auto narration = std::make_shared<std::weak_ptr<PageNarration>>();
+  read_page_aloud(app, scene, pictures.question_voice(), question, scene.view(), kReplayCentre,
+                  [narration](PageNarration& made) { *narration = made.weak_from_this(); });
 
   start_auto_advance(app, scene, narration);
 }

@@ -73,9 +73,10 @@ void truthpage2(App& app, px::SceneScope& scene) {
   auto truth = add_truth(app, scene, question, picture);
   add_footer(app, scene, truth);
   // While it is read the truth scrolls along with the spoken line.
+  std::weak_ptr<px::ScrollView> area = truth;
   read_page_aloud(app, scene, question.truth_voice(), picture, scene.view(), kReplayCentre,
-                  [&app, &scene, truth](PageNarration& narration) {
-                    follow_spoken_line(app, scene, truth, narration);
+                  [&app, &scene, area](PageNarration& narration) {
+                    if (auto shown = area.lock()) follow_spoken_line(app, scene, shown, narration);
                   });
 }
 

@@ -4,7 +4,8 @@
 # Chromium against it (tests/web/test_browser.py).
 #
 #   run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [TEST...]
-# TEST: unittest names (default all of test_browser and test_resources_on_demand), e.g.
+# TEST: unittest names (default all of test_browser, test_resources_on_demand and
+# test_read_along), e.g.
 # test_browser.BrowserAppTest.test_x
 set -euo pipefail
 if [ $# -lt 4 ]; then
@@ -26,7 +27,7 @@ service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand)
+[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand test_read_along)
 cd "$here"
 # Screenshots stay in PONDRIX_WORK when it is given (the scratch folder otherwise).
 shots="${PONDRIX_WORK:-$work/shots}"

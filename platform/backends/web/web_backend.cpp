@@ -236,6 +236,10 @@ Audio& WebBackend::audio() {
 void WebBackend::attach(Platform& platform) {
   impl_->audio.set_clock(platform.clock());
   platform.native().open_url_handler = [](const std::string& url) { open_in_new_tab(url.c_str()); };
+  platform.files().arrival = [](const std::string& file, bool now) {
+    Size unused;
+    return resource_on_its_way(file, unused, now);
+  };
   platform.device().platform_name = "Web";
   platform.device().language = browser_language();
 }
