@@ -3,8 +3,8 @@
 // button back to the packages screen and a tap zone that opens the app's web site.
 // While it is shown, other screens leave their sound toggle untouched (`rem_sou` 1).
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -2,8 +2,8 @@
 // The contest entry page `pdx_contest_form`: one full-screen contest picture; a tap
 // anywhere on it opens the list of open questions.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

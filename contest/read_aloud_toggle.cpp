@@ -9,7 +9,7 @@ namespace {
 constexpr px::Vec2 kButtonCentre{55, 48};
 constexpr px::Size kButtonSize{90, 80};
 constexpr float kLabelLeft = 108;
-constexpr px::Color kLabelColour{31, 122, 140, 255};  // the title's teal
+constexpr px::Size kLabelSize{230, 80};
 
 struct Toggle {
   App& app;
@@ -49,17 +49,14 @@ std::function<bool()> flip(const std::shared_ptr<Toggle>& toggle) {
 std::shared_ptr<px::Group> read_aloud_toggle(App& app) {
   auto group = app.platform.nodes().group("read_aloud_setting");
   auto toggle = std::make_shared<Toggle>(Toggle{app, group, {}});
-  px::TextStyle style;
-  style.font = "Chalkduster";
-  style.size = 26;
-  style.color = kLabelColour;
-  auto label = app.platform.nodes().text("Read aloud", style);
-  label->name = "read_aloud_label";
-  label->anchorX = 0;
-  label->x = kLabelLeft;
-  label->y = kButtonCentre.y;
-  label->on_tap = flip(toggle);
-  group->insert(label);
+  if (auto label = app.platform.nodes().image(kReadAloudLabelPicture, kLabelSize.w, kLabelSize.h)) {
+    label->name = "read_aloud_label";
+    label->anchorX = 0;
+    label->x = kLabelLeft;
+    label->y = kButtonCentre.y;
+    label->on_tap = flip(toggle);
+    group->insert(label);
+  }
   show_button(toggle);
   return group;
 }

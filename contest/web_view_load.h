@@ -4,8 +4,8 @@
 // run. A row leads back to the contest entry page, the back button to the packages
 // screen.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -11,6 +11,8 @@ std::string_view festival_script() {
     (set! text (fread 1048576 fd))
     (fclose fd)
     text))
+(set! hts_engine_params
+      (append hts_engine_params (list (list "-r" (parse-number (pondrix_read "speed.txt"))))))
 (define (pondrix_spoken word)
   (item.relation.daughter1 word 'SylStructure))
 (define (pondrix_write_times out token)

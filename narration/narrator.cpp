@@ -1,15 +1,14 @@
 #include "narration/narrator.h"
 
+#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
+#include "narration/child_pace.h"
 #include "narration/child_program.h"
-#include "narration/festival_script.h"
+#include "narration/festival_speech.h"
+#include "narration/voice_level.h"
 #include "narration/voice_timing.h"
 #include "narration/work_folder.h"
 
@@ -18,148 +17,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A breath between a title and the text below it, or between two paragraphs.
-constexpr double kPassagePauseSeconds = 0.35;
 constexpr int kAudioRate = 22050;
-constexpr std::chrono::seconds kProgramLimit{300};
+// Kept of festival's silence before a sentence's first word and after its last (the onset
+// and the fading end of the sound); the pauses between sentences are silence of our own.
+constexpr double kEdgeSeconds = 0.12;
 
-void write_file(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.filename().string());
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("no " + file.filename().string() + " was made");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void run(const std::vector<std::string>& argv, const fs::path& folder, const std::string& what) {
-  const ProgramRun done = run_program(argv, folder, kProgramLimit);
-  if (done.exit_code != 0) {
-    throw std::runtime_error(what + " failed (" + fs::path(argv[0]).filename().string() +
-                             "): " + done.messages);
-  }
-}
-
-int characters(std::string_view text) {
-  int count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-struct Span {
-  double start = 0;
-  double end = 0;
-};
-
-// A spoken token: one or more drawn pieces joined without a space.
-struct Token {
-  std::vector<const DrawnWord*> pieces;
-  int chars = 0;
-};
-
-std::vector<Token> tokens_of(const Passage& passage) {
+// One sentence of a passage, spoken in one go, and the pause before its first word.
+struct Sentence {
   std::vector<Token> tokens;
-  bool joined = false;
-  for (const DrawnWord& word : passage) {
-    if (!joined) tokens.emplace_back();
-    tokens.back().pieces.push_back(&word);
-    tokens.back().chars += characters(word.text);
-    joined = word.joins_next;
-  }
-  return tokens;
-}
-
-std::string text_of(const std::vector<Token>& tokens) {
-  std::string text;
-  for (const Token& token : tokens) {
-    if (!text.empty()) text += ' ';
-    for (const DrawnWord* piece : token.pieces) text += piece->text;
-  }
-  return text;
-}
-
-// Splits the span over parts by their share of characters.
-std::vector<Span> spread(Span span, const std::vector<int>& chars) {
-  int total = 0;
-  for (int c : chars) total += c;
-  std::vector<Span> out;
-  double at = span.start;
-  int done = 0;
-  for (int c : chars) {
-    done += c;
-    const double next = total == 0 ? span.end : span.start + (span.end - span.start) * done / total;
-    out.push_back({at, next});
-    at = next;
-  }
-  return out;
-}
-
-struct SpokenPassage {
-  long samples = 0;
-  long rate = 0;
-  std::vector<std::optional<Span>> tokens;
+  double pause_before = 0;
 };
 
-double parse_number(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    throw std::runtime_error("festival wrote a timing it should not: " + std::string(text));
-  }
-  return value;
-}
-
-SpokenPassage read_festival_timing(const fs::path& file) {
-  std::istringstream lines(read_file(file));
-  SpokenPassage spoken;
-  std::string a, b;
-  if (!(lines >> a >> b)) throw std::runtime_error("festival wrote an empty timing file");
-  spoken.samples = std::lround(parse_number(a));
-  spoken.rate = std::lround(parse_number(b));
-  if (spoken.rate <= 0) throw std::runtime_error("festival gave no sample rate");
-  while (lines >> a >> b) {
-    if (a == "-") {
-      spoken.tokens.emplace_back();
-    } else {
-      spoken.tokens.push_back(Span{parse_number(a), parse_number(b)});
+std::vector<Sentence> sentences_of(const std::vector<Passage>& passages) {
+  std::vector<Sentence> sentences;
+  for (const Passage& passage : passages) {
+    bool new_passage = true;
+    bool ended = true;
+    for (Token& token : tokens_of(passage)) {
+      if (ended) {
+        const double pause = sentences.empty() ? 0
+                             : new_passage     ? kPassagePauseSeconds
+                                               : kSentencePauseSeconds;
+        sentences.push_back({{}, pause});
+        new_passage = false;
+      }
+      ended = ends_sentence(text_of(token));
+      sentences.back().tokens.push_back(std::move(token));
     }
   }
-  return spoken;
+  return sentences;
 }
 
-// Each token's span. Festival splits the text at white space as the tokens were joined, so
-// the lists match one to one; a token it did not speak takes no time where the one before it
-// ends. Should the lists ever differ, the speech is spread over the tokens by their length.
-std::vector<Span> token_spans(const SpokenPassage& spoken, const std::vector<Token>& tokens) {
-  std::vector<Span> out;
-  if (spoken.tokens.size() == tokens.size()) {
-    double last = 0;
-    for (const auto& span : spoken.tokens) {
-      if (span) last = span->end;
-      out.push_back(span.value_or(Span{last, last}));
-    }
-    return out;
+// The speed to try next, when the page's sentences were spoken so at `speed`.
+double next_speed(double speed, const std::vector<Sentence>& sentences,
+                  const std::vector<SpokenPart>& spoken) {
+  int words = 0;
+  double speech = 0, pauses = 0;
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    for (const Token& token : sentences[i].tokens) words += is_counted_word(text_of(token));
+    speech += spoken[i].words.end - spoken[i].words.start;
+    pauses += sentences[i].pause_before;
   }
-  Span all{-1, 0};
-  for (const auto& span : spoken.tokens) {
-    if (!span) continue;
-    if (all.start < 0) all.start = span->start;
-    all.end = span->end;
-  }
-  all.start = std::max(all.start, 0.0);
-  std::vector<int> chars;
-  for (const Token& token : tokens) chars.push_back(token.chars);
-  return spread(all, chars);
+  return child_pace_speed(speed, words, speech, pauses);
 }
 
 int to_ms(double seconds) {
   return static_cast<int>(std::lround(seconds * 1000));
 }
 
-// The timed words of one passage that starts at the given second of the page's audio.
+// The timed words of one sentence whose sound starts at the given second of the page's audio.
 void add_timed_words(const std::vector<Token>& tokens, const std::vector<Span>& spans,
                      double offset, std::vector<TimedWord>& out) {
   for (std::size_t t = 0; t < tokens.size(); ++t) {
@@ -177,6 +83,100 @@ void add_timed_words(const std::vector<Token>& tokens, const std::vector<Span>& 
   }
 }
 
+std::string samples_text(long samples) {
+  return std::to_string(samples) + "s";
+}
+
+// Cuts each sentence's sound to its words with a little of festival's silence either side,
+// puts the sentence's pause before it, and joins them into one sound at the app's rate as
+// raw 16-bit samples, `joined.raw`. The words' times are those in the joined sound.
+std::vector<TimedWord> join_sentences(const NarrationTools& tools, const fs::path& dir,
+                                      const std::vector<Sentence>& sentences,
+                                      const std::vector<SpokenPart>& spoken) {
+  std::vector<TimedWord> words;
+  std::vector<std::string> join = {tools.sox.string(), "-R", "-D"};
+  long at = 0;  // samples of the joined sound so far, at festival's rate
+  long trail_before = 0;
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    const SpokenPart& part = spoken[i];
+    const long rate = part.rate;
+    const long edge = std::lround(kEdgeSeconds * rate);
+    const long first = std::lround(part.words.start * rate);
+    const long last = std::min(part.samples, std::lround(part.words.end * rate));
+    const long lead = std::min(edge, first);
+    const long trail = std::min(edge, part.samples - last);
+    const long cut_from = first - lead;
+    const long cut = last + trail - cut_from;
+    const long pause =
+        i == 0 ? 0
+               : std::max(0L, std::lround(sentences[i].pause_before * rate) - trail_before - lead);
+    const std::string chunk = "sentence" + std::to_string(i + 1) + ".wav";
+    run_step({tools.sox.string(), "-R", "-D", part.sound.filename().string(), chunk, "trim",
+              samples_text(cut_from), samples_text(cut), "pad", samples_text(pause)},
+             dir, "cutting a sentence");
+    join.push_back(chunk);
+    add_timed_words(sentences[i].tokens, part.tokens,
+                    static_cast<double>(at + pause - cut_from) / rate, words);
+    at += pause + cut;
+    trail_before = trail;
+  }
+  join.insert(join.end(), {"-r", std::to_string(kAudioRate), "-c", "1", "-b", "16", "-e",
+                           "signed-integer", "-L", "-t", "raw", "joined.raw"});
+  run_step(join, dir, "joining the sentences");
+  return words;
+}
+
+std::vector<int16_t> read_samples(const fs::path& raw) {
+  const std::string bytes = read_file(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto low = static_cast<unsigned char>(bytes[2 * i]);
+    const auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
+    samples[i] = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+  }
+  return samples;
+}
+
+std::string gain_text(double db) {
+  char text[16];
+  const auto done = std::to_chars(text, text + sizeof text, db, std::chars_format::fixed, 2);
+  return std::string(text, done.ptr);
+}
+
+// sox's arguments for a raw sound at the app's rate: as input or as output.
+std::vector<std::string> raw_sound(const std::string& file) {
+  return {"-t", "raw", "-r", std::to_string(kAudioRate), "-c", "1",
+          "-b", "16",  "-e", "signed-integer",           "-L", file};
+}
+
+// sox run over the raw sound `from` into `to` (raw, or a WAV by its ending) with `effects`.
+void transform(const NarrationTools& tools, const fs::path& dir, const std::string& from,
+               std::vector<std::string> to, const std::vector<std::string>& effects,
+               const std::string& what) {
+  std::vector<std::string> argv = {tools.sox.string(), "-R", "-D"};
+  for (std::string& arg : raw_sound(from)) argv.push_back(std::move(arg));
+  for (std::string& arg : to) argv.push_back(std::move(arg));
+  argv.insert(argv.end(), effects.begin(), effects.end());
+  run_step(argv, dir, what);
+}
+
+// The joined sound evened out and brought to the app's one loudness, encoded.
+std::string level_and_encode(const NarrationTools& tools, const fs::path& dir) {
+  // The compressor turns down at once, looking 3 ms ahead, so that it has a peak (the voice
+  // clicks on a hard "b" now and then) in hand before it comes, and lets go over 80 ms.
+  const SoundLevel joined = level_of(read_samples(dir / "joined.raw"));
+  transform(
+      tools, dir, "joined.raw", raw_sound("even.raw"),
+      {"compand", "0,0.08", "6:" + peak_compression(joined), "0", "-90", "0.003", "trim", "0.003"},
+      "evening out");
+  const SoundLevel even = level_of(read_samples(dir / "even.raw"));
+  transform(tools, dir, "even.raw", {"voice.wav"}, {"gain", gain_text(gain_to_sound_level(even))},
+            "levelling");
+  run_step({tools.lame.string(), "--quiet", "-m", "m", "-b", "32", "voice.wav", "voice.mp3"}, dir,
+           "encoding");
+  return read_file(dir / "voice.mp3");
+}
+
 }  // namespace
 
 std::optional<NarrationTools> find_narration_tools() {
@@ -188,55 +188,26 @@ std::optional<NarrationTools> find_narration_tools() {
 }
 
 PageNarration narrate_page(const NarrationTools& tools, const std::vector<Passage>& passages) {
-  std::vector<std::vector<Token>> spoken_tokens;
-  for (const Passage& passage : passages) {
-    if (!passage.empty()) spoken_tokens.push_back(tokens_of(passage));
-  }
-  if (spoken_tokens.empty()) throw std::runtime_error("a page without words has no narration");
+  const std::vector<Sentence> sentences = sentences_of(passages);
+  if (sentences.empty()) throw std::runtime_error("a page without words has no narration");
+  std::vector<std::vector<Token>> parts;
+  for (const Sentence& sentence : sentences) parts.push_back(sentence.tokens);
 
-  const WorkFolder work("narration");
+  const WorkFolder work;
   const fs::path& dir = work.path();
-  write_file(dir / "narrate.scm", festival_script());
-  write_file(dir / "passages.txt", std::to_string(spoken_tokens.size()));
-  for (std::size_t i = 0; i < spoken_tokens.size(); ++i) {
-    write_file(dir / ("passage" + std::to_string(i + 1) + ".txt"), text_of(spoken_tokens[i]));
+  // Spoken first at the voice's own speed, then again as slowly as a child's pace asks.
+  double speed = 1.0;
+  std::vector<SpokenPart> spoken = speak_parts(tools.festival, dir, parts, speed);
+  for (int tried = 1; tried < kPaceTries; ++tried) {
+    const double next = next_speed(speed, sentences, spoken);
+    if (std::abs(next - speed) < kSpeedStep) break;
+    speed = next;
+    spoken = speak_parts(tools.festival, dir, parts, speed);
   }
-  run({tools.festival.string(), "-b", "narrate.scm"}, dir,
-      "speaking (is festvox-us-slt-hts installed?)");
 
-  std::vector<TimedWord> words;
-  std::vector<std::string> join = {tools.sox.string(), "-R", "-D"};
-  double offset = 0;
-  long rate = 0;
-  for (std::size_t i = 0; i < spoken_tokens.size(); ++i) {
-    const std::string n = std::to_string(i + 1);
-    const SpokenPassage spoken = read_festival_timing(dir / ("timing" + n + ".txt"));
-    if (rate != 0 && spoken.rate != rate) throw std::runtime_error("festival changed its rate");
-    rate = spoken.rate;
-    if (i > 0) {
-      join.push_back("pause.wav");
-      offset += std::round(kPassagePauseSeconds * rate) / rate;
-    }
-    add_timed_words(spoken_tokens[i], token_spans(spoken, spoken_tokens[i]), offset, words);
-    join.push_back("passage" + n + ".wav");
-    offset += static_cast<double>(spoken.samples) / rate;
-  }
+  const std::vector<TimedWord> words = join_sentences(tools, dir, sentences, spoken);
   if (words.size() > kMaxTimedWords) throw std::runtime_error("a page has more than 2000 words");
-
-  // The pause at festival's own rate, so that sox can join the files as they are.
-  // The rate and channels stand before "-n" to give the silent input its own, so that the
-  // pause is counted in festival's samples.
-  run({tools.sox.string(), "-R", "-D", "-r", std::to_string(rate), "-c", "1", "-n", "-b", "16",
-       "pause.wav", "trim", "0", std::to_string(std::lround(kPassagePauseSeconds * rate)) + "s"},
-      dir, "making a pause");
-  // Peaks at -2 dBFS leave room for the MP3 encoder's overshoot below -1 dBFS.
-  join.insert(join.end(),
-              {"-r", std::to_string(kAudioRate), "-c", "1", "-b", "16", "voice.wav", "norm", "-2"});
-  run(join, dir, "joining the passages");
-  run({tools.lame.string(), "--quiet", "-m", "m", "-b", "32", "voice.wav", "voice.mp3"}, dir,
-      "encoding");
-
-  PageNarration page{read_file(dir / "voice.mp3"), format_voice_timing(words)};
+  PageNarration page{level_and_encode(tools, dir), format_voice_timing(words)};
   if (page.timing.size() > kMaxTimingBytes) {
     throw std::runtime_error("the timing file of a page would pass 64 KiB");
   }

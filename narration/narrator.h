@@ -1,7 +1,9 @@
 #pragma once
-// Narrates one page: festival speaks its passages with the us-slt voice, sox joins them with a
-// short pause, levels the peaks and resamples, lame encodes mono MP3 at a speech bitrate; the
-// timing file gives every drawn word its time in that audio. Made offline, never on a device.
+// Narrates one page: festival speaks its sentences with the us-slt voice at a small child's
+// pace (child_pace.h), sox joins them with a clear pause between them, resamples and brings
+// the sound to the app's one loudness (voice_level.h), lame encodes mono MP3 at a speech
+// bitrate; the timing file gives every drawn word its time in that audio. Made offline, never
+// on a device, and the same bytes every time.
 
 #include <filesystem>
 #include <optional>

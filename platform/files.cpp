@@ -56,6 +56,13 @@ bool Files::exists(Root root, const std::string& relative) const {
   return p && fs::exists(*p, ec);
 }
 
+bool Files::arriving(Root root, const std::string& relative, bool now) const {
+  if (!arrival) return false;
+  auto p = resolve(root, relative);
+  std::error_code ec;
+  return p && !fs::exists(*p, ec) && arrival(p->string(), now);
+}
+
 std::vector<std::string> Files::list(Root root, const std::string& relative) const {
   std::vector<std::string> names;
   auto p = resolve(root, relative);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ class Files {
   std::filesystem::path path(Root root, const std::string& relative = "") const;
 
   bool exists(Root root, const std::string& relative) const;
+  // Set by a backend whose files come after the start (the browser fetches resources when
+  // first needed): whether a file (a full path) that is not here is on its way; `now` asks
+  // for it before the others.
+  std::function<bool(const std::string& file, bool now)> arrival;
+  // Not here, but on its way.
+  bool arriving(Root root, const std::string& relative, bool now) const;
   // Names in a folder (files and folders, without "." and ".."), sorted; empty when
   // the folder is missing.
   std::vector<std::string> list(Root root, const std::string& relative) const;

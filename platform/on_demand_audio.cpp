@@ -67,6 +67,13 @@ bool OnDemandAudio::playing(SoundId id) const {
   return it != sounds_.end() && it->second.loaded && device_->playing(*it->second.loaded);
 }
 
+void OnDemandAudio::set_volume(SoundId id, float gain, int64_t fade_ms) {
+  if (Sound* s = find(id)) {
+    s->gain = gain;
+    if (s->loaded) device_->set_volume(*s->loaded, gain, fade_ms);
+  }
+}
+
 void OnDemandAudio::release(SoundId id) {
   auto it = sounds_.find(id);
   if (it == sounds_.end()) return;
@@ -80,6 +87,7 @@ void OnDemandAudio::release(SoundId id) {
 void OnDemandAudio::arrive(Sound& sound) {
   sound.loaded = device_->load(sound.file, sound.label, sound.mode);
   waiting_--;
+  if (sound.gain != 1) device_->set_volume(*sound.loaded, sound.gain, 0);
   if (!sound.wanted) return;
   device_->play(*sound.loaded);
   if (sound.paused) device_->pause(*sound.loaded);

@@ -2,11 +2,11 @@
 // Sounds whose files are still on their way (the browser fetches resources when first
 // needed, platform/backends/web/resources_on_demand.h). Such a sound gets its id at
 // once; what the app does with it meanwhile (play, pause, resume, stop) is kept, and
-// once the file is here it is loaded and brought to that state: the music starts when
-// it arrives if it was meant to be playing. Sounds whose files are here, or are not
-// on their way, go straight to the device. Until the device is attached, every sound
-// waits in the same way (the browser opens it after the first frame: opening takes
-// longer than a frame, and no sound is heard before the first touch anyway).
+// once the file is here it is loaded and brought to that state (its volume too): the music starts
+// when it arrives if it was meant to be playing. Sounds whose files are here, or are not on their
+// way, go straight to the device. Until the device is attached, every sound waits in the same way
+// (the browser opens it after the first frame: opening takes longer than a frame, and no sound is
+// heard before the first touch anyway).
 
 #include <functional>
 #include <map>
@@ -33,6 +33,7 @@ class OnDemandAudio final : public Audio {
   void resume(SoundId id) override;
   void stop(SoundId id) override;
   bool playing(SoundId id) const override;
+  void set_volume(SoundId id, float gain, int64_t fade_ms) override;
   void release(SoundId id) override;
   // Loads the sounds whose files have arrived, once the device is there; once a frame.
   void pump();
@@ -44,6 +45,7 @@ class OnDemandAudio final : public Audio {
     SoundMode mode = SoundMode::whole;
     bool wanted = false;  // played and not stopped since
     bool paused = false;
+    float gain = 1;  // as last set: the device takes it when the sound arrives
   };
   Sound* find(SoundId id);
   bool ready(const Sound& sound) const;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
 #include "platform/nodes.h"
 #include "reading/package_source.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -4,8 +4,8 @@
 // its question: on the question page when it can be read now, through the download
 // scene when its archive is not on the device yet.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -9,6 +9,8 @@ namespace pondrix {
 namespace {
 
 constexpr int64_t kAutoAdvanceMs = 4000;
+// After a reading of the page ends, before the page moves on.
+constexpr int64_t kAfterReadingMs = 600;
 constexpr px::Vec2 kScreenCentre{px::kContentWidth / 2, px::kContentHeight / 2};
 constexpr px::Vec2 kPictureCentre{384, 462};
 // Below the question picture, on the background only, where the pondrix pager that
@@ -34,11 +36,27 @@ std::shared_ptr<px::Image> add_picture(App& app, px::SceneScope& scene, const px
   return picture;
 }
 
-void start_auto_advance(App& app, px::SceneScope& scene) {
-  scene.timers().after(kAutoAdvanceMs, [&app] {
-    // While an enlarged picture holds the reading flow the page stays.
-    if (app.state.phase_open()) app.platform.scenes().go_to("quespage", px::Slide::from_right);
-  });
+// The page's narration, once it has one (its files may come after the page is shown).
+using HeardNarration = std::shared_ptr<std::weak_ptr<PageNarration>>;
+
+// The page moves on, unless its narration is being read (by the setting or by a tap): then
+// it waits for the reading to end, and a little more, and looks again.
+void move_on_when_heard(App& app, px::SceneScope& scene, const HeardNarration& narration) {
+  if (auto reading = narration->lock(); reading && reading->reading()) {
+    reading->on_finished = [&app, &scene, narration] {
+      scene.timers().after(kAfterReadingMs, [&app, &scene, narration] {
+        move_on_when_heard(app, scene, narration);
+      });
+    };
+    return;
+  }
+  // While an enlarged picture holds the reading flow the page stays.
+  if (app.state.phase_open()) app.platform.scenes().go_to("quespage", px::Slide::from_right);
+}
+
+void start_auto_advance(App& app, px::SceneScope& scene, const HeardNarration& narration) {
+  scene.timers().after(kAutoAdvanceMs,
+                       [&app, &scene, narration] { move_on_when_heard(app, scene, narration); });
 }
 
 }  // namespace
@@ -57,9 +75,11 @@ void page1st(App& app, px::SceneScope& scene) {
   auto question =
       add_picture(app, scene, pictures.question_page(), kPictureCentre, "question_picture");
   app.state.scr_coun = first_pondrix_page(pictures.source());
-  read_page_aloud(app, scene, pictures.question_voice(), question, scene.view(), kReplayCentre);
+  auto narration = std::make_shared<std::weak_ptr<PageNarration>>();
+  read_page_aloud(app, scene, pictures.question_voice(), question, scene.view(), kReplayCentre,
+                  [narration](PageNarration& made) { *narration = made.weak_from_this(); });
 
-  start_auto_advance(app, scene);
+  start_auto_advance(app, scene, narration);
 }
 
 }  // namespace pondrix

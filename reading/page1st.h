@@ -3,8 +3,8 @@
 // goes on to the pondrix pager by itself after four seconds, and a swipe anywhere goes
 // forward to the pager (left) or back to the chapter index (right).
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -38,69 +38,81 @@ void insert_above(px::Group& layer, const px::Node& picture, std::shared_ptr<px:
 
 std::shared_ptr<PageNarration> PageNarration::start(App& app, px::SceneScope& scene,
                                                     const VoiceFiles& files,
-                                                    const std::shared_ptr<px::Image>& picture) {
-  if (!picture || !picture->parent() || !read_aloud_on(app.platform.files())) return nullptr;
+                                                    const std::shared_ptr<px::Image>& picture,
+                                                    const Connect& connect) {
+  if (!picture || !picture->parent()) return nullptr;
   px::Size pixels;
   if (!app.platform.metrics().image_size(picture->file, pixels)) return nullptr;
   auto words = read_words(app, files, pixels);
   if (!words) return nullptr;
 
-  auto narration = std::make_shared<PageNarration>(app, scene, std::move(*words));
-  narration->sound_ =
-      narration->audio_.load(app.platform.files().path(files.root, files.sound).string(),
-                             files.sound, px::SoundMode::voice);
-  narration->place_marker(*picture, pixels);
+  auto narration =
+      std::make_shared<PageNarration>(app, scene, files, std::move(*words), picture, pixels);
   std::weak_ptr<PageNarration> weak = narration;
   scene.on_exit([weak] {
     if (auto shown = weak.lock()) shown->end();
   });
-  narration->play();
+  if (connect) connect(*narration);
+  if (read_aloud_on(app.platform.files())) narration->read();
   return narration;
 }
 
-PageNarration::PageNarration(App& app, px::SceneScope& scene, std::vector<SpokenWord> words)
-    : app_(app), audio_(app.platform.audio()), timers_(scene.timers()), words_(std::move(words)) {}
+PageNarration::PageNarration(App& app, px::SceneScope& scene, const VoiceFiles& files,
+                             std::vector<SpokenWord> words,
+                             const std::shared_ptr<px::Image>& picture, px::Size pixels)
+    : app_(app),
+      audio_(app.platform.audio()),
+      timers_(scene.timers()),
+      sound_file_(app.platform.files().path(files.root, files.sound).string()),
+      sound_label_(files.sound),
+      words_(std::move(words)),
+      picture_(picture),
+      pixels_(pixels) {}
 
 PageNarration::~PageNarration() {
   end();
 }
 
-void PageNarration::place_marker(const px::Image& picture, px::Size pixels) {
-  picture_box_ = picture.local_transform().apply(picture.local_box());
-  units_per_pixel_x_ = picture_box_.w / pixels.w;
-  units_per_pixel_y_ = picture_box_.h / pixels.h;
+bool PageNarration::place_marker() {
+  if (marker_) return true;
+  auto picture = picture_.lock();
+  if (!picture || !picture->parent()) return false;
+  picture_box_ = picture->local_transform().apply(picture->local_box());
+  units_per_pixel_x_ = picture_box_.w / pixels_.w;
+  units_per_pixel_y_ = picture_box_.h / pixels_.h;
   marker_ = app_.platform.nodes().rect(0, 0, kMarkerColour);
   marker_->name = "read_aloud_marker";
   marker_->anchorX = marker_->anchorY = 0;
   marker_->alpha = kMarkerAlpha;
   marker_->isVisible = false;
-  insert_above(*picture.parent(), picture, marker_);
+  insert_above(*picture->parent(), *picture, marker_);
+  return true;
 }
 
-void PageNarration::replay() {
-  if (ended_) return;
-  audio_.stop(sound_);
-  play();
-}
-
-void PageNarration::play() {
+void PageNarration::read() {
+  if (ended_ || !place_marker()) return;
+  // The voice is loaded when the page is first read: a page nobody asks to hear loads none.
+  if (!sound_) {
+    sound_ = audio_.load(sound_file_, sound_label_, px::SoundMode::voice);
+  } else {
+    audio_.stop(*sound_);
+  }
+  if (!music_lowered_) music_lowered_.emplace(app_);
+  reading_ = true;
   started_at_ = app_.platform.now_ms();
-  audio_.play(sound_);
+  audio_.play(*sound_);
+  if (on_read) on_read();
   follow();
 }
 
-void PageNarration::mark(const SpokenWord& word) {
+px::Box PageNarration::box_of(const SpokenWord& word) const {
   const px::Box around{
       picture_box_.x + static_cast<float>(word.x) * units_per_pixel_x_ - kMarkerMargin,
       picture_box_.y + static_cast<float>(word.y) * units_per_pixel_y_ - kMarkerMargin,
       static_cast<float>(word.w) * units_per_pixel_x_ + 2 * kMarkerMargin,
       static_cast<float>(word.h) * units_per_pixel_y_ + 2 * kMarkerMargin};
   // Kept on the picture: a word at its edge must not make the truth page scroll further.
-  const px::Box shown = around.intersect(picture_box_);
-  marker_->x = shown.x;
-  marker_->y = shown.y;
-  marker_->width = shown.w;
-  marker_->height = shown.h;
+  return around.intersect(picture_box_);
 }
 
 void PageNarration::follow() {
@@ -112,27 +124,49 @@ void PageNarration::follow() {
                        [](int64_t at, const SpokenWord& w) { return at < w.start_ms; });
   const SpokenWord* spoken = next == words_.begin() ? nullptr : &*(next - 1);
   if (spoken && t >= spoken->end_ms) spoken = nullptr;
-  if (spoken) mark(*spoken);
+  if (spoken) {
+    const px::Box box = box_of(*spoken);
+    marker_->x = box.x;
+    marker_->y = box.y;
+    marker_->width = box.w;
+    marker_->height = box.h;
+  }
   marker_->isVisible = spoken != nullptr;
+  // In a pause the page hears of the word to come, so that it can get ready for it.
+  const SpokenWord* heard = spoken ? spoken : next != words_.end() ? &*next : nullptr;
+  if (heard && on_word) on_word(box_of(*heard));
 
   // The marker next moves when the spoken word ends or the next one begins.
   std::optional<int64_t> change;
   if (spoken) change = spoken->end_ms;
   if (next != words_.end() && (!change || next->start_ms < *change)) change = next->start_ms;
-  if (!change) return;
+  if (!change) {
+    finish();
+    return;
+  }
   std::weak_ptr<PageNarration> weak = weak_from_this();
   next_change_ = timers_.after(*change - t, [weak] {
     if (auto shown = weak.lock()) shown->follow();
   });
 }
 
+void PageNarration::finish() {
+  reading_ = false;
+  music_lowered_.reset();
+  if (on_finished) on_finished();
+}
+
 void PageNarration::end() {
   if (ended_) return;
   ended_ = true;
+  reading_ = false;
   timers_.cancel(next_change_);
-  audio_.stop(sound_);
-  audio_.release(sound_);
+  if (sound_) {
+    audio_.stop(*sound_);
+    audio_.release(*sound_);
+  }
   if (marker_) marker_->remove_self();
+  music_lowered_.reset();
 }
 
 }  // namespace pondrix

@@ -4,9 +4,9 @@
 // six pondrixes at positions 2 to `que_count` - 1, position p showing pondrix p - 1,
 // because its question page counts as position 1.
 
-#include "shell/app_state.h"
 #include "platform/files.h"
 #include "reading/question_pictures.h"
+#include "shell/app_state.h"
 
 namespace pondrix {
 

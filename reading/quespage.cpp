@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "reading/narration_on_arrival.h"
 #include "reading/package_like.h"
 #include "reading/page_narration.h"
 #include "reading/pondrix_range.h"
@@ -111,12 +112,18 @@ std::shared_ptr<px::Image> draw_pondrix_page(Pager& pager, int k) {
   return picture;
 }
 
-// Each page is read from its start when it is shown; the page before falls silent.
-void read_aloud(Pager& pager, int k, const std::shared_ptr<px::Image>& picture) {
-  if (pager.narration) pager.narration->end();
-  pager.narration =
-      PageNarration::start(pager.app, pager.scene, pager.question.pondrix_voice(k), picture);
-  if (auto replay = pager.nodes.replay.lock()) replay->isVisible = pager.narration != nullptr;
+// Each page is read from its start when it is shown (once its narration's files are
+// here); the page before falls silent.
+void read_aloud(const PagerPtr& pager, int k, const std::shared_ptr<px::Image>& picture) {
+  if (pager->narration) pager->narration->end();
+  pager->narration.reset();
+  if (auto replay = pager->nodes.replay.lock()) replay->isVisible = false;
+  start_narration_when_here(pager->app, pager->scene, pager->question.pondrix_voice(k), picture, {},
+                            [pager](const std::shared_ptr<PageNarration>& narration) {
+                              pager->narration = narration;
+                              if (auto replay = pager->nodes.replay.lock())
+                                replay->isVisible = true;
+                            });
 }
 
 void open_large_view(const PagerPtr& pager, int k);
@@ -181,7 +188,7 @@ void show_position(const PagerPtr& pager) {
   clear(pager->nodes.clouds);
   clear(pager->nodes.thumbnail);
   const int k = pager->range.pondrix_at(pager->position);
-  read_aloud(*pager, k, draw_pondrix_page(*pager, k));
+  read_aloud(pager, k, draw_pondrix_page(*pager, k));
   raise_thumbnail(pager, k);
   fly_clouds_in(pager);
 }
@@ -313,7 +320,7 @@ std::shared_ptr<px::Group> footer(const PagerPtr& pager) {
   footer.group->insert(like);
   pager->nodes.like = like;
   if (auto replay = replay_button(pager->app, kReplayCentre, [pager] {
-        if (pager->narration) pager->narration->replay();
+        if (pager->narration) pager->narration->read();
       })) {
     footer.group->insert(replay);
     pager->nodes.replay = replay;

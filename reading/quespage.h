@@ -7,8 +7,8 @@
 // opens its large picture. Past the last pondrix the truth interstitial follows; back
 // before the first one, the question page.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

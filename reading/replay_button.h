@@ -1,6 +1,7 @@
 #pragma once
-// The read-aloud control of the reading pages: a small round button that reads the page
-// again from its first word. Shown only while the page is being read aloud. It takes
+// The "read to me" control of the reading pages: a small round button that reads the page
+// from its first word, once a tap. Shown on every page that has a narration, whatever the
+// reader's read-aloud setting, so that a child who cannot read can hear any page. It takes
 // taps only, so a swipe that starts on it still moves the page.
 
 #include <functional>

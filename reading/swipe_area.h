@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "shell/app.h"
 #include "platform/node.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -6,8 +6,8 @@
 // `prev_scr_truth`. Its buttons and swipes start either step at once; every visit ends
 // with exactly one switch.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

@@ -5,6 +5,7 @@
 #include "reading/question_pictures.h"
 #include "reading/read_aloud_page.h"
 #include "reading/reading_footer.h"
+#include "reading/spoken_line_follower.h"
 
 namespace pondrix {
 namespace {
@@ -71,7 +72,12 @@ void truthpage2(App& app, px::SceneScope& scene) {
   std::shared_ptr<px::Image> picture;
   auto truth = add_truth(app, scene, question, picture);
   add_footer(app, scene, truth);
-  read_page_aloud(app, scene, question.truth_voice(), picture, scene.view(), kReplayCentre);
+  // While it is read the truth scrolls along with the spoken line.
+  std::weak_ptr<px::ScrollView> area = truth;
+  read_page_aloud(app, scene, question.truth_voice(), picture, scene.view(), kReplayCentre,
+                  [&app, &scene, area](PageNarration& narration) {
+                    if (auto shown = area.lock()) follow_spoken_line(app, scene, shown, narration);
+                  });
 }
 
 }  // namespace pondrix

@@ -3,8 +3,8 @@
 // that scrolls vertically above the footer. Forward ends the question at the chapter
 // index; back replays the interstitial backwards to the last pondrix.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

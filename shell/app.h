@@ -2,9 +2,11 @@
 // What every screen is given: the platform, the app state and the settings. Screens
 // are builders `void <scene>(App&, px::SceneScope&)` registered by name.
 
+#include <memory>
+
+#include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
-#include "platform/platform.h"
 
 namespace pondrix {
 
@@ -12,6 +14,9 @@ struct App {
   px::Platform& platform;
   Settings settings;
   AppState state;
+  // The pages being read aloud now: the music stays lowered while there is one
+  // (MusicUnderVoice). Shared, so that a page that ends after the app knows it is gone.
+  std::shared_ptr<int> voices_over_music = std::make_shared<int>(0);
 };
 
 }  // namespace pondrix

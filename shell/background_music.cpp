@@ -9,6 +9,12 @@ px::SoundId load_track(App& app, px::SoundMode mode) {
   return app.platform.audio().load(file.string(), kMusicTrack, mode);
 }
 
+void set_music_volume(App& app, float gain, int64_t fade_ms) {
+  auto& audio = app.platform.audio();
+  if (app.state.sd1) audio.set_volume(*app.state.sd1, gain, fade_ms);
+  if (app.state.sd2) audio.set_volume(*app.state.sd2, gain, fade_ms);
+}
+
 }  // namespace
 
 void load_launch_music(App& app) {
@@ -31,6 +37,8 @@ void restart_music(App& app) {
     audio.release(*app.state.sd2);
   }
   app.state.sd2 = load_track(app, px::SoundMode::stream);
+  // A restart while a page is read aloud comes in lowered as well.
+  if (*app.voices_over_music > 0) audio.set_volume(*app.state.sd2, kMusicUnderVoice, 0);
   audio.play(*app.state.sd2);
 }
 
@@ -46,6 +54,15 @@ void resume_music(App& app) {
   if (app.state.sd1) audio.resume(*app.state.sd1);
   if (app.state.sd2) audio.resume(*app.state.sd2);
   if (app.state.tmr_sound) app.platform.app_timers().resume(*app.state.tmr_sound);
+}
+
+MusicUnderVoice::MusicUnderVoice(App& app) : app_(app), voices_(app.voices_over_music) {
+  if ((*app.voices_over_music)++ == 0) set_music_volume(app, kMusicUnderVoice, kMusicLowersMs);
+}
+
+MusicUnderVoice::~MusicUnderVoice() {
+  const auto voices = voices_.lock();
+  if (voices && --*voices == 0) set_music_volume(app_, 1, kMusicComesBackMs);
 }
 
 }  // namespace pondrix

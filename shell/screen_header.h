@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/app.h"
 #include "platform/nodes.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

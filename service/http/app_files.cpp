@@ -41,6 +41,8 @@ std::optional<ContentType> app_content_type(std::string_view name) {
   if (ext == "png") return ContentType::kPng;
   if (ext == "jpg") return ContentType::kJpeg;
   if (ext == "mp3") return ContentType::kMpeg;
+  // The narration's timing files beside its sounds.
+  if (ext == "txt") return ContentType::kText;
   return std::nullopt;
 }
 

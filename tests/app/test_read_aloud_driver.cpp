@@ -122,6 +122,18 @@ TEST(ReadAloudDriver, AudioAndTreeFollowTheTimingFile) {
   EXPECT_EQ(answers["at left"].back(), "quespage");
 }
 
+// The music's volume lines of an `audio` answer as "gain in ms".
+std::vector<std::string> music_volumes(const std::vector<std::string>& audio) {
+  std::vector<std::string> out;
+  for (const auto& line : audio) {
+    if (line.empty() || line.front() != '{') continue;
+    const auto event = nlohmann::json::parse(line);
+    if (event["path"] == "music/BG_Music.mp3" && event["event"] == "volume")
+      out.push_back(event["gain"].dump() + " in " + event["ms"].dump());
+  }
+  return out;
+}
+
 // The built-in questions over their own narration ---------------------------------------
 
 using px::test::Bounds;
@@ -267,6 +279,76 @@ TEST(ReadAloudDriver, BuiltinPagesFollowTheirCommittedNarration) {
       before = sound;
     }
     EXPECT_EQ(voice(answers["at end"]), std::vector<std::string>{"stop " + before});
+  }
+}
+
+// A pre-reader's road through the real binary over the Zebra's committed narration. With
+// the setting off the question page is read by "read to me" only, the music steps back under
+// the voice and comes up after it, and the page waits for the reading before it moves on.
+// With the setting on the truth, three times taller than the screen, keeps every spoken word
+// in view above the footer.
+TEST(ReadAloudDriver, ReadToMeAndTheReadingPagesFollowTheVoice) {
+  const std::string folder = "Free Ch Img/Zebra/";
+  const fs::path dir = build_resources_dir() / folder;
+  const NarratedPage question = narrated_page(dir, "page1st", "home", 4000);
+  const NarratedPage truth =
+      narrated_page(dir, "truthpage2", "truth1", std::numeric_limits<int>::max());
+  ASSERT_FALSE(question.words.empty());
+  ASSERT_GT(truth.words.size(), 50u);
+  const int question_ends = question.words.back().end_ms;
+  ASSERT_LT(question_ends, 4000);
+
+  std::string script =
+      "set blk_nm \"2013free\"\nset sel_dr_nm \"" + folder +
+      "\"\naudio\ngo page1st\necho at question\ntree\necho at question audio\naudio\n"
+      "wait 3000\ntap 309 974\necho at tapped\naudio\n"
+      "wait 1500\necho at 4.5 s\nscene\n" +
+      // 600 ms after the last word of the reading begun at 3 s, and a little.
+      "wait " + std::to_string(question_ends + 600 + 200 - 1500) +
+      "\necho at heard\naudio\nscene\n"
+      "go info_page\ntap 55 48\ngo truthpage2\n";
+  // The middle of every fourth word long enough to stand clear of the frame's step.
+  std::vector<int> checked;
+  for (std::size_t i = 0; i < truth.words.size(); i += 4) {
+    const VoiceWord& w = truth.words[i];
+    if (w.end_ms - w.start_ms >= 2 * px::test::kFrameSlackMs + 40)
+      checked.push_back((w.start_ms + w.end_ms) / 2);
+  }
+  int now = 0;
+  for (int t : checked) {
+    script +=
+        "wait " + std::to_string(t - now) + "\necho at truth " + std::to_string(t) + "\ntree\n";
+    now = t;
+  }
+  PondrixProcess pondrix;
+  const auto result = pondrix.run(script, {"--resources", build_resources_dir().string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  auto answers = sections(result.out);
+
+  const std::string sound = folder + "home_voice.mp3";
+  EXPECT_EQ(marker(answers["at question"]), "none");
+  EXPECT_NE(std::find_if(answers["at question"].begin(), answers["at question"].end(),
+                         [](const std::string& line) {
+                           return line.find("\"replay_button\"") != std::string::npos &&
+                                  line.find("\"visible\":true") != std::string::npos;
+                         }),
+            answers["at question"].end())
+      << "no \"read to me\" button with the setting off";
+  EXPECT_EQ(voice(answers["at question audio"]), std::vector<std::string>{});
+  EXPECT_EQ(voice(answers["at tapped"]),
+            (std::vector<std::string>{"load " + sound, "play " + sound}));
+  EXPECT_EQ(music_volumes(answers["at tapped"]), std::vector<std::string>{"0.25 in 100"});
+  EXPECT_EQ(answers["at 4.5 s"].back(), "page1st");
+  EXPECT_EQ(music_volumes(answers["at heard"]), std::vector<std::string>{"1.0 in 300"});
+  EXPECT_EQ(answers["at heard"].back(), "quespage");
+
+  for (int t : checked) {
+    SCOPED_TRACE("truth at " + std::to_string(t) + " ms");
+    const auto marked = marked_picture(answers["at truth " + std::to_string(t)]);
+    ASSERT_TRUE(marked);
+    ASSERT_TRUE(marked->marker) << "no word marked";
+    EXPECT_GE(marked->marker->y, 0);
+    EXPECT_LE(marked->marker->y + marked->marker->h, 924) << "the spoken word is off screen";
   }
 }
 

@@ -1,5 +1,5 @@
 // The read-aloud setting on the information page: off until the reader turns it on,
-// shown by its button's picture, flipped by a tap on the button or its words, and kept in
+// shown by its button's picture, labelled by a picture, flipped by a tap on either, and kept in
 // the documents directory for the next visit and the next run. It covers none of the
 // page's own controls.
 
@@ -43,10 +43,15 @@ TEST_F(ReadAloudSetting, IsOffUntilTappedAndIsKeptForTheNextVisit) {
   EXPECT_TRUE(read_aloud_on(h.platform().files()));
   EXPECT_EQ(h.scene(), "info_page");
 
-  // The next visit shows the stored choice; the words beside the button flip it too.
+  // The next visit shows the stored choice; the picture beside the button, which a parent
+  // understands without reading, flips it too.
   h.go("index_menu2");
   h.go("info_page");
   EXPECT_EQ(toggle_picture(), "images/read_aloud_on.png");
+  auto label = h.find_name("read_aloud_label");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->image_label(), "images/read_every_page.png");
+  EXPECT_FALSE(label->text_label());
   ASSERT_TRUE(h.tap_name("read_aloud_label"));
   EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
   EXPECT_FALSE(read_aloud_on(h.platform().files()));

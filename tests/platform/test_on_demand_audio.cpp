@@ -58,6 +58,12 @@ TEST(OnDemandAudio, WhatTheAppDidMeanwhileHappensWhenTheFileArrives) {
          a.stop(id);
        },
        {"load music/track.mp3"}},
+      {"played and lowered (a page read aloud over the music)",
+       [](Audio& a, SoundId id) {
+         a.play(id);
+         a.set_volume(id, 0.25f, 100);
+       },
+       {"load music/track.mp3", "volume music/track.mp3", "play music/track.mp3"}},
       {"only loaded", [](Audio&, SoundId) {}, {"load music/track.mp3"}},
       {"released", [](Audio& a, SoundId id) { a.release(id); }, {}},
   };

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL_mixer.h>
+
 #include "platform/backends/headless/recording_audio.h"
 #include "platform/backends/window/mixer_audio.h"
 #include "tests/support/temp_dir.h"
@@ -120,6 +122,44 @@ TEST_F(MixerAudioTest, AVoiceEndsTheVoiceBeforeItAndNothingElse) {
   // Stopping the voice that was ended leaves the one that plays alone.
   audio.stop(first);
   EXPECT_TRUE(audio.playing(second));
+}
+
+// The channel volumes of the sounds playing now, in channel order.
+std::vector<int> playing_volumes() {
+  std::vector<int> volumes;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ch++)
+    if (Mix_Playing(ch)) volumes.push_back(Mix_Volume(ch, -1));
+  return volumes;
+}
+
+// The music steps back under a voice: a sound's volume fades on the loop's clock, stays
+// through a stop and a new play, and goes with the sound, not with its channel.
+TEST_F(MixerAudioTest, AVolumeFadesOnTheClockAndStaysWithItsSound) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  SoundId tune = audio.load(music(), "music/BG_Music.mp3", SoundMode::whole);
+  audio.play(tune);
+  ASSERT_TRUE(audio.playing(tune));  // decoded and started
+  audio.pump(1000);
+  EXPECT_EQ(playing_volumes(), std::vector<int>{MIX_MAX_VOLUME});
+
+  audio.set_volume(tune, 0.25f, 300);
+  audio.pump(1150);
+  EXPECT_EQ(playing_volumes(), std::vector<int>{80});  // halfway from 128 to 32
+  audio.pump(1300);
+  EXPECT_EQ(playing_volumes(), std::vector<int>{32});
+
+  // Its channel, free again, gives the next sound that sound's own volume.
+  audio.stop(tune);
+  SoundId clap = audio.load(music(), "sound/Claps.mp3", SoundMode::whole);
+  audio.play(clap);
+  ASSERT_TRUE(audio.playing(clap));
+  EXPECT_EQ(playing_volumes(), std::vector<int>{MIX_MAX_VOLUME});
+  audio.stop(clap);
+  audio.play(tune);
+  EXPECT_EQ(playing_volumes(), std::vector<int>{32});
+  audio.set_volume(tune, 1, 0);
+  EXPECT_EQ(playing_volumes(), std::vector<int>{MIX_MAX_VOLUME});
 }
 
 TEST_F(MixerAudioTest, MoreSoundsThanChannelsAllPlay) {

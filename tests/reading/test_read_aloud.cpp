@@ -1,10 +1,12 @@
 // Read-aloud on the reading pages: with the setting on, a page with a narration plays it
 // as a voice and a marker follows the spoken word on the frame clock; leaving the page
-// stops it, the replay button starts it over, the music's mute leaves it alone, and a
-// page without a good narration works as it always did.
+// stops it, the replay button starts it over, the music's mute leaves it alone and the
+// music steps back under it, and a page without a good narration works as it always did.
+// With the setting off the replay button reads a page once a tap.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,10 +128,123 @@ TEST_F(ReadAloud, TheMusicsMuteLeavesTheVoiceAloneAndTheSettingOffSilencesIt) {
 
   read_aloud(false);
   open_builtin("quespage", 1);
-  // Only the page left falls silent; the new one is not read.
+  // Only the page left falls silent; the new one is not read by itself.
   EXPECT_EQ(voice_events(), Events{"stop " + std::string(kZebra) + "pdx1_voice.mp3"});
   EXPECT_EQ(marker(), "none");
-  EXPECT_FALSE(replay_shown());
+}
+
+// With the setting off a child who cannot read still hears any page: the page with a
+// narration shows its "read to me" button, and a tap reads it once, marker and all.
+TEST_F(ReadAloud, WithTheSettingOffEveryNarratedPageIsReadOnceATap) {
+  const struct {
+    const char* scene;
+    const char* stem;
+    const char* timing;
+    const char* first_word;  // the marker 100 ms after the tap
+  } pages[] = {
+      {"page1st", "home", "pondrix-voice 1\n0 400 60 92 174 70 Why\n400 800 248 92 179 70 does\n",
+       "56,113 182x78"},
+      {"quespage", "pdx1",
+       "pondrix-voice 1\n0 500 100 700 200 60 One\n500 900 320 700 100 60 two\n", "121,696 208x68"},
+      {"truthpage2", "truth1", "pondrix-voice 1\n0 900 20 30 100 20 Zebras\n", "16,26 108x28"},
+  };
+  read_aloud(false);
+  Events left;  // the page before falls silent as the next one opens
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.scene);
+    write_builtin_voice(page.stem, page.timing);
+    const std::string sound = std::string(kZebra) + page.stem + "_voice.mp3";
+    open_builtin(page.scene);
+    h().advance(500);
+    EXPECT_EQ(voice_events(), left);
+    EXPECT_EQ(marker(), "none");
+    ASSERT_TRUE(replay_shown());
+
+    ASSERT_TRUE(h().tap_name("replay_button"));
+    const int64_t tapped = h().backend().now_ms();
+    EXPECT_EQ(voice_events(), (Events{"load " + sound, "play " + sound}));
+    advance_to(tapped, 100);
+    EXPECT_EQ(marker(), page.first_word);
+    // Once: past its last word the page is quiet and stays so.
+    advance_to(tapped, 2000);
+    EXPECT_EQ(h().scene(), page.scene);
+    EXPECT_EQ(marker(), "hidden");
+    EXPECT_EQ(voice_events(), Events{});
+    EXPECT_TRUE(replay_shown());
+    left = {"stop " + sound};
+  }
+}
+
+// The music steps back while a page is read (12 dB down at once) and comes back over 300 ms
+// as its last word ends; a reading begun again lowers it again.
+TEST_F(ReadAloud, TheMusicIsLoweredWhileAPageIsReadAndComesBackAfterIt) {
+  write_builtin_voice("pdx1",
+                      "pondrix-voice 1\n0 500 100 700 200 60 One\n500 900 320 700 100 60 two\n");
+  read_aloud(true);
+  h().take_audio_events();
+  open_builtin("quespage", 1);
+  const int64_t entered = h().backend().now_ms();
+  advance_to(entered, 1500);
+  ASSERT_TRUE(h().tap_name("replay_button"));
+  const int64_t replayed = h().backend().now_ms();
+  advance_to(replayed, 500);
+  ASSERT_TRUE(h().tap_name("replay_button"));  // again, while it reads
+  const int64_t again = h().backend().now_ms();
+  advance_to(again, 1500);
+
+  std::vector<std::string> music;
+  for (const auto& e : h().take_audio_events())
+    if (e.path == "music/BG_Music.mp3" && e.gain)
+      music.push_back(std::to_string(e.t) + " " + std::to_string(*e.gain).substr(0, 4) + " in " +
+                      std::to_string(e.fade_ms));
+  const auto at = [](int64_t t, const char* gain, int ms) {
+    return std::to_string(t) + " " + gain + " in " + std::to_string(ms);
+  };
+  EXPECT_EQ(music,
+            (std::vector<std::string>{at(entered, "0.25", 100), at(entered + 900, "1.00", 300),
+                                      at(replayed, "0.25", 100), at(again + 900, "1.00", 300)}));
+}
+
+// The question page's four seconds never cut its own reading short: while it is read (by
+// the setting, or by a tap on "read to me", again during the wait too) the page waits until
+// 600 ms after the last word.
+TEST_F(ReadAloud, TheQuestionPageWaitsForItsReadingToEndBeforeItMovesOn) {
+  // Read slowly, the question lasts 5 s.
+  write_builtin_voice("home",
+                      "pondrix-voice 1\n0 2000 60 92 174 70 Why\n2000 5000 248 92 179 70 does\n");
+  const struct {
+    const char* what;
+    bool setting;
+    std::optional<int64_t> tap;  // ms after entry
+  } cases[] = {
+      {"read by the setting", true, std::nullopt},
+      {"read by a tap at 3.5 s", false, 3500},
+      {"read again in the wait after it", true, 5300},
+      {"not read", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    read_aloud(c.setting);
+    open_builtin("page1st");
+    const int64_t entered = h().backend().now_ms();
+    int64_t stays_until = entered + 3950, gone_by = entered + 4050;  // as without narration
+    if (c.setting) {
+      stays_until = entered + 5550;
+      gone_by = entered + 5650;
+    }
+    if (c.tap) {
+      advance_to(entered, *c.tap);
+      ASSERT_TRUE(h().tap_name("replay_button"));
+      const int64_t read_from = h().backend().now_ms();
+      stays_until = read_from + 5550;
+      gone_by = read_from + 5650;
+    }
+    h().advance(stays_until - h().backend().now_ms());
+    EXPECT_EQ(h().scene(), "page1st");
+    h().advance(gone_by - h().backend().now_ms());
+    EXPECT_EQ(h().scene(), "quespage");
+    h().finish_slide();
+  }
 }
 
 TEST_F(ReadAloud, ABadNarrationGivesThePageAsWithoutOne) {
@@ -228,7 +343,13 @@ TEST_F(DownloadedReadAloud, AWordAtThePicturesEdgeKeepsItsMarkerOnThePicture) {
               "pondrix-voice 1\n0 900 0 2480 384 20 The end\n");
   h().go("truthpage2");
   h().advance(100);
-  EXPECT_EQ(marker(), "0,4956 768x44");
+  // In the truth's own units: the page has scrolled down to it.
+  auto node = h().find_name("read_aloud_marker");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(std::to_string(std::lround(node->x)) + "," + std::to_string(std::lround(node->y)) +
+                " " + std::to_string(std::lround(node->width)) + "x" +
+                std::to_string(std::lround(node->height)),
+            "0,4956 768x44");
   auto area = std::dynamic_pointer_cast<px::ScrollView>(h().find_name("truth_scroll"));
   ASSERT_TRUE(area);
   EXPECT_EQ(area->max_scroll(), 5000 + 30 - 924) << "the truth scrolls no further than without";

@@ -4,23 +4,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include "tests/resources/decoded_sound.h"
 #include "tests/resources/picture_file.h"
 
 namespace resource_tests {
 namespace {
 
-class Audio : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-  }
-  void TearDown() override {
-    Mix_CloseAudio();
-    SDL_Quit();
-  }
-};
+using Audio = MixerTest;
 
 TEST_F(Audio, BackgroundMusicEndsWithinTheRestartPeriod) {
   Mix_Music* music = Mix_LoadMUS((kResources / "music/BG_Music.mp3").c_str());

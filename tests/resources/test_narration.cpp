@@ -1,18 +1,17 @@
 // Every built-in page that carries text is narrated. The timing file follows its format with
 // the boxes in the picture's own pixels; the audio, decoded by the mixer the app plays it
 // with, is neither clipped nor broken by a long silence while the page is read, and there is
-// voice where the timing file says a word is spoken. The demo packages' author folders carry
-// the page texts that add-package narrates.
-#include <SDL_mixer.h>
+// voice where the timing file says a word is spoken; it is read at a small child's pace. The demo
+// packages' author folders carry the page texts that add-package narrates.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/resources/decoded_sound.h"
 #include "tests/resources/picture_file.h"
+#include "tests/support/reading_pace.h"
 #include "tests/support/voice_timing_check.h"
 
 namespace resource_tests {
@@ -30,74 +29,14 @@ std::vector<std::string> narrated_stems(const fs::path& folder) {
   return stems;
 }
 
-// Full scale of 16-bit samples, and the levels that the checks compare against.
-constexpr double kFullScale = 32768.0;
 constexpr double kPeakLimitDb = -1.0;
 constexpr double kQuietDb = -45.0;  // below this a stretch of audio is silence
 constexpr double kVoiceDb = -40.0;  // a spoken word is louder than this on the whole
 constexpr int kWindowMs = 20;
-constexpr int kLongestPauseMs = 1000;
+// The pause made between passages (0.8 s) with the quiet ends of the words either side.
+constexpr int kLongestPauseMs = 1200;
 
-double decibels(double level) {
-  return 20 * std::log10(std::max(level, 1e-9) / kFullScale);
-}
-
-struct Audio {
-  std::vector<std::int16_t> samples;
-  int rate = 0;
-
-  double rms_db(int from_ms, int to_ms) const {
-    const std::size_t from = index(from_ms), to = std::max(index(to_ms), from + 1);
-    double sum = 0;
-    for (std::size_t i = from; i < to && i < samples.size(); ++i)
-      sum += double(samples[i]) * samples[i];
-    return decibels(std::sqrt(sum / static_cast<double>(to - from)));
-  }
-  double peak_db() const {
-    int peak = 0;
-    for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    return decibels(peak);
-  }
-  int length_ms() const {
-    return static_cast<int>(samples.size() * 1000 / static_cast<std::size_t>(rate));
-  }
-  std::size_t index(int ms) const {
-    return static_cast<std::size_t>(ms) * static_cast<std::size_t>(rate) / 1000;
-  }
-};
-
-class Narration : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-    Uint16 format = 0;
-    ASSERT_EQ(Mix_QuerySpec(&rate_, &format, &channels_), 1);
-    ASSERT_EQ(format, AUDIO_S16SYS);
-    ASSERT_EQ(channels_, 1);
-  }
-  void TearDown() override {
-    Mix_CloseAudio();
-    SDL_Quit();
-  }
-
-  // The whole file decoded into the mixer's own format.
-  Audio decode(const fs::path& file) const {
-    Audio audio;
-    audio.rate = rate_;
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    EXPECT_NE(chunk, nullptr) << file << ": " << Mix_GetError();
-    if (chunk == nullptr) return audio;
-    const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-    audio.samples.assign(samples, samples + chunk->alen / sizeof(std::int16_t));
-    Mix_FreeChunk(chunk);
-    return audio;
-  }
-
-  int rate_ = 0;
-  int channels_ = 0;
-};
+using Narration = MixerTest;
 
 struct NarratedPage {
   fs::path stem;
@@ -140,17 +79,18 @@ TEST_F(Narration, EveryBuiltinPageWithTextHasAudioAndAValidTimingFile) {
 TEST_F(Narration, BuiltinSpeechIsNotClippedAndHasNoLongSilenceWhileAPageIsRead) {
   for (const NarratedPage& page : builtin_pages()) {
     SCOPED_TRACE(page.stem.string());
-    const Audio audio = decode(page.stem.string() + "_voice.mp3");
+    const DecodedSound audio = decode(page.stem.string() + "_voice.mp3");
     ASSERT_FALSE(audio.samples.empty());
     EXPECT_LE(audio.peak_db(), kPeakLimitDb);
     EXPECT_LE(page.words.back().end_ms, audio.length_ms());
-    int quiet_ms = 0, longest = 0;
+    int quiet_ms = 0, longest = 0, longest_end = 0;
     for (int t = page.words.front().start_ms; t + kWindowMs <= page.words.back().end_ms;
          t += kWindowMs) {
       quiet_ms = audio.rms_db(t, t + kWindowMs) < kQuietDb ? quiet_ms + kWindowMs : 0;
+      if (quiet_ms > longest) longest_end = t + kWindowMs;
       longest = std::max(longest, quiet_ms);
     }
-    EXPECT_LE(longest, kLongestPauseMs);
+    EXPECT_LE(longest, kLongestPauseMs) << "silent until " << longest_end << " ms";
   }
 }
 
@@ -160,7 +100,7 @@ TEST_F(Narration, BuiltinSpeechIsNotClippedAndHasNoLongSilenceWhileAPageIsRead) 
 TEST_F(Narration, BuiltinWordsAreTimedWhereTheVoiceSpeaks) {
   int measured = 0, voiced = 0;
   for (const NarratedPage& page : builtin_pages()) {
-    const Audio audio = decode(page.stem.string() + "_voice.mp3");
+    const DecodedSound audio = decode(page.stem.string() + "_voice.mp3");
     for (const px::test::VoiceWord& w : page.words) {
       if (w.end_ms - w.start_ms < 100) continue;  // a lone "?" or "a" is too short to measure
       ++measured;
@@ -169,6 +109,21 @@ TEST_F(Narration, BuiltinWordsAreTimedWhereTheVoiceSpeaks) {
   }
   ASSERT_GT(measured, 1000);
   EXPECT_GE(voiced, measured * 98 / 100) << voiced << " of " << measured << " words voiced";
+}
+
+// A small child's pace on every page, the short question as the long truth, with a clear
+// pause between one sentence and the next.
+TEST_F(Narration, BuiltinPagesAreReadAtAChildsPaceWithAPauseBetweenSentences) {
+  for (const NarratedPage& page : builtin_pages()) {
+    SCOPED_TRACE(page.stem.string());
+    const double pace = px::test::words_a_minute(page.words);
+    EXPECT_GE(pace, px::test::kChildPaceFrom);
+    EXPECT_LE(pace, px::test::kChildPaceTo);
+    const auto pause = px::test::shortest_sentence_pause_ms(page.words);
+    if (pause) {
+      EXPECT_GE(*pause, px::test::kClearSentencePauseMs);
+    }
+  }
 }
 
 // Each non-blank line of a page text: four whole numbers, a box inside the picture, and text.

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
+#include "tests/service/tool_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
@@ -41,7 +44,7 @@ class AppFilesTest : public ::testing::Test {
     write_file(app.path() / kWasm, "raw wasm");
     write_file(app.path() / (std::string(kWasm) + ".gz"), "gzip wasm");
     write_file(app.path() / "pondrix.js", "var Module;");
-    write_file(app.path() / "notes.txt", "not a file of the app");
+    write_file(app.path() / "notes.md", "not a file of the app");
   }
 
   px::test::TempDir app;
@@ -91,6 +94,7 @@ TEST_F(AppFilesTest, HashedResourcesGoWithTheirTypesAndAreKeptLong) {
       {"res.0123456789abcdef.png", "image/png"},
       {"res.0123456789abcdef.jpg", "image/jpeg"},
       {"res.0123456789abcdef.mp3", "audio/mpeg"},
+      {"res.0123456789abcdef.txt", "text/plain; charset=utf-8"},
   };
   for (const auto& c : cases) {
     write_file(app.path() / c.name, c.type);
@@ -101,6 +105,41 @@ TEST_F(AppFilesTest, HashedResourcesGoWithTheirTypesAndAreKeptLong) {
     EXPECT_EQ(header(reply, "cache-control"), "public, max-age=31536000, immutable") << c.name;
     EXPECT_EQ(reply.body, c.type) << c.name;
   }
+}
+
+// The site as its build makes it: every resource that scripts/web/resource_files.py puts
+// beside the page for the browser to fetch (the pictures, sounds and narration past the first
+// frame, from the checkout's resources) is served with a type of its own.
+TEST(AppSiteResources, EveryResourceTheSiteListsIsServed) {
+  px::test::TempDir site;
+  constexpr std::string_view kListed = "var PONDRIX_RESOURCES = ";
+  constexpr std::string_view kResourcePath = "/resources/";
+  write_file(site.path() / "index.html",
+             std::string("<script>") + std::string(kListed) + "{};</script>");
+  const ToolRun made =
+      run_program({PONDRIX_PYTHON, PONDRIX_RESOURCE_FILES_SCRIPT, PONDRIX_RESOURCES_DIR,
+                   PONDRIX_FIRST_FRAME_LIST, site.path().string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string page = read_file(site.path() / "index.html");
+  const size_t from = page.find(kListed) + kListed.size();
+  const auto listed = nlohmann::json::parse(page.substr(from, page.find(";</script>") - from));
+  ASSERT_GT(listed.size(), 100u);
+
+  RunningService service{test_server_config(), {}, site.path()};
+  std::set<std::string> extensions;
+  for (const auto& [resource, entry] : listed.items()) {
+    const std::string name = entry.at(0).get<std::string>();
+    extensions.insert(name.substr(name.rfind('.') + 1));
+    const HttpReply reply = get(service.port(), "/app/" + name);
+    EXPECT_EQ(reply.status, 200) << resource << " as " << name;
+    EXPECT_NE(header(reply, "content-type"), "application/octet-stream") << resource;
+    EXPECT_EQ(reply.body,
+              read_file(fs::path(PONDRIX_RESOURCES_DIR) / resource.substr(kResourcePath.size())))
+        << resource;
+  }
+  // The narration's timing files go beside their sounds.
+  EXPECT_TRUE(extensions.contains("txt")) << "no timing file listed";
+  EXPECT_TRUE(extensions.contains("mp3")) << "no sound listed";
 }
 
 TEST_F(AppFilesTest, UnhashedScriptIsCheckedOnEveryVisit) {
@@ -118,7 +157,7 @@ TEST_F(AppFilesTest, NothingElseIsServed) {
   write_file(app.path() / "sub" / "inner.js", kSecret);
   write_file(app.path() / ".hidden.js", kSecret);
   for (const char* target :
-       {"/app/link.js", "/app/sub/inner.js", "/app/.hidden.js", "/app/notes.txt",
+       {"/app/link.js", "/app/sub/inner.js", "/app/.hidden.js", "/app/notes.md",
         "/app/../content.sqlite", "/app/%2e%2e/content.sqlite", "/app/..%2fcontent.sqlite",
         "/app/pondrix.js%00.html", "/app//etc/passwd", "/app/pondrix.js/"}) {
     const HttpReply reply = get(service.port(), target);

@@ -1,8 +1,8 @@
 // Page texts beside a question's pictures become the pages' narration in the question archive:
 // audio and a timing file under the page's stem, whose words follow the author's lines in order,
-// each inside its line's box. The author's text never reaches a shell or festival's Scheme as
-// code. On a machine without the synthesiser a folder with page texts is refused, naming what
-// to install, and one without them is published as ever.
+// each inside its line's box, read at a small child's pace. The author's text never reaches a shell
+// or festival's Scheme as code. On a machine without the synthesiser a folder with page texts is
+// refused, naming what to install, and one without them is published as ever.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "service/authoring/package_publisher.h"
 #include "tests/service/author_folder_builder.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/reading_pace.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/voice_timing_check.h"
 
@@ -79,7 +80,7 @@ class NarratedPublicationTest : public ::testing::Test {
          5000,
          {{{70, 240, 628, 60, "Rain washes salt"}},
           {{40, 500, 690, 50, "Rivers carry tiny bits of salt"},
-           {40, 550, 690, 50, "from the rocks to the sea."}}}},
+           {40, 550, 690, 50, "from the rocks. The sea keeps it."}}}},
     };
     for (const PageLines& page : pages) write_file(source / "q1" / page.file, page_text(page));
   }
@@ -138,6 +139,15 @@ void expect_narration_follows_the_lines(const PageLines& page, const std::string
   }
   EXPECT_EQ(i, words.size());
   EXPECT_GT(words.back().end_ms, words.front().start_ms);
+  // Never quicker than a small child's pace, with a clear pause between sentences. The
+  // question page's commands and paths are spelt out, slower than their words as written.
+  EXPECT_LE(px::test::words_a_minute(words), px::test::kChildPaceTo);
+  if (page.stem != "question") {
+    EXPECT_GE(px::test::words_a_minute(words), px::test::kChildPaceFrom);
+  }
+  if (const auto pause = px::test::shortest_sentence_pause_ms(words)) {
+    EXPECT_GE(*pause, px::test::kClearSentencePauseMs);
+  }
 }
 
 TEST_F(NarratedPublicationTest, PageTextsAreNarratedBesideThePicturesOfTheQuestionArchive) {

@@ -23,6 +23,7 @@ class SilentAudio : public Audio {
     auto it = playing_.find(id);
     return it != playing_.end() && it->second;
   }
+  void set_volume(SoundId, float, int64_t) override {}
   void release(SoundId id) override { playing_.erase(id); }
 
  private:

@@ -4,8 +4,9 @@
 # Chromium against it (tests/web/test_browser.py).
 #
 #   run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [TEST...]
-# TEST: unittest names (default all of test_browser, test_resources_on_demand and
-# test_preview, which runs the tool's preview itself), e.g. test_browser.BrowserAppTest.test_x
+# TEST: unittest names (default all of test_browser, test_resources_on_demand,
+# test_read_along and test_preview, which runs the tool's preview itself), e.g.
+# test_browser.BrowserAppTest.test_x
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "Usage: run_browser_tests.sh SITE PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES [unittest args]" >&2
@@ -29,7 +30,7 @@ service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand test_preview)
+[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand test_preview test_read_along)
 cd "$here"
 # Screenshots stay in PONDRIX_WORK when it is given (the scratch folder otherwise).
 shots="${PONDRIX_WORK:-$work/shots}"

@@ -117,7 +117,8 @@ res="$session_work/resources"
 cp -rs "$(cd "$5" && pwd)" "$res"
 zebra="$res/Free Ch Img/Zebra"
 rm -f "$zebra"/home_voice.*
-# "Why" is spoken first; "zebra" from 0.6 s on, long past the page's four seconds.
+# "Why" is spoken first; "zebra" from 0.6 s on, long past the page's four seconds, which
+# the page lets go by while it is read.
 printf 'pondrix-voice 1\n0 600 60 92 174 70 Why\n600 60000 503 92 209 70 zebra\n' \
   >"$zebra/home_voice.txt"
 cp "$5/sound/Claps.mp3" "$zebra/home_voice.mp3"
@@ -164,11 +165,15 @@ expect_picture 03_page1st_zebra marked 490 105 235 95 0.04
 expect_picture 04_page1st_why plain 50 105 190 95 0.04
 expect_picture 05_page1st_replay marked 270 940 78 70
 
-# The page still moves on by itself after four seconds, to the first pondrix; its marker
-# lies on the words of the committed pdx1_voice.txt (pdx1.png is drawn at its own size
-# from x 25), in speaking order. Once the picture has slid in, the photographs follow
+# The page does not cut its own reading short: four seconds and more after it opened it
+# is still there, and a swipe to the left takes the child on to the first pondrix. Its
+# marker lies on the words of the committed pdx1_voice.txt (pdx1.png is drawn at its own
+# size from x 25), in speaking order. Once the picture has slid in, the photographs follow
 # the reading until the marker has been seen on three words, with the replay button
 # starting it over whenever it is over.
+sleep 4.5
+expect_no_other_scene
+drag 600 500 150 500
 expect_scene quespage
 reference pondrix1 "$zebra/background.png|768x1024|+0+0" "$zebra/pdx1.png|718x824|+25+0"
 expect_picture 06_quespage_1 pondrix1 25 300 718 400

@@ -185,6 +185,32 @@ void read_aloud_off(Crayon& c, Box b) {
   c.line({x0 + d, y0}, {x0, y0 + d}, rgb(0xe53935), 6);
 }
 
+// The read-aloud setting's label, for a parent who reads no English: page after page, each
+// with its voice coming out of it, "every page is read by itself".
+void read_every_page_label(const fs::path& file) {
+  Canvas canvas(230, 80, file.filename().string());
+  Crayon& c = canvas.crayon();
+  const Colour voice = rgb(0x00897b);
+  constexpr int kPages = 3;
+  constexpr double kStep = 78, kPage = 50;
+  for (int i = 0; i < kPages; ++i) {
+    const Box page{4 + i * kStep, 14, kPage, 52};
+    book(c, page);
+    for (int k = 1; k <= 2; ++k) {
+      const double x = page.right() - 2, r = page.h * 0.16 * k;
+      c.stroke(
+          {{x + r * 0.3, page.cy() - r}, {x + r * 0.7, page.cy()}, {x + r * 0.3, page.cy() + r}},
+          voice, 3);
+    }
+    if (i + 1 == kPages) break;
+    // A small arrow on to the next page.
+    const double ax = page.right() + 12, ay = page.bottom() + 6;
+    c.line({ax, ay}, {ax + 12, ay}, kInk, 3);
+    c.shape({{ax + 16, ay}, {ax + 10, ay - 5}, {ax + 10, ay + 5}}, kInk, kInk, 1);
+  }
+  write_png(canvas, file, PngKind::Palette);
+}
+
 void answer_cloud(const fs::path& file, Colour colour, const char* word) {
   Canvas canvas(500, 200, file.filename().string());
   Crayon& c = canvas.crayon();
@@ -243,6 +269,7 @@ void make_chrome(const fs::path& res) {
   button(img / "read_again.png", 70, 62, rgb(0x8e24aa), replay_symbol);
   button(img / "read_aloud_on.png", 90, 80, rgb(0x00897b), read_aloud_on);
   button(img / "read_aloud_off.png", 90, 80, rgb(0x9e9e9e), read_aloud_off);
+  read_every_page_label(img / "read_every_page.png");
   tap_area(res / "back_but.png");
   answer_cloud(res / "cloud_red2.png", rgb(0xe53935), "No!");
   answer_cloud(res / "cloud_blue3.png", rgb(0x1e88e5), "Yes!");

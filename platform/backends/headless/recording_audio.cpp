@@ -20,13 +20,18 @@ const char* mode_name(SoundMode mode) {
 
 }  // namespace
 
-void RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
+AudioEventRecord& RecordingAudio::record(const char* event, SoundId id, const Sound& sound) {
   // The older half goes at once, so that dropping costs little per event.
   if (events_.size() >= max_events_)
     events_.erase(events_.begin(),
                   events_.begin() + static_cast<std::ptrdiff_t>(events_.size() - max_events_ / 2));
-  events_.push_back(
-      {clock_ != nullptr ? clock_->now_ms() : 0, event, id, sound.label, mode_name(sound.mode)});
+  return events_.emplace_back(AudioEventRecord{clock_ != nullptr ? clock_->now_ms() : 0,
+                                               event,
+                                               id,
+                                               sound.label,
+                                               mode_name(sound.mode),
+                                               {},
+                                               0});
 }
 
 SoundId RecordingAudio::load(const std::string& file, const std::string& label, SoundMode mode) {
@@ -76,6 +81,15 @@ bool RecordingAudio::playing(SoundId id) const {
   if (heard_ != nullptr) return heard_->playing(id);
   auto it = sounds_.find(id);
   return it != sounds_.end() && it->second.started && !it->second.paused;
+}
+
+void RecordingAudio::set_volume(SoundId id, float gain, int64_t fade_ms) {
+  if (heard_ != nullptr) heard_->set_volume(id, gain, fade_ms);
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  AudioEventRecord& event = record("volume", id, it->second);
+  event.gain = gain;
+  event.fade_ms = fade_ms;
 }
 
 void RecordingAudio::release(SoundId id) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,13 @@ namespace px {
 
 struct AudioEventRecord {
   int64_t t = 0;
-  std::string event;  // load, play, pause, resume, stop
+  std::string event;  // load, play, pause, resume, stop, volume
   SoundId handle = 0;
   std::string path;  // the resource path as the app named it
   std::string mode;  // "whole", "stream" or "voice"
+  // A volume event's loudness and the time it takes to get there.
+  std::optional<float> gain;
+  int64_t fade_ms = 0;
 };
 
 class RecordingAudio : public Audio {
@@ -38,6 +42,7 @@ class RecordingAudio : public Audio {
   void stop(SoundId id) override;
   // Alone, a recorded sound never ends by itself: it plays from play() until pause().
   bool playing(SoundId id) const override;
+  void set_volume(SoundId id, float gain, int64_t fade_ms) override;
   void release(SoundId id) override;
 
   std::vector<AudioEventRecord> take_events();
@@ -51,7 +56,7 @@ class RecordingAudio : public Audio {
     SoundMode mode = SoundMode::whole;
     bool started = false, paused = false;
   };
-  void record(const char* event, SoundId id, const Sound& sound);
+  AudioEventRecord& record(const char* event, SoundId id, const Sound& sound);
 
   Audio* heard_ = nullptr;
   const FrameClock* clock_ = nullptr;

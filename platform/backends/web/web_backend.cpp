@@ -201,7 +201,7 @@ void WebBackend::Impl::tick(void* self) {
   if (now < frame_time(impl.next_frame)) return;
   const double began = emscripten_get_now();
   impl.on_demand_audio.pump();
-  if (impl.mixer) impl.mixer->pump();  // sounds played while they were decoding start now
+  if (impl.mixer) impl.mixer->pump(now);  // sounds played while decoding start now, fades go on
   p.frame(now, nullptr);
   if (persistent_folder_busy()) {
     sync_persistent_folder();
@@ -236,6 +236,10 @@ Audio& WebBackend::audio() {
 void WebBackend::attach(Platform& platform) {
   impl_->audio.set_clock(platform.clock());
   platform.native().open_url_handler = [](const std::string& url) { open_in_new_tab(url.c_str()); };
+  platform.files().arrival = [](const std::string& file, bool now) {
+    Size unused;
+    return resource_on_its_way(file, unused, now);
+  };
   platform.device().platform_name = "Web";
   platform.device().language = browser_language();
 }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace px {
 
@@ -33,6 +35,10 @@ std::shared_ptr<Mix_Chunk> decode_file(const std::string& file) {
   return chunk;
 }
 #endif
+
+int mixer_volume(float gain) {
+  return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
 
 bool is_ready(const std::shared_future<std::shared_ptr<Mix_Chunk>>& decoding) {
   return decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -111,8 +117,34 @@ void MixerAudio::settle_all() {
   for (auto& [id, sound] : sounds_) settle(id, sound, false);
 }
 
-void MixerAudio::pump() {
+void MixerAudio::pump(int64_t now_ms) {
+  now_ms_ = now_ms;
   settle_all();
+  for (auto& [id, sound] : sounds_)
+    if (sound.from != sound.to) apply_volume(id, sound);
+}
+
+float MixerAudio::volume_now(const Sound& sound) const {
+  if (sound.fade_ms <= 0 || now_ms_ >= sound.fade_start + sound.fade_ms) return sound.to;
+  const float done = static_cast<float>(now_ms_ - sound.fade_start) / sound.fade_ms;
+  return sound.from + (sound.to - sound.from) * std::clamp(done, 0.0f, 1.0f);
+}
+
+void MixerAudio::apply_volume(SoundId id, const Sound& sound) {
+  const int ch = channel_of(id);
+  if (ch >= 0) Mix_Volume(ch, mixer_volume(volume_now(sound)));
+}
+
+void MixerAudio::set_volume(SoundId id, float gain, int64_t fade_ms) {
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  Sound& sound = it->second;
+  sound.from = volume_now(sound);
+  sound.to = std::clamp(gain, 0.0f, 1.0f);
+  sound.fade_start = now_ms_;
+  sound.fade_ms = fade_ms;
+  if (fade_ms <= 0) sound.from = sound.to;
+  apply_volume(id, sound);
 }
 
 SoundId MixerAudio::load(const std::string& file, const std::string& label, SoundMode mode) {
@@ -146,6 +178,8 @@ void MixerAudio::start(SoundId id, Sound& sound) {
   int ch = sound.mode == SoundMode::voice ? kVoiceChannel : channel_of(id);
   if (ch >= 0) Mix_HaltChannel(ch);
   if (ch < 0) ch = free_channel();
+  // A channel keeps the volume of the sound before it: each sound starts at its own.
+  Mix_Volume(ch, mixer_volume(volume_now(sound)));
   ch = Mix_PlayChannel(ch, sound.chunk.get(), 0);
   if (ch < 0) return;
   sound.channel = ch;

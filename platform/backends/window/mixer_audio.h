@@ -10,6 +10,9 @@
 // second of MP3 decoding) does not hold up the first frame: a sound played before its
 // decoding is done starts as soon as it is, from the beginning, as pump() or any later
 // call finds it ready. Asking whether a sound is playing waits for its decoding.
+//
+// A sound's volume is its channel's, set again whenever it starts; a fade moves it on at
+// every pump(), by the time pump() is given.
 
 #include <future>
 #include <map>
@@ -38,9 +41,11 @@ class MixerAudio : public Audio {
   void resume(SoundId id) override;
   void stop(SoundId id) override;
   bool playing(SoundId id) const override;
+  void set_volume(SoundId id, float gain, int64_t fade_ms) override;
   void release(SoundId id) override;
-  // Starts the sounds whose decoding has finished and that were played meanwhile.
-  void pump();
+  // Starts the sounds whose decoding has finished and that were played meanwhile, and moves
+  // the fades on to `now_ms` (the loop's clock; a fade set now starts from the last pump).
+  void pump(int64_t now_ms);
 
  private:
   using Decoding = std::shared_future<std::shared_ptr<Mix_Chunk>>;
@@ -52,6 +57,9 @@ class MixerAudio : public Audio {
     bool paused = false;               // and paused since
     int channel = -1;                  // the channel it last played on
     SoundMode mode = SoundMode::whole;
+    // Its volume fades from `from` to `to` over [fade_start, fade_start + fade_ms).
+    float from = 1, to = 1;
+    int64_t fade_start = 0, fade_ms = 0;
   };
   Decoding decode(const std::string& file);
   // Takes the sound's chunk once decoded (waiting for it when `wait`), and starts it
@@ -62,9 +70,12 @@ class MixerAudio : public Audio {
   int free_channel();
   // The channel the sound is on, if it still owns it.
   int channel_of(SoundId id) const;
+  float volume_now(const Sound& sound) const;
+  void apply_volume(SoundId id, const Sound& sound);
 
   bool open_ = false;
   SoundId next_id_ = 1;
+  int64_t now_ms_ = 0;  // as the last pump() said
   std::map<SoundId, Sound> sounds_;
   std::map<std::string, std::weak_ptr<Mix_Chunk>> decoded_;
   std::map<std::string, Decoding> decoding_;  // by file, until a sound takes the chunk

@@ -178,7 +178,7 @@ int WindowBackend::run(Platform& platform, int64_t max_ms) {
       continue;
     }
     impl_->draw_frame(platform, now);
-    impl_->audio.pump();  // sounds played while they were decoding start now
+    impl_->audio.pump(now);  // sounds played while they were decoding start now, fades go on
     // A late frame is not caught up: the next one is the next due after now.
     while (frame_time(next_frame) <= now) next_frame++;
   }
