@@ -1,6 +1,6 @@
 #include "app/headless_app.h"
 
-#include <algorithm>
+#include "app/driver/driver_lines.h"
 
 namespace pondrix {
 
@@ -25,13 +25,7 @@ HeadlessApp::~HeadlessApp() {
 }
 
 std::vector<px::RequestRecord> HeadlessApp::take_requests() {
-  auto log = platform_->http().take_log();
-  for (auto& opening : backend_.take_opened_urls())
-    log.push_back({opening.t, "OPEN", std::move(opening.url)});
-  std::stable_sort(
-      log.begin(), log.end(),
-      [](const px::RequestRecord& a, const px::RequestRecord& b) { return a.t < b.t; });
-  return log;
+  return driver::requests_by_time(platform_->http(), backend_.take_opened_urls());
 }
 
 }  // namespace pondrix
