@@ -8,13 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "app/app_host.h"
 #include "app/default_folders.h"
 #include "app/driver/driver_runner.h"
 #include "app/headless_app.h"
 #include "app/launch.h"
 #include "app/options.h"
 #include "app/resource_folder.h"
-#include "platform/backends/sdl/preferred_locale.h"
 #include "platform/backends/sdl/sdl_log.h"
 #include "platform/backends/window/window_backend.h"
 
@@ -88,7 +88,7 @@ int run_headless(const pondrix::Options& options, const pondrix::LaunchConfig& c
   }
   std::istream& script = options.script == "-" ? std::cin : file;
   pondrix::HeadlessApp app(config);
-  app.launch(config);
+  app.launch();
   return pondrix::driver::run_script(script, std::cout, std::cerr, app);
 }
 
@@ -101,18 +101,9 @@ int run_window(const pondrix::Options& options, const pondrix::LaunchConfig& con
     return 1;
   }
   window.set_icon((config.roots.resources / kWindowIcon).string());
-  px::Platform platform(pondrix::platform_config(config), window.metrics(), window.audio());
-  window.attach(platform);
-  // The window runs on a real desktop: its language is the user's. The headless driver
-  // keeps the fixed one, so that its runs repeat.
-  if (auto locale = px::preferred_locale()) {
-    platform.device().language = locale->language;
-    platform.device().locale = locale->tag;
-  }
-  pondrix::App app{platform, config.settings, pondrix::AppState{}};
-  pondrix::configure_device(platform, config);
-  pondrix::launch(app, config);
-  return window.run(platform);
+  pondrix::AppHost host(window, config);
+  host.launch();
+  return window.run(host.platform());
 }
 
 }  // namespace
