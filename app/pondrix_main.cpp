@@ -29,14 +29,6 @@ int usage_error(const std::string& message) {
   return kExitUsage;
 }
 
-void apply_settings(const pondrix::Options& options, pondrix::Settings& settings) {
-  if (options.service_url) settings.service_url = *options.service_url;
-  if (options.probe_url) settings.probe_url = *options.probe_url;
-  if (options.push_url) settings.push_url = *options.push_url;
-  if (options.push_code) settings.push_code = *options.push_code;
-  if (options.site_url) settings.site_url = *options.site_url;
-}
-
 // The folders from the options or their defaults, each made when missing.
 bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std::string& problem) {
   std::optional<std::filesystem::path> given;
@@ -73,7 +65,7 @@ bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std
 pondrix::LaunchConfig launch_config(const pondrix::Options& options, px::FolderRoots roots) {
   pondrix::LaunchConfig config;
   config.roots = std::move(roots);
-  apply_settings(options, config.settings);
+  pondrix::apply_settings(options, config.settings);
   config.platform_name = options.platform_name;
   config.day = options.day;
   config.device_token = options.device_token;
