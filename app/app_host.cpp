@@ -4,6 +4,7 @@
 
 #include "app/scenes.h"
 #include "app/startup.h"
+#include "platform/debug_check.h"
 
 namespace pondrix {
 
@@ -51,6 +52,10 @@ AppHost::~AppHost() {
 }
 
 void AppHost::launch() {
+  // A second start-up would start the music and its restart timer again, with nothing
+  // left holding the first ones' handles to pause or stop them.
+  PX_DEBUG_CHECK(!launched_, "the app is launched once");
+  launched_ = true;
   register_scenes(*app_);
   startup(*app_);
   if (config_.device_token) platform_->notifications().report_token(*config_.device_token);

@@ -32,6 +32,7 @@ class AppHost {
   LaunchConfig config_;
   std::unique_ptr<px::Platform> platform_;
   std::unique_ptr<App> app_;
+  bool launched_ = false;
 };
 
 }  // namespace pondrix
