@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -10,15 +11,38 @@ namespace {
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 16384;
 
+// Every setting's option, in the order --help lists them: a new setting is one row here.
+struct SettingOption {
+  const char* name;
+  const char* value;    // what --help calls the value
+  const char* meaning;  // for --help
+  std::string Settings::*field;
+};
+
+constexpr SettingOption kSettingOptions[] = {
+    {"--service-url", "URL", "content service base URL, ending in /", &Settings::service_url},
+    {"--probe-url", "URL", "address fetched by the connectivity probe", &Settings::probe_url},
+    {"--push-url", "URL", "push service base URL, ending in /", &Settings::push_url},
+    {"--push-code", "CODE", "application code at the push service", &Settings::push_code},
+    {"--site-url", "URL", "the app's web site", &Settings::site_url},
+};
+
+// The width of the option column of --help.
+constexpr size_t kHelpColumn = 26;
+
+const SettingOption* setting_option(const std::string& name) {
+  for (const auto& option : kSettingOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
 using TextOption = std::optional<std::string> Options::*;
 
 const std::map<std::string, TextOption>& text_options() {
   static const std::map<std::string, TextOption> table = {
-      {"--documents", &Options::documents},       {"--temp", &Options::temp},
-      {"--resources", &Options::resources},       {"--service-url", &Options::service_url},
-      {"--probe-url", &Options::probe_url},       {"--push-url", &Options::push_url},
-      {"--push-code", &Options::push_code},       {"--site-url", &Options::site_url},
-      {"--device-token", &Options::device_token}, {"--platform-name", &Options::platform_name},
+      {"--documents", &Options::documents},         {"--temp", &Options::temp},
+      {"--resources", &Options::resources},         {"--device-token", &Options::device_token},
+      {"--platform-name", &Options::platform_name},
   };
   return table;
 }
@@ -48,6 +72,10 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
     options.*(it->second) = value;
     return std::nullopt;
   }
+  if (const SettingOption* setting = setting_option(name)) {
+    options.settings.push_back({setting->field, value});
+    return std::nullopt;
+  }
   if (name == "--script") {
     options.script = value;
     return std::nullopt;
@@ -71,8 +99,8 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
 }
 
 bool takes_value(const std::string& name) {
-  return text_options().count(name) > 0 || name == "--script" || name == "--day" ||
-         name == "--window" || name == "--log-level";
+  return text_options().count(name) > 0 || setting_option(name) || name == "--script" ||
+         name == "--day" || name == "--window" || name == "--log-level";
 }
 
 }  // namespace
@@ -102,20 +130,25 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
   return options;
 }
 
+void apply_settings(const Options& options, Settings& settings) {
+  for (const auto& given : options.settings) settings.*given.field = given.value;
+}
+
 std::string options_help() {
-  return R"(Usage: pondrix [OPTIONS]
+  std::string help = R"(Usage: pondrix [OPTIONS]
 Runs Pondrix in a window, or with --headless on a virtual clock driven by a script.
 
   --headless --script FILE  run the headless driver on FILE (- for standard input)
   --documents DIR           documents folder (database, installed packages)
   --temp DIR                temporary folder (downloads)
   --resources DIR           the app's pictures, sounds and music
-  --service-url URL         content service base URL, ending in /
-  --probe-url URL           address fetched by the connectivity probe
-  --push-url URL            push service base URL, ending in /
-  --push-code CODE          application code at the push service
-  --site-url URL            the app's web site
-  --device-token TOKEN      report a push registration with TOKEN after start-up
+)";
+  for (const auto& option : kSettingOptions) {
+    std::string named = std::string(option.name) + " " + option.value;
+    named.resize(std::max(named.size() + 1, kHelpColumn), ' ');
+    help += "  " + named + option.meaning + "\n";
+  }
+  return help + R"(  --device-token TOKEN      report a push registration with TOKEN after start-up
   --platform-name NAME      platform name the device reports (e.g. Android, iOS)
   --day DD                  day of the month the device reports (1 to 31)
   --window WxH              window size in pixels (default 576x768)

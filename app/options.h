@@ -8,8 +8,15 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "shell/settings.h"
 
 namespace pondrix {
+
+// A setting the command line gives, over the build's (Settings::from_build).
+struct SettingValue {
+  std::string Settings::*field;
+  std::string value;
+};
 
 struct Options {
   bool help = false;
@@ -17,7 +24,7 @@ struct Options {
   bool headless = false;
   std::string script;  // "-" for standard input
   std::optional<std::string> documents, temp, resources;
-  std::optional<std::string> service_url, probe_url, push_url, push_code, site_url;
+  std::vector<SettingValue> settings;  // in the order given; a later one wins
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
   int window_width = 576, window_height = 768;
@@ -29,6 +36,9 @@ struct OptionsError {
 };
 
 std::variant<Options, OptionsError> parse_options(const std::vector<std::string>& args);
+
+// The settings the command line gives, over `settings`.
+void apply_settings(const Options& options, Settings& settings);
 
 // What --help prints.
 std::string options_help();

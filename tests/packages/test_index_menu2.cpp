@@ -174,7 +174,7 @@ TEST_F(IndexMenu2Test, FirstVisitOfEveryRunRefreshesEvenOnTheSameDay) {
     config.settings = h.app().settings;
     config.day = 5;
     HeadlessApp app(config);
-    app.launch(config);
+    app.launch();
     app.platform().scenes().go_to("index_menu2");
     EXPECT_TRUE(app.backend().settle(app.platform(), 10000));
     return app.take_requests();

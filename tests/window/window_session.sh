@@ -8,9 +8,10 @@
 # Positions are content units (768x1024) and are stretched to the window here, so a
 # script reads like the screens' own layout. Every wait polls against a deadline,
 # the whole session ends after at most WINDOW_SESSION_SECONDS, and every process it
-# started is stopped on exit.
+# started is stopped on exit. The bounds stop a hang; they time nothing: a session takes
+# about 30 s, and several times that on a loaded machine (every photograph is a process).
 
-WINDOW_SESSION_SECONDS=75
+WINDOW_SESSION_SECONDS=180
 readonly kSkip=77
 
 session_fail() {

@@ -62,16 +62,12 @@ struct HeadlessBackend::Impl {
 };
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
-    : impl_(std::make_unique<Impl>(options)) {}
+    : HeadlessBackend(std::make_unique<Impl>(options)) {}
+
+HeadlessBackend::HeadlessBackend(std::unique_ptr<Impl> impl)
+    : Backend(impl->metrics, impl->audio), impl_(std::move(impl)) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
-
-Metrics& HeadlessBackend::metrics() {
-  return impl_->metrics;
-}
-Audio& HeadlessBackend::audio() {
-  return impl_->audio;
-}
 
 void HeadlessBackend::attach(Platform& platform) {
   impl_->audio.set_clock(platform.clock());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/backends/headless/recording_audio.h"
 #include "platform/canvas.h"
 #include "platform/frame_clock.h"
@@ -26,17 +27,13 @@ struct HeadlessOptions {
   int max_texture_size = 0;  // tile pictures larger than this; 0 = the renderer's limit
 };
 
-class HeadlessBackend {
+class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(HeadlessOptions options = {});
-  ~HeadlessBackend();
-  HeadlessBackend(const HeadlessBackend&) = delete;
-  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+  ~HeadlessBackend() override;
 
-  Metrics& metrics();
-  Audio& audio();
-  // Connects the browser and the audio clock to the platform; call once after it is made.
-  void attach(Platform& platform);
+  // Connects the browser and the audio clock to the platform.
+  void attach(Platform& platform) override;
 
   // The virtual clock: the time of the last frame, or later after advance().
   int64_t now_ms() const { return clock_.now_ms(); }
@@ -68,6 +65,7 @@ class HeadlessBackend {
 
  private:
   struct Impl;
+  explicit HeadlessBackend(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
   FrameClock clock_;
   int64_t frame_ = 0;  // the next frame to run

@@ -214,24 +214,15 @@ void WebBackend::Impl::tick(void* self) {
   while (frame_time(impl.next_frame) <= now) impl.next_frame++;
 }
 
-WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {
+WebBackend::WebBackend() : WebBackend(std::make_unique<Impl>()) {}
+
+WebBackend::WebBackend(std::unique_ptr<Impl> impl)
+    : Backend(impl->on_demand_metrics, impl->audio), impl_(std::move(impl)) {
   impl_->audio.keep_at_most(1000);
+  if (!impl_->canvas) cannot_draw(impl_->error);
 }
 
 WebBackend::~WebBackend() = default;
-
-bool WebBackend::ok() const {
-  return impl_->canvas != nullptr;
-}
-std::string WebBackend::error() const {
-  return impl_->error;
-}
-Metrics& WebBackend::metrics() {
-  return impl_->on_demand_metrics;
-}
-Audio& WebBackend::audio() {
-  return impl_->audio;
-}
 
 void WebBackend::attach(Platform& platform) {
   impl_->audio.set_clock(platform.clock());

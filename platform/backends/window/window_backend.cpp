@@ -8,6 +8,7 @@
 
 #include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/preferred_locale.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
 #include "platform/backends/sdl/sdl_metrics.h"
@@ -142,27 +143,23 @@ void WindowBackend::set_icon(const std::string& file) {
   }
 }
 
-WindowBackend::WindowBackend(WindowOptions options) : impl_(std::make_unique<Impl>(options)) {}
+WindowBackend::WindowBackend(WindowOptions options)
+    : WindowBackend(std::make_unique<Impl>(options)) {}
+
+WindowBackend::WindowBackend(std::unique_ptr<Impl> impl)
+    : Backend(impl->metrics, impl->audio), impl_(std::move(impl)) {
+  if (!impl_->canvas) cannot_draw(impl_->error);
+}
 
 WindowBackend::~WindowBackend() = default;
-
-bool WindowBackend::ok() const {
-  return impl_->canvas != nullptr;
-}
-std::string WindowBackend::error() const {
-  return impl_->error;
-}
-Metrics& WindowBackend::metrics() {
-  return impl_->metrics;
-}
-Audio& WindowBackend::audio() {
-  return impl_->audio;
-}
 
 void WindowBackend::attach(Platform& platform) {
   platform.native().open_url_handler = [](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
   };
+  // The window runs on a real desktop: its language is the user's. The headless backend
+  // keeps the fixed one, so that its runs repeat.
+  if (auto locale = preferred_locale()) platform.device().language = locale->language;
 }
 
 int WindowBackend::run(Platform& platform, int64_t max_ms) {
