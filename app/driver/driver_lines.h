@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backends/headless/headless_backend.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/http_client.h"
 
 namespace pondrix::driver {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/driver/driver_script.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/http_client.h"
 #include "shell/app.h"
 

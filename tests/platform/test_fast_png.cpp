@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/backends/headless/fast_png.h"
+#include "platform/backends/sdl/fast_png.h"
 #include "tests/support/temp_dir.h"
 
 namespace px {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/backends/headless/fast_png.h"
+#include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/sdl_canvas.h"

@@ -9,16 +9,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/backends/headless/fast_png.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/mixer_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
 #include "platform/backends/sdl/sdl_metrics.h"
+#include "platform/backends/sdl/sdl_touch_input.h"
 #include "platform/backends/web/resources_on_demand.h"
 #include "platform/backends/web/web_storage.h"
-#include "platform/backends/window/mixer_audio.h"
-#include "platform/backends/window/sdl_touch_input.h"
 #include "platform/on_demand_audio.h"
 
 // The script's side is in pondrix_web.js.

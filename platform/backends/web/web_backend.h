@@ -15,7 +15,7 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/canvas.h"
 #include "platform/platform.h"
 

@@ -8,12 +8,12 @@
 
 #include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/mixer_audio.h"
 #include "platform/backends/sdl/preferred_locale.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
 #include "platform/backends/sdl/sdl_metrics.h"
-#include "platform/backends/window/mixer_audio.h"
-#include "platform/backends/window/sdl_touch_input.h"
+#include "platform/backends/sdl/sdl_touch_input.h"
 
 namespace px {
 

@@ -1,4 +1,4 @@
-#include "platform/backends/headless/fast_png.h"
+#include "platform/backends/sdl/fast_png.h"
 
 #include <SDL.h>
 #include <zlib.h>
