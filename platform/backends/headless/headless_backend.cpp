@@ -43,7 +43,8 @@ struct HeadlessBackend::Impl {
   explicit Impl(HeadlessOptions options)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
         renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr),
-        canvas(renderer, fonts, SdlCanvasOptions{options.max_texture_size}) {}
+        canvas(renderer, fonts, SdlCanvasOptions{options.max_texture_size}),
+        shots(options.shots) {}
   ~Impl() {
     canvas.drop_textures();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -59,6 +60,7 @@ struct HeadlessBackend::Impl {
   SdlCanvas canvas;
   std::vector<UrlOpenRecord> urls;
   int64_t draw_calls = 0;
+  PngPacking shots;
 };
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
@@ -142,7 +144,7 @@ bool HeadlessBackend::shot(Platform& platform, const std::string& file) {
   if (!impl_->renderer) return false;
   render(platform);
   if (shots_by_sdl_image()) return IMG_SavePNG(impl_->surface, file.c_str()) == 0;
-  return write_fast_png(impl_->surface, file);
+  return write_fast_png(impl_->surface, file, impl_->shots);
 }
 
 Color HeadlessBackend::pixel(int x, int y) const {
