@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "shell/app.h"
 #include "platform/nodes.h"
+#include "shell/app.h"
 #include "shell/db_load.h"
 
 namespace pondrix {

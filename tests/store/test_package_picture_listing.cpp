@@ -93,10 +93,7 @@ TEST_F(PictureListingTest, ChangesToARowRewriteWhatTheyTouch) {
        "UPDATE block SET id = 9 WHERE id = 3",
        3,
        {{4, "fish"}, {5, "crabs"}, {9, "birds"}}},
-      {"a row deleted",
-       "DELETE FROM block WHERE id = 5",
-       0,
-       {{3, "birds"}, {4, "fish"}}},
+      {"a row deleted", "DELETE FROM block WHERE id = 5", 0, {{3, "birds"}, {4, "fish"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
