@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backends/picture/picture_decoder.h"
+#include "platform/picture_decoder.h"
 #include "tools/picture_encoding/encode_png.h"
 
 namespace {
