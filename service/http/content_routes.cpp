@@ -388,4 +388,8 @@ RequestMetrics& ContentRoutes::metrics() {
   return context_->metrics;
 }
 
+const RequestMetrics& ContentRoutes::metrics() const {
+  return context_->metrics;
+}
+
 }  // namespace pondrix::content

@@ -94,6 +94,7 @@ class ContentRoutes {
 
   // What the server records of every request, shown at metrics.
   RequestMetrics& metrics();
+  const RequestMetrics& metrics() const;
 
  private:
   std::unique_ptr<RouteContext> context_;
