@@ -6,6 +6,7 @@
 #include "packages/catalogue_refresh.h"
 #include "packages/package_rows.h"
 #include "packages/sync_backdrop.h"
+#include "platform/log.h"
 #include "shell/app_content_client.h"
 #include "shell/db_load.h"
 #include "shell/screen_header.h"
@@ -135,6 +136,9 @@ void list_packages(const PackagesScreen& screen) {
        [&app, scene] { leave(app, *scene, "pdx_contest_form", px::Slide::from_right); }});
   remove_backdrop(screen);
   show_title(screen);
+  // The mark a window session or a benchmark waits for: the visit is done.
+  px::log(px::LogCategory::app, px::LogPriority::debug,
+          "packages: " + std::to_string(app.state.block_count.value_or(0)) + " rows listed");
 }
 
 RefreshDisplay refresh_display(const PackagesScreen& screen) {
