@@ -150,6 +150,13 @@ void run_catalogue(const RefreshPtr& refresh) {
       [refresh](std::string last_id) { ask_catalogue_page(refresh, last_id, 1); });
 }
 
+// The counts stored, and what the catalogue asks after read in the same job, so that
+// the catalogue's first request waits for one round to the worker, not two.
+struct StoredCounts {
+  std::vector<ChangedPackage> changed;
+  std::string last_id;
+};
+
 void run_counters(const RefreshPtr& refresh) {
   refresh->client.get_count_like_downloads([refresh](const ServiceReply<CounterRecord>& reply) {
     if (reply.network_failure) {
@@ -157,14 +164,16 @@ void run_counters(const RefreshPtr& refresh) {
       run_catalogue(refresh);
       return;
     }
-    refresh->work.run<std::vector<ChangedPackage>>(
+    refresh->work.run<StoredCounts>(
         [&files = refresh->files, records = reply.records] {
           update_package_counts(files, counts_of(records));
-          return changed_in_counters(files, records);
+          std::vector<ChangedPackage> changed = changed_in_counters(files, records);
+          return StoredCounts{std::move(changed), last_active_package_id(files)};
         },
-        [refresh](std::vector<ChangedPackage> changed) {
-          refresh->changed = std::move(changed);
-          run_catalogue(refresh);
+        [refresh](StoredCounts stored) {
+          refresh->changed = std::move(stored.changed);
+          refresh->display.catalogue_started();
+          ask_catalogue_page(refresh, stored.last_id, 1);
         });
   });
 }
