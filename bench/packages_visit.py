@@ -4,11 +4,16 @@
     packages_visit.py catalogue DATA N
         Makes the service's data folder DATA with N published packages: two published
         with `pondrix-content add-package` from the demo packages' pictures (their list
-        pictures, 125 kB PNGs, and one question), then N - 2 more rows copied from
-        them into the catalogue under names and ids of their own, alternating between
-        the two pictures. The visit reads only the catalogue and the counts, so the
-        copies need no archives of their own; publishing thousands for real would take
-        minutes and gigabytes for nothing the visit touches.
+        pictures and one question), then N - 2 more rows copied from them into the
+        catalogue under names and ids of their own, alternating between the two
+        pictures. The visit reads only the catalogue and the counts, so the copies need
+        no archives of their own; publishing thousands for real would take minutes and
+        gigabytes for nothing the visit touches. VISIT_PICTURES chooses the list
+        pictures: "demo", the demo's own (125 kB PNGs, 168,000 Base64 characters), or
+        "small" (the default), the same drawings in six colours (36 kB, 48,000
+        characters), with which a catalogue of 5,000 packages still fits the service's
+        reply cache (256 MB); past that the service reads its whole catalogue from its
+        store again for every page it sends, which then takes most of the visit.
 
     packages_visit.py rounds N ROUNDS [--no-floor]
         Serves a catalogue of N packages and measures, ROUNDS times in turns with the
@@ -51,7 +56,12 @@ PUBLISHED = ("sea", "sky")
 def author_folder(source, name, folder):
     """The demo package's list picture and first question, without its page texts."""
     os.makedirs(os.path.join(folder, "q1"))
-    shutil.copy(os.path.join(source, "list.png"), folder)
+    picture = os.path.join(source, "list.png")
+    if os.environ.get("VISIT_PICTURES", "small") == "small":
+        subprocess.run(["convert", picture, "+dither", "-colors", "6",
+                        os.path.join(folder, "list.png")], check=True)
+    else:
+        shutil.copy(picture, folder)
     for entry in os.listdir(os.path.join(source, "q1")):
         if not entry.endswith("_words.txt"):
             shutil.copy(os.path.join(source, "q1", entry), os.path.join(folder, "q1"))
