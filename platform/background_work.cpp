@@ -47,6 +47,7 @@ struct BackgroundWork::Impl {
 
   mutable std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable ready;  // a delivery was handed
   std::deque<Step> waiting;
   std::deque<Delivery> delivered;
   size_t unfinished = 0;  // jobs queued or running
@@ -68,8 +69,16 @@ void BackgroundWork::run(Step step) {
 }
 
 void BackgroundWork::deliver(Delivery delivery) {
-  std::lock_guard lock(impl_->mutex);
-  impl_->delivered.push_back(std::move(delivery));
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->delivered.push_back(std::move(delivery));
+  }
+  impl_->ready.notify_all();
+}
+
+void BackgroundWork::wait_for_delivery(std::chrono::milliseconds at_most) {
+  std::unique_lock lock(impl_->mutex);
+  impl_->ready.wait_for(lock, at_most, [this] { return !impl_->delivered.empty(); });
 }
 
 void BackgroundWork::pump() {

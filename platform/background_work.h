@@ -50,6 +50,10 @@ class BackgroundWork {
   void pump();
   // Jobs not yet finished and deliveries not yet made.
   size_t in_flight() const;
+  // Waits until a delivery is ready or `at_most` has passed: for a loop that has
+  // nothing to do but wait for outside work (the headless driver's settle). The
+  // browser's work is stepped by pump(), so there it returns at once.
+  void wait_for_delivery(std::chrono::milliseconds at_most);
 
  private:
   struct Impl;

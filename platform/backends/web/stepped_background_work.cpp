@@ -43,6 +43,8 @@ void BackgroundWork::pump() {
   } while (Clock::now() < until);
 }
 
+void BackgroundWork::wait_for_delivery(std::chrono::milliseconds) {}
+
 size_t BackgroundWork::in_flight() const {
   return impl_->waiting.size() + impl_->delivered.size();
 }
