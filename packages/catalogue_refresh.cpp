@@ -70,7 +70,7 @@ void write_arriving(px::Files& files, px::BackgroundWork& work,
   work.run([&files, arriving] {
     const std::vector<CatalogueEntry> entries = arriving->take();
     if (entries.empty()) return false;
-    arriving->count(insert_catalogue_packages(files, entries));
+    arriving->count(store_catalogue_packages(files, entries));
     return true;
   });
 }

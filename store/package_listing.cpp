@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "store/package_pictures.h"
+#include "store/prepared_pictures.h"
 
 namespace pondrix {
 namespace {
@@ -56,7 +57,9 @@ std::optional<ListedPackage> PackageListing::list(const Candidate& candidate) {
   if (stamp && earlier_.is_current(files_, n, candidate.id, *stamp)) {
     now_.keep(earlier_, n);
   } else {
-    const Outcome outcome = write_picture(n, candidate.id);
+    const Outcome outcome = stamp && take_prepared_picture(files_, candidate.id, *stamp, n)
+                                ? Outcome::written
+                                : write_picture(n, candidate.id);
     if (outcome == Outcome::undecodable && stamp) now_.mark_undecodable(candidate.id, *stamp);
     if (outcome != Outcome::written) return std::nullopt;
     if (stamp) now_.wrote(files_, n, candidate.id, *stamp);
@@ -88,6 +91,7 @@ void PackageListing::read_counts(ListedPackage& package) {
 void PackageListing::finish() {
   // An unchanged record is not written again: a repeat visit writes nothing at all.
   if (stamped_ && !(now_ == earlier_)) now_.save(files_);
+  clear_prepared_pictures(files_);
 }
 
 std::vector<ListedPackage> list_package_pictures(SQLite::Database& db, px::Files& files,

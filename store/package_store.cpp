@@ -10,19 +10,14 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include "platform/base64.h"
-#include "platform/picture_header.h"
 #include "store/database.h"
 #include "store/package_listing.h"
+#include "store/package_pictures.h"
 #include "store/schema.h"
 #include "store/seed_packages.h"
 
 namespace pondrix {
 namespace {
-
-// Package pictures are tens to hundreds of thousands of characters; anything far
-// beyond that is not a picture the screen could show.
-constexpr size_t kMaxPictureText = 16u << 20;
 
 void log_failure(const char* operation, const std::exception& e) {
   std::clog << "store: " << operation << " failed: " << e.what() << '\n';
@@ -40,17 +35,6 @@ int64_t count_value(const std::string& text) {
 // A stored count as the screens show it: a row with no count reads as "0".
 std::string count_text(const SQLite::Column& column) {
   return column.isNull() ? "0" : column.getString();
-}
-
-// A picture whose header declares more than the picture bounds would be decoded on
-// every start and never drawn, so it is refused like a text that does not decode.
-std::optional<std::string> decode_picture(const std::string& text) {
-  if (text.size() > kMaxPictureText) return std::nullopt;
-  std::optional<std::string> bytes = px::decode_base64(text);
-  if (!bytes) return std::nullopt;
-  const auto header = px::read_picture_header(*bytes);
-  if (header && !px::within_picture_bounds(*header)) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace
@@ -79,7 +63,7 @@ std::optional<std::vector<ListedPackage>> list_package_pictures(px::Files& files
 }
 
 SteppedPackageListing::SteppedPackageListing(SQLite::Database db, px::Files& files)
-    : db_(std::move(db)), listing_(db_, files, decode_picture) {}
+    : db_(std::move(db)), listing_(db_, files, decode_package_picture) {}
 
 std::unique_ptr<SteppedPackageListing> SteppedPackageListing::open(px::Files& files) {
   try {
