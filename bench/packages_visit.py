@@ -31,12 +31,17 @@
         visit the frames from the tap until half a second after the rows were listed:
         "window first|repeat N FRAMES MAX_MS P99_MS VISIT_MS".
 
+    packages_visit.py compare N ROUNDS
+        The same visits of two builds of the app in turns, PONDRIX_BEFORE's and
+        PONDRIX's, on one catalogue: "compare first|repeat N BEFORE_MS OURS_MS".
+
 The app is timed from inside its driver session: the clock starts when the driver has
 answered its first line (start-up is done) and stops when it answers after `settle`,
 so only the visit counts. The floor (packages_visit_floor) times its own work the same
 way. Environment: PONDRIX, PONDRIX_CONTENT, VISIT_FLOOR (the built programs);
 PONDRIX_RESOURCES, the app's resources (default: the checkout's).
 """
+import contextlib
 import json
 import os
 import shutil
@@ -120,10 +125,10 @@ class Service:
         self.log.close()
 
 
-def our_visit(url, documents, temp):
+def our_visit(url, documents, temp, program=None):
     """Milliseconds of one visit of the app, and the rows it listed."""
     app = subprocess.Popen(
-        [os.environ["PONDRIX"], "--headless", "--script", "-", "--documents", documents,
+        [program or os.environ["PONDRIX"], "--headless", "--script", "-", "--documents", documents,
          "--temp", temp, "--resources", RESOURCES, "--service-url", url, "--probe-url", url,
          "--day", "12"],
         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
@@ -155,54 +160,75 @@ def our_visit(url, documents, temp):
         app.wait()
 
 
-def floor_visit(url, folder):
-    """Milliseconds of one visit of the floor, and the rows it listed."""
-    done = subprocess.run([os.environ["VISIT_FLOOR"], url, folder, RESOURCES],
-                          stdout=subprocess.PIPE, text=True)
-    if done.returncode != 0:
-        return 0, 0
-    ms, rows = done.stdout.split()
-    return float(ms), int(rows)
+def visits(program, url, folder, listed):
+    """Both visits of one build: {"first": ms, "repeat": ms}, 0 for one that failed."""
+    os.makedirs(os.path.join(folder, "temp"))
+    times = {}
+    for visit in ("first", "repeat"):
+        ms, rows = our_visit(url, os.path.join(folder, "documents"), os.path.join(folder, "temp"),
+                             program)
+        times[visit] = ms if rows == listed else 0
+    shutil.rmtree(folder)
+    return times
 
 
-def rounds(packages, count, with_floor):
-    work = tempfile.mkdtemp(prefix="packages-visit-")
+@contextlib.contextmanager
+def served_catalogue(packages, prefix):
+    """A work folder and the service serving a catalogue of `packages` from it."""
+    work = tempfile.mkdtemp(prefix=prefix)
     try:
         data = os.path.join(work, "data")
         make_catalogue(data, packages)
         service = Service(data)
         try:
-            listed = packages + 2  # and the two built-in rows
-            for k in range(count):
-                ours_folder = os.path.join(work, "ours%d" % k)
-                floor_folder = os.path.join(work, "floor%d" % k)
-                os.makedirs(os.path.join(ours_folder, "temp"))
-                os.makedirs(floor_folder)
-                ours, floor = {}, {}
-
-                def run_ours():
-                    for visit in ("first", "repeat"):
-                        ms, rows = our_visit(service.url, os.path.join(ours_folder, "documents"),
-                                             os.path.join(ours_folder, "temp"))
-                        ours[visit] = ms if rows == listed else 0
-
-                def run_floor():
-                    for visit in ("first", "repeat"):
-                        ms, rows = floor_visit(service.url, floor_folder)
-                        floor[visit] = ms if rows == listed else 0
-
-                steps = [run_ours, run_floor] if with_floor else [run_ours]
-                for step in (steps if k % 2 == 0 else reversed(steps)):
-                    step()
-                for visit in ("first", "repeat"):
-                    print("pair %s %d %.1f %.1f" % (visit, packages, ours[visit],
-                                                    floor.get(visit, 0)), flush=True)
-                shutil.rmtree(ours_folder)
-                shutil.rmtree(floor_folder)
+            yield work, service
         finally:
             service.stop()
     finally:
         shutil.rmtree(work)
+
+
+def compare(packages, count):
+    with served_catalogue(packages, "packages-compare-") as (work, service):
+        builds = [os.environ["PONDRIX_BEFORE"], os.environ["PONDRIX"]]
+        for k in range(count):
+            order = builds if k % 2 == 0 else builds[::-1]
+            seen = {program: visits(program, service.url, os.path.join(work, "run%d" % n),
+                                    packages + 2)
+                    for n, program in enumerate(order)}
+            for visit in ("first", "repeat"):
+                print("compare %s %d %.1f %.1f" % (visit, packages, seen[builds[0]][visit],
+                                                   seen[builds[1]][visit]), flush=True)
+
+
+def floor_visits(url, folder, listed):
+    """Both visits of the floor, as visits() gives the app's."""
+    os.makedirs(folder)
+    times = {}
+    for visit in ("first", "repeat"):
+        done = subprocess.run([os.environ["VISIT_FLOOR"], url, folder, RESOURCES],
+                              stdout=subprocess.PIPE, text=True)
+        ms, rows = done.stdout.split() if done.returncode == 0 else (0, 0)
+        times[visit] = float(ms) if int(rows) == listed else 0
+    shutil.rmtree(folder)
+    return times
+
+
+def rounds(packages, count, with_floor):
+    with served_catalogue(packages, "packages-visit-") as (work, service):
+        listed = packages + 2  # and the two built-in rows
+        for k in range(count):
+            seen = {}
+            steps = [("ours", lambda: visits(None, service.url, os.path.join(work, "ours"),
+                                             listed))]
+            if with_floor:
+                steps.append(("floor", lambda: floor_visits(service.url,
+                                                            os.path.join(work, "floor"), listed)))
+            for name, step in (steps if k % 2 == 0 else steps[::-1]):
+                seen[name] = step()
+            for visit in ("first", "repeat"):
+                print("pair %s %d %.1f %.1f" % (visit, packages, seen["ours"][visit],
+                                                seen.get("floor", {}).get(visit, 0)), flush=True)
 
 
 CONTINUE = (389, 916)  # the intro's Continue button, in content units
@@ -286,32 +312,25 @@ def window_visit(display, url, work, listed):
 
 
 def window(packages):
-    work = tempfile.mkdtemp(prefix="packages-window-")
-    display = None
-    service = None
-    try:
-        data = os.path.join(work, "data")
-        make_catalogue(data, packages)
-        service = Service(data)
+    with served_catalogue(packages, "packages-window-") as (work, service):
         display = Display()
-        os.makedirs(os.path.join(work, "temp"))
-        for visit in ("first", "repeat"):
-            seen = window_visit(display, service.url, work, packages + 2)
-            if seen is None:
-                print("window %s %d not measured" % (visit, packages), flush=True)
-                continue
-            print("window %s %d %d %.1f %.1f %.0f" % ((visit, packages) + seen), flush=True)
-    finally:
-        if service:
-            service.stop()
-        if display:
+        try:
+            os.makedirs(os.path.join(work, "temp"))
+            for visit in ("first", "repeat"):
+                seen = window_visit(display, service.url, work, packages + 2)
+                if seen is None:
+                    print("window %s %d not measured" % (visit, packages), flush=True)
+                    continue
+                print("window %s %d %d %.1f %.1f %.0f" % ((visit, packages) + seen), flush=True)
+        finally:
             display.stop()
-        shutil.rmtree(work)
 
 
 def main(argv):
     if len(argv) >= 4 and argv[1] == "catalogue":
         make_catalogue(argv[2], int(argv[3]))
+    elif len(argv) >= 4 and argv[1] == "compare":
+        compare(int(argv[2]), int(argv[3]))
     elif len(argv) >= 3 and argv[1] == "window":
         window(int(argv[2]))
     elif len(argv) >= 4 and argv[1] == "rounds":
