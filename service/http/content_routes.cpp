@@ -262,7 +262,9 @@ Reply health(RouteContext& routes, const Request&) {
 // world's (see Request::from_operator).
 Reply metrics_page(RouteContext& routes, const Request& request) {
   if (!request.from_operator) return text_reply(403, "forbidden\n");
-  return text_reply(200, routes.metrics.exposition({store_reachable(routes)}));
+  Reply reply = text_reply(200, routes.metrics.exposition({store_reachable(routes)}));
+  reply.type = ContentType::kMetrics;
+  return reply;
 }
 
 Reply nothing_there(RouteContext&, const Request&) {
