@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "service/failure_log.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -29,6 +30,21 @@ std::string message_of(PGconn* conn) {
   PQclear(result);
   if (busy) throw StoreBusy(why);
   throw StoreError(why);
+}
+
+// What the server tells a session besides results (a WARNING, or the notice that it
+// is shutting down, which comes on an idle connection), as a line of the service's
+// log rather than libpq's own bare line on standard error.
+void log_notice(void*, const PGresult* notice) {
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  const bool serious =
+      severity != nullptr &&
+      (std::strcmp(severity, "WARNING") == 0 || std::strcmp(severity, "ERROR") == 0 ||
+       std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+  std::string text = primary != nullptr ? primary : PQresultErrorMessage(notice);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  log_failure(serious ? LogLevel::warning : LogLevel::info, "PostgreSQL says", text);
 }
 
 void check(PGconn* conn, PGresult* result) {
@@ -66,11 +82,17 @@ PgConnection::PgConnection(const std::string& uri, int lock_timeout_ms, bool rea
     PQfinish(conn_);
     throw StoreError("cannot connect to PostgreSQL: " + why);
   }
-  // A like is answered only once it is on disk, whatever the server's default says.
-  exec("SET synchronous_commit = on");
-  exec("SET client_min_messages = warning");
-  exec("SET lock_timeout = " + std::to_string(lock_timeout_ms));
-  if (read_only) exec("SET default_transaction_read_only = on");
+  PQsetNoticeReceiver(conn_, log_notice, nullptr);
+  try {
+    // A like is answered only once it is on disk, whatever the server's default says.
+    exec("SET synchronous_commit = on");
+    exec("SET client_min_messages = warning");
+    exec("SET lock_timeout = " + std::to_string(lock_timeout_ms));
+    if (read_only) exec("SET default_transaction_read_only = on");
+  } catch (...) {
+    PQfinish(conn_);  // the destructor of an object never made does not run
+    throw;
+  }
 }
 
 PgConnection::~PgConnection() {

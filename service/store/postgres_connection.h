@@ -2,6 +2,7 @@
 // One libpq connection with the few calls the PostgreSQL store makes: a statement with
 // bound text parameters, its result freed by its owner, and libpq's failures turned
 // into the store's own (a lock not had in time is StoreBusy, anything else StoreError).
+// What the server says besides results goes to the service's log.
 
 #include <libpq-fe.h>
 
