@@ -23,12 +23,22 @@ std::string message_of(PGconn* conn) {
   return text;
 }
 
+// The server is gone or going: the connection is lost, or the server said it is
+// shutting down, restarting or not taking connections (SQLSTATE classes 08, 57P).
+bool is_unreachable(PGconn* conn, const char* sqlstate) {
+  if (PQstatus(conn) != CONNECTION_OK) return true;
+  if (sqlstate == nullptr) return false;
+  return std::strncmp(sqlstate, "08", 2) == 0 || std::strncmp(sqlstate, "57P", 3) == 0;
+}
+
 [[noreturn]] void throw_failure(PGconn* conn, PGresult* result) {
   const char* sqlstate = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const std::string why = "PostgreSQL: " + message_of(conn);
   const bool busy = is_busy(sqlstate);
+  const bool unreachable = is_unreachable(conn, sqlstate);
   PQclear(result);
   if (busy) throw StoreBusy(why);
+  if (unreachable) throw StoreUnreachable(why);
   throw StoreError(why);
 }
 
@@ -80,7 +90,7 @@ PgConnection::PgConnection(const std::string& uri, int lock_timeout_ms, bool rea
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
     const std::string why = conn_ != nullptr ? message_of(conn_) : "out of memory";
     PQfinish(conn_);
-    throw StoreError("cannot connect to PostgreSQL: " + why);
+    throw StoreUnreachable("cannot connect to PostgreSQL: " + why);
   }
   PQsetNoticeReceiver(conn_, log_notice, nullptr);
   try {
@@ -115,12 +125,14 @@ PgResult PgConnection::exec(const std::string& sql,
   PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                   values.data(), nullptr, nullptr, 0);
   check(conn_, result);
+  ++statements_done_;
   return PgResult(result);
 }
 
 void PgConnection::exec_script(const std::string& sql) {
   PGresult* result = PQexec(conn_, sql.c_str());
   check(conn_, result);
+  ++statements_done_;
   PQclear(result);
 }
 

@@ -182,11 +182,13 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
     return results;
   } catch (const SQLite::Exception& e) {
     const int code = e.getErrorCode();
-    return counts_not_written(group.size(), code == SQLITE_BUSY || code == SQLITE_LOCKED, e.what());
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return counts_not_written(group.size(), busy ? CountResult::kBusy : CountResult::kFailed,
+                              e.what());
   } catch (const StoreBusy& e) {
-    return counts_not_written(group.size(), true, e.what());
+    return counts_not_written(group.size(), CountResult::kBusy, e.what());
   } catch (const std::exception& e) {
-    return counts_not_written(group.size(), false, e.what());
+    return counts_not_written(group.size(), CountResult::kFailed, e.what());
   }
 }
 

@@ -134,9 +134,9 @@ TEST_F(PostgresServiceTest, APublicationAndAnUnpublishShowInBothServeProcesses) 
   EXPECT_EQ(second.stop(SIGTERM), 0);
 }
 
-// A serve process whose listening connection died with the server does not keep its
-// cached replies past the restart: a package published after it shows, and its
-// archives are served.
+// A serve process whose connections died with the server serves on at once, and does
+// not keep its cached replies past the restart: a package published after it shows,
+// and its archives are served.
 TEST_F(PostgresServiceTest, AServerRestartLeavesNoStaleCatalogue) {
   for (const char* name : {"sea", "sky"}) {
     write_author_folder(source / name, folder_recipe(name, {"Why?"}));
@@ -149,6 +149,10 @@ TEST_F(PostgresServiceTest, AServerRestartLeavesNoStaleCatalogue) {
   ASSERT_EQ(http_get(port, "/sky/sky_index.zip").status, 404);
 
   PostgresCluster::shared().restart();
+  // The first requests after the restart meet the process's connections from before
+  // it, dead without a sign: each is served on a new one.
+  EXPECT_EQ(http_get(port, "/update_likes.php?block_nm=sea").status, 200);
+  EXPECT_EQ(http_get(port, "/get_count_like_downloads.php").status, 200);
   const ToolRun published = tool({"add-package", (source / "sky").string()});
   ASSERT_EQ(published.exit_code, 0) << published.err;
   EXPECT_TRUE(catalogue_comes_to(port, "sky", true));
@@ -272,7 +276,7 @@ TEST(PostgresRestartTest, TheStoreReconnectsAfterTheServerRestarts) {
       ++failed;
     }
   }
-  EXPECT_LE(failed, 1);
+  EXPECT_EQ(failed, 0) << "a connection from before the restart failed a request";
   EXPECT_TRUE(store->add_like("sea"));
   EXPECT_EQ(store->counters().front().likes, 2) << "an acknowledged like was lost";
 }
