@@ -105,6 +105,7 @@ class StoreUnreachable : public StoreError {
 };
 
 struct StoreSnapshot;
+struct SnapshotFigures;
 
 class ContentStore {
  public:
@@ -197,9 +198,11 @@ class ContentStore {
   // consistent with each other even while the service writes.
   virtual StoreSnapshot snapshot() = 0;
   // Writes a snapshot into this store in one transaction, ids and counters as they
-  // are. Throws StoreError, writing nothing, unless the store holds no package and no
-  // open question: a copy never merges into a catalogue in use.
-  virtual void import_snapshot(const StoreSnapshot& snapshot) = 0;
+  // are, and reads the figures of what it wrote back inside it: it commits only when
+  // they are the snapshot's, and returns them. Throws StoreError, writing nothing,
+  // when they differ, and unless the store holds nothing (no package, no open
+  // question, no push registration): a copy never merges into a store in use.
+  virtual SnapshotFigures import_snapshot(const StoreSnapshot& snapshot) = 0;
 };
 
 }  // namespace pondrix::content

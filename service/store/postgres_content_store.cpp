@@ -406,48 +406,58 @@ StoreSnapshot PostgresContentStore::snapshot() {
   });
 }
 
-void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
-  auto connection = pool_.acquire();
-  in_transaction(*connection, [&] {
-    connection->exec(kHoldPublications);
-    if (connection
-            ->exec("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM open_question)")
-            .number(0, 0) != 0) {
-      throw StoreError("the store to copy into already holds packages or open questions");
-    }
-    for (const PackageRecord& p : snapshot.packages) {
-      const std::string id = std::to_string(p.id);
-      connection->exec(
-          "INSERT INTO package (id, name, img, active, questions, unpublished, version) VALUES "
-          "($1, $2, $3, $4, $5, $6, $7)",
-          {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
-           p.unpublished ? "1" : "0", std::to_string(p.version)});
-      // The copied sums go whole into shard 0; the likes to come spread from there.
-      connection->exec(
-          "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
-          {id, std::to_string(p.likes), std::to_string(p.downloads)});
-    }
-    for (const OpenQuestion& q : snapshot.open_questions) {
-      connection->exec("INSERT INTO open_question (id, question, status) VALUES ($1, $2, $3)",
-                       {std::to_string(q.id), q.question, q.status});
-    }
-    // The next question added gets the id after the last one copied.
-    connection->exec(
-        "SELECT setval(pg_get_serial_sequence('open_question', 'id'), "
-        "COALESCE((SELECT MAX(id) FROM open_question), 0) + 1, false)");
-    for (const SavedRegistration& saved : snapshot.registrations) {
-      const DeviceRegistration& r = saved.registration;
-      connection->exec(
-          "INSERT INTO device_registration (hwid, application, push_token, language, timezone, "
-          "device_type, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hwid) DO "
-          "NOTHING",
-          {r.hwid, r.application, r.push_token, r.language, std::to_string(r.timezone),
-           std::to_string(r.device_type), std::to_string(saved.updated_at)});
-    }
-    connection->exec(kBumpVersion);
-    return 0;
+SnapshotFigures PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+  const auto stored_figures = [](PgConnection& connection) {
+    const PgResult figures = connection.exec(kStoredFigures);
+    return SnapshotFigures{static_cast<size_t>(figures.number(0, 0)), figures.number(0, 1),
+                           figures.number(0, 2), static_cast<size_t>(figures.number(0, 3)),
+                           static_cast<size_t>(figures.number(0, 4))};
+  };
+  const SnapshotFigures copied = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      connection.exec(kHoldPublications);
+      // Registrations come without a lock on the catalogue: one saved meanwhile is
+      // held off until the copy commits, or makes it roll back.
+      connection.exec("LOCK TABLE device_registration IN SHARE ROW EXCLUSIVE MODE");
+      refuse_unless_empty(stored_figures(connection));
+      for (const PackageRecord& p : snapshot.packages) {
+        const std::string id = std::to_string(p.id);
+        connection.exec(
+            "INSERT INTO package (id, name, img, active, questions, unpublished, version) VALUES "
+            "($1, $2, $3, $4, $5, $6, $7)",
+            {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
+             p.unpublished ? "1" : "0", std::to_string(p.version)});
+        // The copied sums go whole into shard 0; the likes to come spread from there.
+        connection.exec(
+            "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
+            {id, std::to_string(p.likes), std::to_string(p.downloads)});
+      }
+      for (const OpenQuestion& q : snapshot.open_questions) {
+        connection.exec("INSERT INTO open_question (id, question, status) VALUES ($1, $2, $3)",
+                        {std::to_string(q.id), q.question, q.status});
+      }
+      // The next question added gets the id after the last one copied.
+      connection.exec(
+          "SELECT setval(pg_get_serial_sequence('open_question', 'id'), "
+          "COALESCE((SELECT MAX(id) FROM open_question), 0) + 1, false)");
+      for (const SavedRegistration& saved : snapshot.registrations) {
+        const DeviceRegistration& r = saved.registration;
+        connection.exec(
+            "INSERT INTO device_registration (hwid, application, push_token, language, timezone, "
+            "device_type, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hwid) DO "
+            "NOTHING",
+            {r.hwid, r.application, r.push_token, r.language, std::to_string(r.timezone),
+             std::to_string(r.device_type), std::to_string(saved.updated_at)});
+      }
+      connection.exec(kBumpVersion);
+      // Checked before the commit: a copy that is not whole is never left behind.
+      const SnapshotFigures written = stored_figures(connection);
+      refuse_unless_equal(written, figures_of(snapshot));
+      return written;
+    });
   });
   moved_version();
+  return copied;
 }
 
 }  // namespace pondrix::content

@@ -245,21 +245,48 @@ TEST_F(PostgresServiceTest, MigrateCopiesEverythingAndChecksTheFigures) {
   EXPECT_EQ(copy->publish_package({"sun", "iVBORw0KGgo=", true, 1}, [] {}), 5);
 }
 
+struct InUse {
+  const char* what;
+  void (*fill)(ContentStore& target);
+};
+
+// Whatever the target holds, a package, an open question or only push registrations
+// (a serve process started on it early), the copy is refused before anything is
+// written, and the target is left as it was.
 TEST_F(PostgresServiceTest, MigrateIntoAStoreInUseIsRefusedAndChangesNothing) {
   const std::filesystem::path file = data / "content.sqlite";
   filled_sqlite_store(file);
-  open_store({StoreKind::kPostgres, uri})->add_open_question("Already here?", "Active");
-  const ToolRun refused = run_tool({"migrate", "--from", "sqlite:" + file.string(), "--to", uri});
-  EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("already holds"), std::string::npos) << refused.err;
-  const StoreSnapshot after = open_store({StoreKind::kPostgres, uri})->snapshot();
-  EXPECT_TRUE(after.packages.empty());
-  EXPECT_EQ(after.open_questions.size(), 1u);
-  EXPECT_TRUE(after.registrations.empty());
+  const InUse cases[] = {
+      {"question",
+       [](ContentStore& target) { target.add_open_question("Already here?", "Active"); }},
+      {"registrations",
+       [](ContentStore& target) {
+         target.save_registration({"app", "token-old", "en", "hw-1", 0, 3});
+         target.save_registration({"app", "token-9", "fr", "hw-9", 0, 3});
+       }},
+  };
+  for (const InUse& in_use : cases) {
+    SCOPED_TRACE(in_use.what);
+    const std::string target = PostgresCluster::shared().new_database();
+    in_use.fill(*open_store({StoreKind::kPostgres, target}));
+    const StoreSnapshot before = open_store({StoreKind::kPostgres, target})->snapshot();
+    const ToolRun refused =
+        run_tool({"migrate", "--from", "sqlite:" + file.string(), "--to", target});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("already holds"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "") << "no figures for a copy never made";
+    const StoreSnapshot after = open_store({StoreKind::kPostgres, target})->snapshot();
+    EXPECT_TRUE(after.packages.empty());
+    EXPECT_EQ(figures_of(after), figures_of(before));
+    for (size_t i = 0; i < after.registrations.size(); ++i) {
+      EXPECT_EQ(after.registrations[i].registration.push_token,
+                before.registrations[i].registration.push_token);
+    }
+  }
 }
 
-// A server that went away and came back is reconnected to: the request that meets the
-// dead connection fails, the ones after it are served.
+// A server that went away and came back is reconnected to: the request that meets a
+// connection from before the restart runs again on a new one rather than failing.
 TEST(PostgresRestartTest, TheStoreReconnectsAfterTheServerRestarts) {
   PostgresCluster& cluster = PostgresCluster::shared();
   const std::unique_ptr<ContentStore> store =
