@@ -1,11 +1,14 @@
 #include "service/service_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -31,6 +34,36 @@ const char* level_name(LogLevel level) {
   return "warning";
 }
 
+// syslog's priorities, which journald reads from a "<N>" at the start of a line.
+char priority_digit(LogLevel level) {
+  switch (level) {
+    case LogLevel::info:
+      return '6';
+    case LogLevel::warning:
+      return '4';
+    case LogLevel::error:
+      return '3';
+  }
+  return '4';
+}
+
+// Under systemd, standard error may be the journal's stream: JOURNAL_STREAM then names
+// its device and inode. Standard error redirected elsewhere (a file, a pipe) still
+// inherits the variable, so only the very stream it names counts.
+bool stderr_is_journal() {
+  static const bool journal = [] {
+    const char* named = std::getenv("JOURNAL_STREAM");
+    struct stat stream {};
+    if (named == nullptr || ::fstat(STDERR_FILENO, &stream) != 0) return false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    char after = 0;
+    if (std::sscanf(named, "%llu:%llu%c", &device, &inode, &after) != 2) return false;
+    return stream.st_dev == device && stream.st_ino == inode;
+  }();
+  return journal;
+}
+
 // The stamp changes once a second, and a busy service writes thousands of lines in
 // one: each thread keeps the last it made.
 std::string utc_now() {
@@ -48,9 +81,18 @@ std::string utc_now() {
 
 constexpr size_t kHeldBytes = 64 * 1024;
 
-std::string stamped_line(LogLevel level, std::string_view line) {
-  std::string text = utc_now();
-  text.reserve(text.size() + line.size() + 16);
+// to_journal: the line goes to the journal's stream, and starts with its priority, so
+// that journalctl's priority filter finds it; the time and the level stay for whoever
+// reads the lines elsewhere (journalctl -o cat, a copy of the log).
+std::string stamped_line(LogLevel level, std::string_view line, bool to_journal) {
+  std::string text;
+  text.reserve(line.size() + 40);
+  if (to_journal) {
+    text += '<';
+    text += priority_digit(level);
+    text += '>';
+  }
+  text += utc_now();
   text += ' ';
   text += level_name(level);
   text += ": ";
@@ -69,7 +111,8 @@ UniqueFd open_for_appending(const std::filesystem::path& path) {
 struct LogState {
   std::mutex mutex;
   std::string held;
-  UniqueFd file;  // not open: standard error
+  UniqueFd file;                     // not open: standard error
+  std::atomic<bool> to_file{false};  // file is open: read without the mutex
   std::filesystem::path file_path;
   bool file_failing = false;  // the last write to it failed: told once
 
@@ -89,9 +132,11 @@ struct LogState {
   void write_to_file() {
     const bool written = px::write_all(file.get(), held);
     if (!written && !file_failing) {
-      const std::string text = stamped_line(
-          LogLevel::error, "access log " + file_path.string() + ": " + std::strerror(errno) +
-                               "; its lines are lost until it can be written");
+      const std::string text =
+          stamped_line(LogLevel::error,
+                       "access log " + file_path.string() + ": " + std::strerror(errno) +
+                           "; its lines are lost until it can be written",
+                       stderr_is_journal());
       std::fwrite(text.data(), 1, text.size(), stderr);
     }
     file_failing = !written;
@@ -125,7 +170,7 @@ std::string escaped_for_log(std::string_view text) {
 }
 
 void log_line(LogLevel level, std::string_view line) {
-  const std::string text = stamped_line(level, line);
+  const std::string text = stamped_line(level, line, stderr_is_journal());
   LogState& state = log_state();
   std::lock_guard lock(state.mutex);
   state.write_held();
@@ -134,8 +179,9 @@ void log_line(LogLevel level, std::string_view line) {
 }
 
 void log_line_soon(LogLevel level, std::string_view line) {
-  const std::string text = stamped_line(level, line);
   LogState& state = log_state();
+  const bool to_journal = !state.to_file.load(std::memory_order_relaxed) && stderr_is_journal();
+  const std::string text = stamped_line(level, line, to_journal);
   std::lock_guard lock(state.mutex);
   state.held += text;
   if (state.held.size() >= kHeldBytes) state.write_held();
@@ -156,6 +202,7 @@ void send_held_lines_to(const std::filesystem::path& path) {
   std::lock_guard lock(state.mutex);
   state.write_held();
   state.file = std::move(file);
+  state.to_file = true;
   state.file_path = path;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // One line to standard error, whole even when threads log at once, stamped with the UTC
-// time and its level: "2026-12-25T08:41:02Z warning: store busy". Callers pass only their
+// time and its level: "2026-12-25T08:41:02Z warning: store busy". When standard error is
+// the journal's stream (systemd's JOURNAL_STREAM names it), each line starts with its
+// syslog priority as well ("<4>2026-…"), for journalctl -p. Callers pass only their
 // own wording and checked values: no request text, never a push token. Whatever a line
 // holds, it stays one line: every byte outside printable ASCII is written as \xNN and a
 // backslash as two, so no text can end a line early or forge one.

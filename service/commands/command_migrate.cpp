@@ -11,10 +11,12 @@ constexpr const char* kUsage = R"(Usage: pondrix-content migrate --from STORE --
 
 Copies a whole content store into another: the packages with their likes and
 downloads, the open questions and the push registrations, ids kept, in one
-transaction into a store that holds no package and no open question yet (its tables
-are created if need be). STORE is sqlite:PATH or a postgresql:// URI, as for serve.
-Then both are read back and their figures printed; the exit status is 1 when they
-differ.
+transaction into a store that holds nothing yet (its tables are created if need be):
+a store that holds any package, open question or push registration is refused
+before anything is written. STORE is sqlite:PATH or a postgresql:// URI, as for
+serve. The copy's figures are read back before it commits and printed beside the
+source's; a copy whose figures differ is rolled back (exit status 1), so a copy
+that is there is whole.
 
 The source is read in one transaction, so a service may go on serving it; what it
 counts after that moment is not copied. For an exact copy stop the service first,
@@ -46,17 +48,10 @@ int run_migrate(const Arguments& args) {
     const StoreLocation to = location_option(line, "to");
     if (!store_exists(from)) throw std::runtime_error(from.describe() + " does not exist");
     const StoreSnapshot copied = open_store(from)->snapshot();
-    const std::unique_ptr<ContentStore> target = open_store(to);
-    target->import_snapshot(copied);
-    const SnapshotFigures expected = figures_of(copied);
-    const SnapshotFigures found = figures_of(target->snapshot());
+    const SnapshotFigures found = open_store(to)->import_snapshot(copied);
     std::cout << "\tpackages\tlikes\tdownloads\tquestions\tregistrations\tstore\n";
-    print_figures("copied", from, expected);
+    print_figures("copied", from, figures_of(copied));
     print_figures("found", to, found);
-    if (!(found == expected)) {
-      std::cerr << "pondrix-content: the copy's figures differ from the source's\n";
-      return 1;
-    }
     std::cout << "migrated " << from.describe() << " to " << to.describe() << "\n";
     return 0;
   });

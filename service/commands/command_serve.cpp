@@ -163,6 +163,48 @@ bool is_read_only(const std::filesystem::path& data, const StoreLocation& locati
   return true;
 }
 
+// Serves until SIGINT or SIGTERM; throws what stops the start.
+int serve(const CommandLine& line) {
+  const std::filesystem::path data = line.required("data");
+  const ServerConfig config = server_config(line);
+  const std::string accel_redirect = accel_redirect_prefix(line);
+  const StoreLocation location = chosen_store(line, data);
+  StoreOptions store_options;
+  store_options.busy_timeout_ms = static_cast<int>(line.number("busy-timeout-ms", 5000, 0, 600000));
+  store_options.downloads_flush_ms =
+      static_cast<int>(line.number("downloads-flush-ms", 1000, 1, 1000));
+  store_options.registration_reserve_bytes =
+      static_cast<uint64_t>(line.number("registration-reserve-mb", 64, 0, 1 << 20)) << 20;
+  RegistrationLimitConfig registration_limit;
+  registration_limit.per_window =
+      static_cast<unsigned>(line.number("registrations-per-ip", 20, 1, 1000000));
+
+  std::signal(SIGPIPE, SIG_IGN);
+  const sigset_t signals = block_stop_signals();
+  if (auto access_log_file = line.option("access-log-file")) send_held_lines_to(*access_log_file);
+  refuse_linked_files_folder(data);
+  std::filesystem::create_directories(data);
+  if (location.kind == StoreKind::kSqlite) store_options.read_only = is_read_only(data, location);
+  const std::unique_ptr<ContentStore> store = open_store(location, store_options);
+  if (!store_options.read_only) recover_and_log(data, *store);
+  std::filesystem::path app;
+  if (auto dir = line.option("app")) {
+    app = std::filesystem::absolute(*dir);
+    if (!std::filesystem::is_regular_file(app / "index.html"))
+      throw UsageError("--app: no index.html in " + app.string());
+  }
+  ContentRoutes routes(*store, std::make_shared<LocalArchiveFolder>(canonical_files_root(data)),
+                       registration_limit, app, accel_redirect);
+  ContentServer server(config, routes);
+  std::cout << "listening on " << server.url();
+  if (!config.listen_socket.empty()) std::cout << " at unix:" << config.listen_socket;
+  std::cout << std::endl;
+
+  wait_for_stop(signals);
+  log_line(LogLevel::info, "stopping");
+  return 0;
+}
+
 }  // namespace
 
 int run_serve(const Arguments& args) {
@@ -188,46 +230,16 @@ int run_serve(const Arguments& args) {
                                          "app",
                                          "accel-redirect"};
   return run_command(args, options, kUsage, [](const CommandLine& line) {
-    if (!line.positional.empty()) throw UsageError("serve takes no arguments");
-    const std::filesystem::path data = line.required("data");
-    const ServerConfig config = server_config(line);
-    const std::string accel_redirect = accel_redirect_prefix(line);
-    const StoreLocation location = chosen_store(line, data);
-    StoreOptions store_options;
-    store_options.busy_timeout_ms =
-        static_cast<int>(line.number("busy-timeout-ms", 5000, 0, 600000));
-    store_options.downloads_flush_ms =
-        static_cast<int>(line.number("downloads-flush-ms", 1000, 1, 1000));
-    store_options.registration_reserve_bytes =
-        static_cast<uint64_t>(line.number("registration-reserve-mb", 64, 0, 1 << 20)) << 20;
-    RegistrationLimitConfig registration_limit;
-    registration_limit.per_window =
-        static_cast<unsigned>(line.number("registrations-per-ip", 20, 1, 1000000));
-
-    std::signal(SIGPIPE, SIG_IGN);
-    const sigset_t signals = block_stop_signals();
-    if (auto access_log_file = line.option("access-log-file")) send_held_lines_to(*access_log_file);
-    refuse_linked_files_folder(data);
-    std::filesystem::create_directories(data);
-    if (location.kind == StoreKind::kSqlite) store_options.read_only = is_read_only(data, location);
-    const std::unique_ptr<ContentStore> store = open_store(location, store_options);
-    if (!store_options.read_only) recover_and_log(data, *store);
-    std::filesystem::path app;
-    if (auto dir = line.option("app")) {
-      app = std::filesystem::absolute(*dir);
-      if (!std::filesystem::is_regular_file(app / "index.html"))
-        throw UsageError("--app: no index.html in " + app.string());
+    // A start that fails says why in a line of the service's log, with its time and
+    // level, as the journal files it; a usage error is the command line's.
+    try {
+      return serve(line);
+    } catch (const UsageError&) {
+      throw;
+    } catch (const std::exception& e) {
+      log_line(LogLevel::error, e.what());
+      return 1;
     }
-    ContentRoutes routes(*store, std::make_shared<LocalArchiveFolder>(canonical_files_root(data)),
-                         registration_limit, app, accel_redirect);
-    ContentServer server(config, routes);
-    std::cout << "listening on " << server.url();
-    if (!config.listen_socket.empty()) std::cout << " at unix:" << config.listen_socket;
-    std::cout << std::endl;
-
-    wait_for_stop(signals);
-    std::cerr << "pondrix-content: stopping\n";
-    return 0;
   });
 }
 

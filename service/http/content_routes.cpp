@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "service/failure_log.h"
 #include "service/http/app_files.h"
 #include "service/http/catalogue_replies.h"
 #include "service/http/device_registration.h"
@@ -53,8 +54,19 @@ Reply registration_refused(const std::string& reason) {
   return registration_error(400, reason);
 }
 
+// A write the store could not take: nothing changed, and the client may send it again
+// after Retry-After seconds (a lock is soon let go; a server takes longer to come back).
+Reply try_again(Reply reply, const char* seconds) {
+  reply.headers.emplace_back("Retry-After", seconds);
+  return reply;
+}
+
 Reply busy_reply() {
-  return text_reply(503, "busy, try again\n");
+  return try_again(text_reply(503, "busy, try again\n"), "1");
+}
+
+Reply unreachable_reply() {
+  return try_again(text_reply(503, "store unreachable, try again later\n"), "5");
 }
 
 Reply failure_reply() {
@@ -70,7 +82,8 @@ Reply method_not_allowed() {
 }
 
 Reply count_failed(CountResult result) {
-  return result == CountResult::kBusy ? busy_reply() : failure_reply();
+  if (result == CountResult::kBusy) return busy_reply();
+  return result == CountResult::kUnreachable ? unreachable_reply() : failure_reply();
 }
 
 Reply registration_accepted() {
@@ -119,8 +132,56 @@ bool store_reachable(RouteContext& routes) {
     routes.store.version();
     return true;
   } catch (const std::exception& e) {
-    log_line(LogLevel::error, std::string("health check: store unreachable: ") + e.what());
+    log_failure(LogLevel::error, "health check", std::string("store unreachable: ") + e.what());
     return false;
+  }
+}
+
+// With the store out of reach, a read is answered from the reply kept from when it was
+// last reached (OPERATING.md says how old that may be); only with nothing kept does
+// the read fail.
+template <class Kept>
+Kept kept_while_unreachable(Kept kept, const StoreUnreachable& unreachable) {
+  if (!kept) throw unreachable;
+  log_failure(LogLevel::warning, "reads answered from the kept replies",
+              std::string("the store cannot be reached: ") + unreachable.what());
+  return kept;
+}
+
+SharedCatalogue current_catalogue(RouteContext& routes) {
+  ContentStore& store = routes.store;
+  try {
+    return routes.cache.catalogue(
+        store.recent_version(),
+        [&] { return CataloguePages(store.active_packages_after(std::nullopt)); },
+        [&] { return store.counters(); });
+  } catch (const StoreUnreachable& e) {
+    return kept_while_unreachable(routes.cache.last_catalogue(), e);
+  }
+}
+
+SharedBody current_body(RouteContext& routes, CachedReply kind,
+                        const std::function<std::string()>& build) {
+  try {
+    return routes.cache.body(kind, routes.store.recent_version(), build);
+  } catch (const StoreUnreachable& e) {
+    return kept_while_unreachable(routes.cache.last_body(kind), e);
+  }
+}
+
+// Whether an archive's package is published: by the names read at the store's version,
+// or, with the store out of reach, by the names last read.
+bool is_published(RouteContext& routes, const std::string& package) {
+  ContentStore& store = routes.store;
+  try {
+    return routes.published.contains(store.recent_version(), package,
+                                     [&] { return store.package_names(); });
+  } catch (const StoreUnreachable& e) {
+    const std::optional<bool> last = routes.published.last_contained(package);
+    if (!last) throw;
+    log_failure(LogLevel::warning, "archives served by the packages last read",
+                std::string("the store cannot be reached: ") + e.what());
+    return *last;
   }
 }
 
@@ -145,11 +206,7 @@ Reply shared_json(RouteContext& routes, CachedReply kind, SharedBody body, const
 Reply get_block(RouteContext& routes, const Request& request) {
   const AfterId after = parse_after_id(query_value(request, "id"));
   if (after.matches_nothing) return json_reply(200, kNoData);
-  ContentStore& store = routes.store;
-  const SharedCatalogue catalogue = routes.cache.catalogue(
-      store.recent_version(),
-      [&] { return CataloguePages(store.active_packages_after(std::nullopt)); },
-      [&] { return store.counters(); });
+  const SharedCatalogue catalogue = current_catalogue(routes);
   SharedBody page = catalogue->page_after(after.id);
   if (page != catalogue->first_page()) {
     Reply reply = shared_json_reply(200, std::move(page));
@@ -162,8 +219,8 @@ Reply get_block(RouteContext& routes, const Request& request) {
 Reply get_counters(RouteContext& routes, const Request& request) {
   ContentStore& store = routes.store;
   return shared_json(routes, CachedReply::kCounters,
-                     routes.cache.body(CachedReply::kCounters, store.recent_version(),
-                                       [&] { return counter_records_json(store.counters()); }),
+                     current_body(routes, CachedReply::kCounters,
+                                  [&] { return counter_records_json(store.counters()); }),
                      request);
 }
 
@@ -180,13 +237,13 @@ void update_likes(RouteContext& routes, const Request& request, const ReplyDone&
 Reply get_questions(RouteContext& routes, const Request& request) {
   ContentStore& store = routes.store;
   return shared_json(routes, CachedReply::kOpenQuestions,
-                     routes.cache.body(CachedReply::kOpenQuestions, store.recent_version(),
-                                       [&] {
-                                         const std::vector<OpenQuestion> questions =
-                                             store.open_questions();
-                                         if (questions.empty()) return std::string(kNoData);
-                                         return open_question_records_json(questions);
-                                       }),
+                     current_body(routes, CachedReply::kOpenQuestions,
+                                  [&] {
+                                    const std::vector<OpenQuestion> questions =
+                                        store.open_questions();
+                                    if (questions.empty()) return std::string(kNoData);
+                                    return open_question_records_json(questions);
+                                  }),
                      request);
 }
 
@@ -198,9 +255,15 @@ Reply register_device(RouteContext& routes, const Request& request) {
   if (!routes.registration_limit.admit(std::string(request.client))) {
     return registration_error(429, "too many registrations from this address, try again later");
   }
-  if (!routes.store.save_registration(std::get<DeviceRegistration>(parsed))) {
-    log_line("registration refused: the data folder's disk is nearly full");
-    return registration_error(503, "no room for registrations, try again later");
+  try {
+    if (!routes.store.save_registration(std::get<DeviceRegistration>(parsed))) {
+      log_line("registration refused: the data folder's disk is nearly full");
+      return registration_error(503, "no room for registrations, try again later");
+    }
+  } catch (const StoreUnreachable& e) {
+    log_failure(LogLevel::error, "registration not saved",
+                std::string("the store cannot be reached: ") + e.what());
+    return try_again(registration_error(503, "store unreachable, try again later"), "5");
   }
   return registration_accepted();
 }
@@ -217,14 +280,11 @@ Reply archive(RouteContext& routes, const Request& request) {
                                         head ? std::string_view() : routes.accel_redirect);
   // Only a published package's archives go out: a folder without its catalogue row
   // is what an interrupted publication left, and it is removed at the next start.
-  ContentStore& store = routes.store;
-  if (!routes.published.contains(store.recent_version(), name->package,
-                                 [&] { return store.package_names(); }))
-    return not_found();
+  if (!is_published(routes, name->package)) return not_found();
   // A fetch that begins the index archive is one install of the package. It is tallied
   // and the file goes out at once: the store writes the tally within a second, and keeps
-  // it through a busy or failing store until it can.
-  if (name->is_index && !head && answer.begins_download) store.tally_download(name->package);
+  // it in memory through a busy, failing or unreachable store until it can.
+  if (name->is_index && !head && answer.begins_download) routes.store.tally_download(name->package);
   return std::move(answer.reply);
 }
 
@@ -262,7 +322,9 @@ Reply health(RouteContext& routes, const Request&) {
 // world's (see Request::from_operator).
 Reply metrics_page(RouteContext& routes, const Request& request) {
   if (!request.from_operator) return text_reply(403, "forbidden\n");
-  return text_reply(200, routes.metrics.exposition({store_reachable(routes)}));
+  Reply reply = text_reply(200, routes.metrics.exposition({store_reachable(routes)}));
+  reply.type = ContentType::kMetrics;
+  return reply;
 }
 
 Reply nothing_there(RouteContext&, const Request&) {
@@ -372,10 +434,14 @@ void ContentRoutes::handle(const Request& request, const ReplyDone& done) {
     if (!takes(route.methods, request.method)) return done(method_not_allowed());
     route.answer(*context_, request, done);
   } catch (const StoreBusy& e) {
-    log_line(std::string("store busy: ") + e.what());
+    log_failure(LogLevel::warning, "store busy", e.what());
     done(busy_reply());
+  } catch (const StoreUnreachable& e) {
+    log_failure(LogLevel::error, "request refused",
+                std::string("the store cannot be reached: ") + e.what());
+    done(unreachable_reply());
   } catch (const std::exception& e) {
-    log_line(LogLevel::error, std::string("request failed: ") + e.what());
+    log_failure(LogLevel::error, "request failed", e.what());
     done(failure_reply());
   }
 }

@@ -216,10 +216,13 @@ MHD_Result send_reply(MHD_Connection* connection, Reply reply) {
   return queued;
 }
 
-// The status and size the access log and the metrics are told of; HEAD sends no body.
+// The status and size the access log and the metrics are told of. HEAD and 304 send no
+// body: a 304 is made as its whole file's reply, for the Content-Length a 200 would
+// carry, and the library sends none of the file.
 MHD_Result reply_to(MHD_Connection* connection, PendingRequest& pending, Reply reply) {
   pending.status = reply.status;
-  pending.bytes = pending.method == "HEAD" ? 0 : body_bytes(reply);
+  const bool sends_body = pending.method != "HEAD" && reply.status != 304;
+  pending.bytes = sends_body ? body_bytes(reply) : 0;
   return send_reply(connection, std::move(reply));
 }
 

@@ -26,4 +26,14 @@ bool PublishedNames::contains(uint64_t version, std::string_view name,
   return names->find(name) != names->end();
 }
 
+std::optional<bool> PublishedNames::last_contained(std::string_view name) {
+  std::shared_ptr<const Names> names;
+  {
+    std::lock_guard lock(mutex_);
+    names = names_;
+  }
+  if (!names) return std::nullopt;
+  return names->find(name) != names->end();
+}
+
 }  // namespace pondrix::content

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class PublishedNames {
   // Whether name is exactly one package's name at version. read_names() is asked once
   // a version, and must read the store after version was read.
   bool contains(uint64_t version, std::string_view name, const ReadNames& read_names);
+  // Whether name was among the names last read, whatever their version; nothing when
+  // none were read yet. For a store that cannot be asked.
+  std::optional<bool> last_contained(std::string_view name);
 
  private:
   using Names = std::set<std::string, std::less<>>;

@@ -56,6 +56,9 @@ const char* content_type_value(ContentType type) {
       return "application/json";
     case ContentType::kZip:
       return "application/zip";
+    // The version is what tells a scraper which format it reads.
+    case ContentType::kMetrics:
+      return "text/plain; version=0.0.4";
     case ContentType::kText:
       break;
   }

@@ -22,7 +22,8 @@ enum class ContentType {
   kOctetStream,
   kPng,
   kJpeg,
-  kMpeg
+  kMpeg,
+  kMetrics  // Prometheus' text exposition format
 };
 
 struct Reply {

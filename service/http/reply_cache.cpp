@@ -93,6 +93,20 @@ SharedCatalogue ReplyCache::refreshed(const SharedCatalogue& kept, uint64_t vers
   return item;
 }
 
+std::shared_ptr<const void> ReplyCache::last(CachedReply reply) const {
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(reply);
+  return it == entries_.end() ? nullptr : it->second.item;
+}
+
+SharedBody ReplyCache::last_body(CachedReply reply) const {
+  return std::static_pointer_cast<const std::string>(last(reply));
+}
+
+SharedCatalogue ReplyCache::last_catalogue() const {
+  return std::static_pointer_cast<const CataloguePages>(last(CachedReply::kCatalogue));
+}
+
 size_t ReplyCache::bytes() const {
   std::lock_guard lock(mutex_);
   return bytes_;

@@ -56,6 +56,11 @@ class ReplyCache {
   SharedCatalogue catalogue(uint64_t version, const std::function<CataloguePages()>& build,
                             const ReadCounts& read_counts);
 
+  // The item of a kind kept now, whatever its version and however old its counts;
+  // nullptr when none is: what is answered while the store cannot be reached.
+  SharedBody last_body(CachedReply reply) const;
+  SharedCatalogue last_catalogue() const;
+
   size_t bytes() const;  // held by the cache now
 
  private:
@@ -78,6 +83,7 @@ class ReplyCache {
   void keep(CachedReply reply, Entry entry);
   SharedCatalogue refreshed(const SharedCatalogue& kept, uint64_t version,
                             const ReadCounts& read_counts);
+  std::shared_ptr<const void> last(CachedReply reply) const;
 
   const size_t max_bytes_;
   const std::chrono::milliseconds counts_refresh_;

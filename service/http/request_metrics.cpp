@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "service/store/counter_writer_stats.h"
+#include "service/store/postgres_schema.h"
+#include "service/store/store_schema.h"
 
 namespace pondrix::content {
 namespace {
@@ -86,6 +88,19 @@ void counter_writer_figures(std::string& out) {
   sample(out, "pondrix_counter_commit_size_count", "", cumulative);
 }
 
+// Which program answers, as Prometheus' *_info series say it: the value is always 1,
+// the labels are what a dashboard joins on (the release a process runs during a
+// rolling upgrade, the schemas it writes).
+void build_info(std::string& out) {
+  header(out, "pondrix_content_build_info", "gauge",
+         "The release of pondrix-content and the store schemas it writes; always 1.");
+  sample(out, "pondrix_content_build_info",
+         std::string("version=\"") + PONDRIX_VERSION + "\",sqlite_schema=\"" +
+             std::to_string(sqlite_schema_version()) + "\",postgres_schema=\"" +
+             std::to_string(postgres_schema_version()) + "\"",
+         std::string("1"));
+}
+
 }  // namespace
 
 // Each shard starts on a cache line of its own, so that threads writing to different
@@ -131,6 +146,7 @@ std::string RequestMetrics::exposition(StoreHealth store) const {
     }
   }
   std::string out;
+  build_info(out);
   header(out, "pondrix_requests_total", "counter", "Requests answered, by route and status.");
   for (size_t r = 0; r < kRouteCount; ++r) {
     for (size_t i = 0; i < kStatusSlots; ++i) {

@@ -3,15 +3,23 @@
 #include <chrono>
 #include <future>
 
-#include "service/service_log.h"
+#include "service/failure_log.h"
 
 namespace pondrix::content {
 
-std::vector<CountResult> counts_not_written(size_t size, bool busy, const char* why) {
-  log_line(busy ? LogLevel::warning : LogLevel::error,
-           std::string(busy ? "store busy" : "store error") + ": " + std::to_string(size) +
-               " counts not written: " + why);
-  return std::vector<CountResult>(size, busy ? CountResult::kBusy : CountResult::kFailed);
+std::vector<CountResult> counts_not_written(size_t size, CountResult why, const char* detail) {
+  const std::string line = std::to_string(size) + " counts not written: " + detail;
+  switch (why) {
+    case CountResult::kBusy:
+      log_failure(LogLevel::warning, "store busy", line);
+      break;
+    case CountResult::kUnreachable:
+      log_failure(LogLevel::error, "store unreachable", line);
+      break;
+    default:
+      log_failure(LogLevel::error, "store error", line);
+  }
+  return std::vector<CountResult>(size, why);
 }
 
 int64_t unix_now() {
@@ -33,6 +41,8 @@ bool count_and_wait(ContentStore& store, Counter counter, std::string_view name)
       return false;
     case CountResult::kBusy:
       throw StoreBusy("the counter could not be written in time");
+    case CountResult::kUnreachable:
+      throw StoreUnreachable("the counter could not be written: the store cannot be reached");
     case CountResult::kFailed:
       break;
   }

@@ -67,15 +67,18 @@ using PublishedVersions = std::map<std::string, int64_t>;
 
 enum class Counter { kLikes, kDownloads };
 
-enum class CountResult { kCounted, kNoSuchPackage, kBusy, kFailed };
+// kBusy: the store's lock was not had in time; kUnreachable: the store could not be
+// reached at all (its server down or restarting); kFailed: any other failure.
+enum class CountResult { kCounted, kNoSuchPackage, kBusy, kUnreachable, kFailed };
 
 // Runs once, possibly on another thread, when an increment is on disk or has failed
-// (kBusy, kFailed: nothing was changed).
+// (kBusy, kUnreachable, kFailed: nothing was changed).
 using CountDone = std::function<void(CountResult)>;
 
 // What a backend answers for a group of counts that was rolled back whole: every
-// request in it is told (busy: try again later), and the log says why.
-std::vector<CountResult> counts_not_written(size_t size, bool busy, const char* why);
+// request in it is told why (kBusy, kUnreachable: try again later), and the log says
+// so, at most once a second.
+std::vector<CountResult> counts_not_written(size_t size, CountResult why, const char* detail);
 
 // Seconds since 1970, as the stores keep a registration's time.
 int64_t unix_now();
@@ -93,7 +96,16 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The store's server cannot be reached: it is down or restarting, or the connection to
+// it was lost. The service answers reads from what it kept and writes "try again
+// later" until it is back.
+class StoreUnreachable : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 struct StoreSnapshot;
+struct SnapshotFigures;
 
 class ContentStore {
  public:
@@ -140,8 +152,8 @@ class ContentStore {
   // when no published package has that name.
   virtual bool unpublish(std::string_view name) = 0;
 
-  // count(), waited for: false when no package has that name; throws StoreBusy or
-  // StoreError when the like or download could not be written.
+  // count(), waited for: false when no package has that name; throws StoreBusy,
+  // StoreUnreachable or StoreError when the like or download could not be written.
   bool add_like(std::string_view name);
   bool add_download(std::string_view name);
 
@@ -186,9 +198,11 @@ class ContentStore {
   // consistent with each other even while the service writes.
   virtual StoreSnapshot snapshot() = 0;
   // Writes a snapshot into this store in one transaction, ids and counters as they
-  // are. Throws StoreError, writing nothing, unless the store holds no package and no
-  // open question: a copy never merges into a catalogue in use.
-  virtual void import_snapshot(const StoreSnapshot& snapshot) = 0;
+  // are, and reads the figures of what it wrote back inside it: it commits only when
+  // they are the snapshot's, and returns them. Throws StoreError, writing nothing,
+  // when they differ, and unless the store holds nothing (no package, no open
+  // question, no push registration): a copy never merges into a store in use.
+  virtual SnapshotFigures import_snapshot(const StoreSnapshot& snapshot) = 0;
 };
 
 }  // namespace pondrix::content

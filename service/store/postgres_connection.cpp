@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "service/failure_log.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -22,13 +23,38 @@ std::string message_of(PGconn* conn) {
   return text;
 }
 
+// The server is gone or going: the connection is lost, or the server said it is
+// shutting down, restarting or not taking connections (SQLSTATE classes 08, 57P).
+bool is_unreachable(PGconn* conn, const char* sqlstate) {
+  if (PQstatus(conn) != CONNECTION_OK) return true;
+  if (sqlstate == nullptr) return false;
+  return std::strncmp(sqlstate, "08", 2) == 0 || std::strncmp(sqlstate, "57P", 3) == 0;
+}
+
 [[noreturn]] void throw_failure(PGconn* conn, PGresult* result) {
   const char* sqlstate = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const std::string why = "PostgreSQL: " + message_of(conn);
   const bool busy = is_busy(sqlstate);
+  const bool unreachable = is_unreachable(conn, sqlstate);
   PQclear(result);
   if (busy) throw StoreBusy(why);
+  if (unreachable) throw StoreUnreachable(why);
   throw StoreError(why);
+}
+
+// What the server tells a session besides results (a WARNING, or the notice that it
+// is shutting down, which comes on an idle connection), as a line of the service's
+// log rather than libpq's own bare line on standard error.
+void log_notice(void*, const PGresult* notice) {
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  const bool serious =
+      severity != nullptr &&
+      (std::strcmp(severity, "WARNING") == 0 || std::strcmp(severity, "ERROR") == 0 ||
+       std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+  std::string text = primary != nullptr ? primary : PQresultErrorMessage(notice);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  log_failure(serious ? LogLevel::warning : LogLevel::info, "PostgreSQL says", text);
 }
 
 void check(PGconn* conn, PGresult* result) {
@@ -64,13 +90,19 @@ PgConnection::PgConnection(const std::string& uri, int lock_timeout_ms, bool rea
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
     const std::string why = conn_ != nullptr ? message_of(conn_) : "out of memory";
     PQfinish(conn_);
-    throw StoreError("cannot connect to PostgreSQL: " + why);
+    throw StoreUnreachable("cannot connect to PostgreSQL: " + why);
   }
-  // A like is answered only once it is on disk, whatever the server's default says.
-  exec("SET synchronous_commit = on");
-  exec("SET client_min_messages = warning");
-  exec("SET lock_timeout = " + std::to_string(lock_timeout_ms));
-  if (read_only) exec("SET default_transaction_read_only = on");
+  PQsetNoticeReceiver(conn_, log_notice, nullptr);
+  try {
+    // A like is answered only once it is on disk, whatever the server's default says.
+    exec("SET synchronous_commit = on");
+    exec("SET client_min_messages = warning");
+    exec("SET lock_timeout = " + std::to_string(lock_timeout_ms));
+    if (read_only) exec("SET default_transaction_read_only = on");
+  } catch (...) {
+    PQfinish(conn_);  // the destructor of an object never made does not run
+    throw;
+  }
 }
 
 PgConnection::~PgConnection() {
@@ -93,12 +125,14 @@ PgResult PgConnection::exec(const std::string& sql,
   PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                   values.data(), nullptr, nullptr, 0);
   check(conn_, result);
+  ++statements_done_;
   return PgResult(result);
 }
 
 void PgConnection::exec_script(const std::string& sql) {
   PGresult* result = PQexec(conn_, sql.c_str());
   check(conn_, result);
+  ++statements_done_;
   PQclear(result);
 }
 

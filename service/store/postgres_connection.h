@@ -1,7 +1,9 @@
 #pragma once
 // One libpq connection with the few calls the PostgreSQL store makes: a statement with
 // bound text parameters, its result freed by its owner, and libpq's failures turned
-// into the store's own (a lock not had in time is StoreBusy, anything else StoreError).
+// into the store's own (a lock not had in time is StoreBusy, a server gone or going
+// StoreUnreachable, anything else StoreError). What the server says besides results
+// goes to the service's log.
 
 #include <libpq-fe.h>
 
@@ -30,7 +32,8 @@ class PgResult {
 class PgConnection {
  public:
   // Connects and sets the session up: commits wait for the disk, a lock is waited
-  // for at most lock_timeout_ms. Throws StoreError when the server cannot be reached.
+  // for at most lock_timeout_ms. Throws StoreUnreachable when the server cannot be
+  // reached.
   PgConnection(const std::string& uri, int lock_timeout_ms, bool read_only);
   ~PgConnection();
   PgConnection(const PgConnection&) = delete;
@@ -53,9 +56,12 @@ class PgConnection {
   bool take_notifications(std::vector<std::string>& payloads);
   // Healthy and inside no transaction: fit to be handed to the next request.
   bool reusable() const;
+  // Statements the server has carried out on this connection so far.
+  uint64_t statements_done() const { return statements_done_; }
 
  private:
   PGconn* conn_;
+  uint64_t statements_done_ = 0;
 };
 
 // Runs body inside BEGIN … COMMIT, rolling back when it throws.

@@ -17,11 +17,23 @@ PgConnectionPool::Lease PgConnectionPool::acquire() {
     while (!idle_.empty()) {
       std::unique_ptr<PgConnection> connection = std::move(idle_.back());
       idle_.pop_back();
-      // One the server closed is dropped here, so no request fails on it.
-      if (connection->still_open()) return Lease(*this, std::move(connection));
+      // One the server is known to have closed is dropped here.
+      if (connection->still_open()) return Lease(*this, std::move(connection), true);
     }
   }
-  return Lease(*this, std::make_unique<PgConnection>(uri_, lock_timeout_ms_, read_only_));
+  return fresh();
+}
+
+PgConnectionPool::Lease PgConnectionPool::fresh() {
+  return Lease(*this, std::make_unique<PgConnection>(uri_, lock_timeout_ms_, read_only_), false);
+}
+
+void PgConnectionPool::drop_kept() {
+  std::vector<std::unique_ptr<PgConnection>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(idle_);
+  }
 }
 
 void PgConnectionPool::give_back(std::unique_ptr<PgConnection> connection) {

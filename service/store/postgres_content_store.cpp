@@ -84,10 +84,8 @@ PostgresContentStore::PostgresContentStore(const std::string& uri, const StoreOp
       lock_timeout_ms_(options.busy_timeout_ms),
       pool_(uri, options.busy_timeout_ms, options.read_only),
       read_only_(options.read_only) {
-  {
-    auto connection = pool_.acquire();
-    if (!options.read_only) ensure_postgres_schema(*connection);
-  }
+  if (!options.read_only)
+    pool_.run([](PgConnection& connection) { ensure_postgres_schema(connection); });
   counter_writer_ = std::make_unique<CounterWriter>(
       [this](const std::vector<PendingCount>& group) { return write_counts(group); },
       std::chrono::milliseconds(options.downloads_flush_ms));
@@ -96,8 +94,9 @@ PostgresContentStore::PostgresContentStore(const std::string& uri, const StoreOp
 PostgresContentStore::~PostgresContentStore() = default;
 
 uint64_t PostgresContentStore::version() {
-  auto connection = pool_.acquire();
-  const PgResult result = connection->exec("SELECT version FROM store_version");
+  const PgResult result = pool_.run([](PgConnection& connection) {
+    return connection.exec("SELECT version FROM store_version");
+  });
   return result.rows() == 1 ? static_cast<uint64_t>(result.number(0, 0)) : 0;
 }
 
@@ -119,8 +118,9 @@ void PostgresContentStore::moved_version() {
 
 std::vector<PackageRecord> PostgresContentStore::packages(
     const std::string& where, const std::vector<std::optional<std::string>>& params) {
-  auto connection = pool_.acquire();
-  const PgResult result = connection->exec(kPackageColumns + where + " ORDER BY p.id", params);
+  const PgResult result = pool_.run([&](PgConnection& connection) {
+    return connection.exec(kPackageColumns + where + " ORDER BY p.id", params);
+  });
   std::vector<PackageRecord> records;
   for (int row = 0; row < result.rows(); ++row) records.push_back(package_record(result, row));
   return records;
@@ -137,9 +137,9 @@ std::vector<PackageRecord> PostgresContentStore::all_packages() {
 }
 
 std::vector<CounterRecord> PostgresContentStore::counters() {
-  auto connection = pool_.acquire();
-  const PgResult result =
-      connection->exec(kCounterColumns + " WHERE p.unpublished = 0 ORDER BY p.id");
+  const PgResult result = pool_.run([](PgConnection& connection) {
+    return connection.exec(kCounterColumns + " WHERE p.unpublished = 0 ORDER BY p.id");
+  });
   std::vector<CounterRecord> records;
   for (int row = 0; row < result.rows(); ++row) {
     records.push_back(
@@ -181,26 +181,25 @@ std::vector<CountResult> PostgresContentStore::write_counts(
     (pending.counter == Counter::kLikes ? sums.likes : sums.downloads) += pending.amount;
   }
   try {
-    auto connection = pool_.acquire();
     const std::string shard = std::to_string(random_shard());
-    const auto add_all = [&] {
-      for (auto& [name, sums] : by_name) {
-        sums.counted = connection
-                           ->exec(kAddCounts, {name, std::to_string(sums.likes),
-                                               std::to_string(sums.downloads), shard})
-                           .changed() == 1;
-      }
-      return 0;
-    };
-    if (by_name.size() == 1) {
-      add_all();
-    } else {
-      in_transaction(*connection, add_all);
-    }
+    pool_.run([&](PgConnection& connection) {
+      const auto add_all = [&] {
+        for (auto& [name, sums] : by_name) {
+          sums.counted = connection
+                             .exec(kAddCounts, {name, std::to_string(sums.likes),
+                                                std::to_string(sums.downloads), shard})
+                             .changed() == 1;
+        }
+        return 0;
+      };
+      return by_name.size() == 1 ? add_all() : in_transaction(connection, add_all);
+    });
   } catch (const StoreBusy& e) {
-    return counts_not_written(group.size(), true, e.what());
+    return counts_not_written(group.size(), CountResult::kBusy, e.what());
+  } catch (const StoreUnreachable& e) {
+    return counts_not_written(group.size(), CountResult::kUnreachable, e.what());
   } catch (const std::exception& e) {
-    return counts_not_written(group.size(), false, e.what());
+    return counts_not_written(group.size(), CountResult::kFailed, e.what());
   }
   std::vector<CountResult> results;
   for (const PendingCount& pending : group) {
@@ -211,31 +210,33 @@ std::vector<CountResult> PostgresContentStore::write_counts(
 }
 
 bool PostgresContentStore::set_active(std::string_view name, bool active) {
-  auto connection = pool_.acquire();
-  const bool done = in_transaction(*connection, [&] {
-    const bool changed = connection
-                             ->exec(
-                                 "UPDATE package SET active = $1 WHERE name = $2 AND "
-                                 "unpublished = 0",
-                                 {active ? "1" : "0", std::string(name)})
-                             .changed() == 1;
-    connection->exec(kBumpVersion);
-    return changed;
+  const bool done = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      const bool changed = connection
+                               .exec(
+                                   "UPDATE package SET active = $1 WHERE name = $2 AND "
+                                   "unpublished = 0",
+                                   {active ? "1" : "0", std::string(name)})
+                               .changed() == 1;
+      connection.exec(kBumpVersion);
+      return changed;
+    });
   });
   moved_version();
   return done;
 }
 
 bool PostgresContentStore::unpublish(std::string_view name) {
-  auto connection = pool_.acquire();
-  const bool done = in_transaction(*connection, [&] {
-    const bool changed =
-        connection
-            ->exec("UPDATE package SET unpublished = 1 WHERE name = $1 AND unpublished = 0",
-                   {std::string(name)})
-            .changed() == 1;
-    if (changed) connection->exec(kBumpVersion);
-    return changed;
+  const bool done = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      const bool changed =
+          connection
+              .exec("UPDATE package SET unpublished = 1 WHERE name = $1 AND unpublished = 0",
+                    {std::string(name)})
+              .changed() == 1;
+      if (changed) connection.exec(kBumpVersion);
+      return changed;
+    });
   });
   if (done) moved_version();
   return done;
@@ -243,24 +244,25 @@ bool PostgresContentStore::unpublish(std::string_view name) {
 
 int64_t PostgresContentStore::publish_package(const NewPackage& package,
                                               const std::function<void()>& place_files) {
-  auto connection = pool_.acquire();
-  const int64_t published = in_transaction(*connection, [&] {
-    connection->exec(kHoldPublications);
-    const PgResult taken = connection->exec(kNameTakenBy, {package.name});
-    if (taken.rows() > 0) {
-      throw StoreError("a package named \"" + taken.text(0, 0) + "\" is already published");
-    }
-    const int64_t last = connection->exec("SELECT COALESCE(MAX(id), 0) FROM package").number(0, 0);
-    const int64_t id = std::max(last, kLastSeedId) + 1;
-    connection->exec(
-        "INSERT INTO package (id, name, img, active, questions, version) VALUES ($1, $2, $3, "
-        "$4, $5, $6)",
-        {std::to_string(id), package.name, package.img_base64, package.active ? "1" : "0",
-         std::to_string(package.questions), std::to_string(package.version)});
-    connection->exec("INSERT INTO package_count (package_id) VALUES ($1)", {std::to_string(id)});
-    connection->exec(kBumpVersion);
-    place_files();
-    return id;
+  const int64_t published = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      connection.exec(kHoldPublications);
+      const PgResult taken = connection.exec(kNameTakenBy, {package.name});
+      if (taken.rows() > 0) {
+        throw StoreError("a package named \"" + taken.text(0, 0) + "\" is already published");
+      }
+      const int64_t last = connection.exec("SELECT COALESCE(MAX(id), 0) FROM package").number(0, 0);
+      const int64_t id = std::max(last, kLastSeedId) + 1;
+      connection.exec(
+          "INSERT INTO package (id, name, img, active, questions, version) VALUES ($1, $2, $3, "
+          "$4, $5, $6)",
+          {std::to_string(id), package.name, package.img_base64, package.active ? "1" : "0",
+           std::to_string(package.questions), std::to_string(package.version)});
+      connection.exec("INSERT INTO package_count (package_id) VALUES ($1)", {std::to_string(id)});
+      connection.exec(kBumpVersion);
+      place_files();
+      return id;
+    });
   });
   moved_version();
   return published;
@@ -268,48 +270,50 @@ int64_t PostgresContentStore::publish_package(const NewPackage& package,
 
 int64_t PostgresContentStore::update_package(
     const NewPackage& package, const std::function<void(int64_t version)>& place_files) {
-  auto connection = pool_.acquire();
-  const int64_t updated = in_transaction(*connection, [&] {
-    connection->exec(kHoldPublications);
-    const PgResult published =
-        connection->exec("SELECT id, version FROM package WHERE name = $1", {package.name});
-    if (published.rows() == 0) {
-      throw StoreError("no package named \"" + package.name + "\" is published");
-    }
-    const int64_t id = published.number(0, 0);
-    const int64_t version = std::max(package.version, published.number(0, 1) + 1);
-    connection->exec(
-        "UPDATE package SET img = $1, questions = $2, version = $3, unpublished = 0 "
-        "WHERE id = $4",
-        {package.img_base64, std::to_string(package.questions), std::to_string(version),
-         std::to_string(id)});
-    connection->exec(kBumpVersion);
-    place_files(version);
-    return id;
+  const int64_t updated = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      connection.exec(kHoldPublications);
+      const PgResult published =
+          connection.exec("SELECT id, version FROM package WHERE name = $1", {package.name});
+      if (published.rows() == 0) {
+        throw StoreError("no package named \"" + package.name + "\" is published");
+      }
+      const int64_t id = published.number(0, 0);
+      const int64_t version = std::max(package.version, published.number(0, 1) + 1);
+      connection.exec(
+          "UPDATE package SET img = $1, questions = $2, version = $3, unpublished = 0 "
+          "WHERE id = $4",
+          {package.img_base64, std::to_string(package.questions), std::to_string(version),
+           std::to_string(id)});
+      connection.exec(kBumpVersion);
+      place_files(version);
+      return id;
+    });
   });
   moved_version();
   return updated;
 }
 
 std::optional<std::string> PostgresContentStore::name_taken_by(std::string_view name) {
-  auto connection = pool_.acquire();
-  const PgResult taken = connection->exec(kNameTakenBy, {std::string(name)});
+  const PgResult taken = pool_.run(
+      [&](PgConnection& connection) { return connection.exec(kNameTakenBy, {std::string(name)}); });
   if (taken.rows() == 0) return std::nullopt;
   return taken.text(0, 0);
 }
 
 std::vector<std::string> PostgresContentStore::package_names() {
-  auto connection = pool_.acquire();
-  const PgResult result = connection->exec("SELECT name FROM package ORDER BY id");
+  const PgResult result = pool_.run([](PgConnection& connection) {
+    return connection.exec("SELECT name FROM package ORDER BY id");
+  });
   std::vector<std::string> names;
   for (int row = 0; row < result.rows(); ++row) names.push_back(result.text(row, 0));
   return names;
 }
 
 std::vector<OpenQuestion> PostgresContentStore::open_questions() {
-  auto connection = pool_.acquire();
-  const PgResult result =
-      connection->exec("SELECT id, question, status FROM open_question ORDER BY id");
+  const PgResult result = pool_.run([](PgConnection& connection) {
+    return connection.exec("SELECT id, question, status FROM open_question ORDER BY id");
+  });
   std::vector<OpenQuestion> records;
   for (int row = 0; row < result.rows(); ++row) {
     records.push_back({result.number(row, 0), result.text(row, 1), result.text(row, 2)});
@@ -319,15 +323,16 @@ std::vector<OpenQuestion> PostgresContentStore::open_questions() {
 
 int64_t PostgresContentStore::add_open_question(std::string_view question,
                                                 std::string_view status) {
-  auto connection = pool_.acquire();
-  const int64_t added = in_transaction(*connection, [&] {
-    const int64_t id =
-        connection
-            ->exec("INSERT INTO open_question (question, status) VALUES ($1, $2) RETURNING id",
-                   {std::string(question), std::string(status)})
-            .number(0, 0);
-    connection->exec(kBumpVersion);
-    return id;
+  const int64_t added = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      const int64_t id =
+          connection
+              .exec("INSERT INTO open_question (question, status) VALUES ($1, $2) RETURNING id",
+                    {std::string(question), std::string(status)})
+              .number(0, 0);
+      connection.exec(kBumpVersion);
+      return id;
+    });
   });
   moved_version();
   return added;
@@ -335,8 +340,8 @@ int64_t PostgresContentStore::add_open_question(std::string_view question,
 
 // No read returns a registration, so saving one leaves the version as it is.
 bool PostgresContentStore::save_registration(const DeviceRegistration& registration) {
-  auto connection = pool_.acquire();
-  connection->exec(R"sql(
+  pool_.run([&](PgConnection& connection) {
+    return connection.exec(R"sql(
       INSERT INTO device_registration
         (hwid, application, push_token, language, timezone, device_type, updated_at)
       VALUES ($1, $2, $3, $4, $5, $6, $7)
@@ -344,23 +349,25 @@ bool PostgresContentStore::save_registration(const DeviceRegistration& registrat
         application = excluded.application, push_token = excluded.push_token,
         language = excluded.language, timezone = excluded.timezone,
         device_type = excluded.device_type, updated_at = excluded.updated_at)sql",
-                   {registration.hwid, registration.application, registration.push_token,
-                    registration.language, std::to_string(registration.timezone),
-                    std::to_string(registration.device_type), std::to_string(unix_now())});
+                           {registration.hwid, registration.application, registration.push_token,
+                            registration.language, std::to_string(registration.timezone),
+                            std::to_string(registration.device_type), std::to_string(unix_now())});
+  });
   return true;
 }
 
 void PostgresContentStore::while_publications_held(
     const std::function<void(const PublishedVersions&)>& body) {
-  auto connection = pool_.acquire();
-  in_transaction(*connection, [&] {
-    connection->exec(kHoldPublications);
-    const PgResult result = connection->exec("SELECT name, version FROM package");
-    PublishedVersions published;
-    for (int row = 0; row < result.rows(); ++row)
-      published.emplace(result.text(row, 0), result.number(row, 1));
-    body(published);
-    return 0;
+  pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      connection.exec(kHoldPublications);
+      const PgResult result = connection.exec("SELECT name, version FROM package");
+      PublishedVersions published;
+      for (int row = 0; row < result.rows(); ++row)
+        published.emplace(result.text(row, 0), result.number(row, 1));
+      body(published);
+      return 0;
+    });
   });
 }
 
@@ -370,76 +377,87 @@ namespace pondrix::content {
 
 // REPEATABLE READ: every table is read as of one moment, so the counts agree.
 StoreSnapshot PostgresContentStore::snapshot() {
-  auto connection = pool_.acquire();
-  return in_transaction(*connection, [&] {
-    connection->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-    StoreSnapshot snapshot;
-    const PgResult packages = connection->exec(kPackageColumns + " ORDER BY p.id");
-    for (int row = 0; row < packages.rows(); ++row) {
-      snapshot.packages.push_back(package_record(packages, row));
-    }
-    const PgResult questions =
-        connection->exec("SELECT id, question, status FROM open_question ORDER BY id");
-    for (int row = 0; row < questions.rows(); ++row) {
-      snapshot.open_questions.push_back(
-          {questions.number(row, 0), questions.text(row, 1), questions.text(row, 2)});
-    }
-    const PgResult registrations = connection->exec(
-        "SELECT application, push_token, language, hwid, timezone, device_type, updated_at "
-        "FROM device_registration ORDER BY hwid");
-    for (int row = 0; row < registrations.rows(); ++row) {
-      snapshot.registrations.push_back(
-          {{registrations.text(row, 0), registrations.text(row, 1), registrations.text(row, 2),
-            registrations.text(row, 3), registrations.number(row, 4),
-            static_cast<int>(registrations.number(row, 5))},
-           registrations.number(row, 6)});
-    }
-    return snapshot;
+  return pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      connection.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+      StoreSnapshot snapshot;
+      const PgResult packages = connection.exec(kPackageColumns + " ORDER BY p.id");
+      for (int row = 0; row < packages.rows(); ++row) {
+        snapshot.packages.push_back(package_record(packages, row));
+      }
+      const PgResult questions =
+          connection.exec("SELECT id, question, status FROM open_question ORDER BY id");
+      for (int row = 0; row < questions.rows(); ++row) {
+        snapshot.open_questions.push_back(
+            {questions.number(row, 0), questions.text(row, 1), questions.text(row, 2)});
+      }
+      const PgResult registrations = connection.exec(
+          "SELECT application, push_token, language, hwid, timezone, device_type, updated_at "
+          "FROM device_registration ORDER BY hwid");
+      for (int row = 0; row < registrations.rows(); ++row) {
+        snapshot.registrations.push_back(
+            {{registrations.text(row, 0), registrations.text(row, 1), registrations.text(row, 2),
+              registrations.text(row, 3), registrations.number(row, 4),
+              static_cast<int>(registrations.number(row, 5))},
+             registrations.number(row, 6)});
+      }
+      return snapshot;
+    });
   });
 }
 
-void PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
-  auto connection = pool_.acquire();
-  in_transaction(*connection, [&] {
-    connection->exec(kHoldPublications);
-    if (connection
-            ->exec("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM open_question)")
-            .number(0, 0) != 0) {
-      throw StoreError("the store to copy into already holds packages or open questions");
-    }
-    for (const PackageRecord& p : snapshot.packages) {
-      const std::string id = std::to_string(p.id);
-      connection->exec(
-          "INSERT INTO package (id, name, img, active, questions, unpublished, version) VALUES "
-          "($1, $2, $3, $4, $5, $6, $7)",
-          {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
-           p.unpublished ? "1" : "0", std::to_string(p.version)});
-      // The copied sums go whole into shard 0; the likes to come spread from there.
-      connection->exec(
-          "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
-          {id, std::to_string(p.likes), std::to_string(p.downloads)});
-    }
-    for (const OpenQuestion& q : snapshot.open_questions) {
-      connection->exec("INSERT INTO open_question (id, question, status) VALUES ($1, $2, $3)",
-                       {std::to_string(q.id), q.question, q.status});
-    }
-    // The next question added gets the id after the last one copied.
-    connection->exec(
-        "SELECT setval(pg_get_serial_sequence('open_question', 'id'), "
-        "COALESCE((SELECT MAX(id) FROM open_question), 0) + 1, false)");
-    for (const SavedRegistration& saved : snapshot.registrations) {
-      const DeviceRegistration& r = saved.registration;
-      connection->exec(
-          "INSERT INTO device_registration (hwid, application, push_token, language, timezone, "
-          "device_type, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hwid) DO "
-          "NOTHING",
-          {r.hwid, r.application, r.push_token, r.language, std::to_string(r.timezone),
-           std::to_string(r.device_type), std::to_string(saved.updated_at)});
-    }
-    connection->exec(kBumpVersion);
-    return 0;
+SnapshotFigures PostgresContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+  const auto stored_figures = [](PgConnection& connection) {
+    const PgResult figures = connection.exec(kStoredFigures);
+    return SnapshotFigures{static_cast<size_t>(figures.number(0, 0)), figures.number(0, 1),
+                           figures.number(0, 2), static_cast<size_t>(figures.number(0, 3)),
+                           static_cast<size_t>(figures.number(0, 4))};
+  };
+  const SnapshotFigures copied = pool_.run([&](PgConnection& connection) {
+    return in_transaction(connection, [&] {
+      connection.exec(kHoldPublications);
+      // Registrations come without a lock on the catalogue: one saved meanwhile is
+      // held off until the copy commits, or makes it roll back.
+      connection.exec("LOCK TABLE device_registration IN SHARE ROW EXCLUSIVE MODE");
+      refuse_unless_empty(stored_figures(connection));
+      for (const PackageRecord& p : snapshot.packages) {
+        const std::string id = std::to_string(p.id);
+        connection.exec(
+            "INSERT INTO package (id, name, img, active, questions, unpublished, version) VALUES "
+            "($1, $2, $3, $4, $5, $6, $7)",
+            {id, p.name, p.img_base64, p.active ? "1" : "0", std::to_string(p.questions),
+             p.unpublished ? "1" : "0", std::to_string(p.version)});
+        // The copied sums go whole into shard 0; the likes to come spread from there.
+        connection.exec(
+            "INSERT INTO package_count (package_id, likes, downloads) VALUES ($1, $2, $3)",
+            {id, std::to_string(p.likes), std::to_string(p.downloads)});
+      }
+      for (const OpenQuestion& q : snapshot.open_questions) {
+        connection.exec("INSERT INTO open_question (id, question, status) VALUES ($1, $2, $3)",
+                        {std::to_string(q.id), q.question, q.status});
+      }
+      // The next question added gets the id after the last one copied.
+      connection.exec(
+          "SELECT setval(pg_get_serial_sequence('open_question', 'id'), "
+          "COALESCE((SELECT MAX(id) FROM open_question), 0) + 1, false)");
+      for (const SavedRegistration& saved : snapshot.registrations) {
+        const DeviceRegistration& r = saved.registration;
+        connection.exec(
+            "INSERT INTO device_registration (hwid, application, push_token, language, timezone, "
+            "device_type, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hwid) DO "
+            "NOTHING",
+            {r.hwid, r.application, r.push_token, r.language, std::to_string(r.timezone),
+             std::to_string(r.device_type), std::to_string(saved.updated_at)});
+      }
+      connection.exec(kBumpVersion);
+      // Checked before the commit: a copy that is not whole is never left behind.
+      const SnapshotFigures written = stored_figures(connection);
+      refuse_unless_equal(written, figures_of(snapshot));
+      return written;
+    });
   });
   moved_version();
+  return copied;
 }
 
 }  // namespace pondrix::content

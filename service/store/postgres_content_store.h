@@ -45,7 +45,7 @@ class PostgresContentStore final : public ContentStore {
   bool save_registration(const DeviceRegistration& registration) override;
   void while_publications_held(const std::function<void(const PublishedVersions&)>& body) override;
   StoreSnapshot snapshot() override;
-  void import_snapshot(const StoreSnapshot& snapshot) override;
+  SnapshotFigures import_snapshot(const StoreSnapshot& snapshot) override;
 
  private:
   std::vector<CountResult> write_counts(const std::vector<PendingCount>& group);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "service/service_log.h"
 #include "service/store/content_store.h"
 #include "service/store/postgres_connection.h"
 
@@ -108,7 +109,7 @@ void upgrade_postgres_schema(PgConnection& connection, int target) {
   if (target < 1 || target > kSchemaVersion) {
     throw StoreError("no PostgreSQL schema version " + std::to_string(target));
   }
-  in_transaction(connection, [&] {
+  const int found = in_transaction(connection, [&] {
     connection.exec(kMigrationLock);
     const int version = current_version(connection);
     if (version > kSchemaVersion) {
@@ -120,8 +121,14 @@ void upgrade_postgres_schema(PgConnection& connection, int target) {
       connection.exec_script(kMigrations[next - 1]);
       connection.exec("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(next)});
     }
-    return 0;
+    return version;
   });
+  // Of processes started together only the one that upgraded says so; a new database's
+  // tables are no upgrade.
+  if (found > 0 && found < target) {
+    log_line(LogLevel::info, "PostgreSQL store upgraded from schema " + std::to_string(found) +
+                                 " to " + std::to_string(target));
+  }
 }
 
 }  // namespace pondrix::content

@@ -182,11 +182,13 @@ std::vector<CountResult> SqliteContentStore::write_counts(const std::vector<Pend
     return results;
   } catch (const SQLite::Exception& e) {
     const int code = e.getErrorCode();
-    return counts_not_written(group.size(), code == SQLITE_BUSY || code == SQLITE_LOCKED, e.what());
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return counts_not_written(group.size(), busy ? CountResult::kBusy : CountResult::kFailed,
+                              e.what());
   } catch (const StoreBusy& e) {
-    return counts_not_written(group.size(), true, e.what());
+    return counts_not_written(group.size(), CountResult::kBusy, e.what());
   } catch (const std::exception& e) {
-    return counts_not_written(group.size(), false, e.what());
+    return counts_not_written(group.size(), CountResult::kFailed, e.what());
   }
 }
 
@@ -420,17 +422,22 @@ StoreSnapshot SqliteContentStore::snapshot() {
   });
 }
 
-void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
+SnapshotFigures SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
   std::lock_guard lock(write_mutex_);
   auto lease = pool_->acquire();
   SQLite::Database& db = lease.db();
-  guarded([&] {
+  const auto stored_figures = [&db] {
+    SQLite::Statement figures(db, kStoredFigures);
+    figures.executeStep();
+    return SnapshotFigures{static_cast<size_t>(figures.getColumn(0).getInt64()),
+                           figures.getColumn(1).getInt64(), figures.getColumn(2).getInt64(),
+                           static_cast<size_t>(figures.getColumn(3).getInt64()),
+                           static_cast<size_t>(figures.getColumn(4).getInt64())};
+  };
+  return guarded([&] {
+    // IMMEDIATE: no other writer comes between the check and the commit.
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    if (db.execAndGet("SELECT (SELECT COUNT(*) FROM package) + (SELECT COUNT(*) FROM "
-                      "open_question)")
-            .getInt64() != 0) {
-      throw StoreError("the store to copy into already holds packages or open questions");
-    }
+    refuse_unless_empty(stored_figures());
     for (const PackageRecord& p : snapshot.packages) {
       SQLite::Statement row(db,
                             "INSERT INTO package (id, name, img, active, questions, unpublished, "
@@ -461,7 +468,7 @@ void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
     for (const SavedRegistration& saved : snapshot.registrations) {
       const DeviceRegistration& r = saved.registration;
       SQLite::Statement row(db,
-                            "INSERT OR REPLACE INTO device_registration (hwid, application, "
+                            "INSERT OR IGNORE INTO device_registration (hwid, application, "
                             "push_token, language, timezone, device_type, updated_at) VALUES "
                             "(?, ?, ?, ?, ?, ?, ?)");
       row.bind(1, r.hwid);
@@ -474,8 +481,11 @@ void SqliteContentStore::import_snapshot(const StoreSnapshot& snapshot) {
       row.exec();
     }
     db.exec(kBumpVersion);
+    // Checked before the commit: a copy that is not whole is never left behind.
+    const SnapshotFigures written = stored_figures();
+    refuse_unless_equal(written, figures_of(snapshot));
     transaction.commit();
-    return 0;
+    return written;
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "service/service_log.h"
 #include "service/store/content_store.h"
 
 namespace pondrix::content {
@@ -130,6 +131,10 @@ void create_or_upgrade(SQLite::Database& db) {
   db.exec(kAddVersion);
   db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
   transaction.commit();
+  if (version > 0) {
+    log_line(LogLevel::info, "SQLite store " + db.getFilename() + " upgraded from schema " +
+                                 std::to_string(version) + " to " + std::to_string(kSchemaVersion));
+  }
 }
 
 }  // namespace

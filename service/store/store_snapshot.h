@@ -34,4 +34,19 @@ struct SnapshotFigures {
 
 SnapshotFigures figures_of(const StoreSnapshot& snapshot);
 
+// What a store holds, counted by one statement of this text in SQLite and PostgreSQL
+// alike: packages, likes, downloads, open questions, registrations.
+inline constexpr const char* kStoredFigures =
+    "SELECT (SELECT COUNT(*) FROM package), "
+    "(SELECT CAST(COALESCE(SUM(likes), 0) AS BIGINT) FROM package_count), "
+    "(SELECT CAST(COALESCE(SUM(downloads), 0) AS BIGINT) FROM package_count), "
+    "(SELECT COUNT(*) FROM open_question), (SELECT COUNT(*) FROM device_registration)";
+
+// Throws StoreError, naming what it holds, unless a store that holds `held` is empty:
+// only an empty store takes a copy.
+void refuse_unless_empty(const SnapshotFigures& held);
+// Throws StoreError when a copy's figures, read back before its commit, are not its
+// source's.
+void refuse_unless_equal(const SnapshotFigures& copied, const SnapshotFigures& source);
+
 }  // namespace pondrix::content

@@ -65,8 +65,12 @@ PostgresCluster::~PostgresCluster() {
 }
 
 void PostgresCluster::restart() {
-  run_as_owner(root_, program("pg_ctl").string() + " -D data -m immediate stop > /dev/null 2>&1");
+  stop();
   start();
+}
+
+void PostgresCluster::stop() {
+  run_as_owner(root_, program("pg_ctl").string() + " -D data -m immediate stop > /dev/null 2>&1");
 }
 
 std::string PostgresCluster::uri(const std::string& database) const {

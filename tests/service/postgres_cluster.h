@@ -30,10 +30,13 @@ class PostgresCluster {
 
   // Stops the server as a crash would, and starts it again on the same files.
   void restart();
+  // The two halves of restart(), for a test that works while the server is down; it
+  // must start it again for the tests after it.
+  void stop();
+  void start();
 
  private:
   PostgresCluster();
-  void start();
 
   std::filesystem::path root_;
   int databases_ = 0;

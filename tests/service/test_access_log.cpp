@@ -67,6 +67,8 @@ TEST(AccessLogTest, WritesOneLinePerRequestWithoutTheTextTheClientSent) {
       {"GET /get_block.php?id=private-words HTTP/1.1", "route=get_block status=200"},
       {"GET /sky/sky_index.zip HTTP/1.1", "route=index_archive status=200"},
       {"HEAD /sky/sky_index.zip HTTP/1.1", "method=HEAD route=index_archive status=200 bytes=0"},
+      {"GET /sky/sky_index.zip HTTP/1.1\r\nIf-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT",
+       "method=GET route=index_archive status=304 bytes=0 "},
       {"GET /a%0D%0A2026-12-25T00:00:00Z%20error:%20forged HTTP/1.1", "route=other status=404"},
       {"GET /update_likes.php?block_nm=%1B%5B31m HTTP/1.1", "route=update_likes status=200"},
   };

@@ -13,7 +13,9 @@
 #include "service/http/content_routes.h"
 #include "service/http/content_server.h"
 #include "service/store/archive_files.h"
+#include "service/store/postgres_schema.h"
 #include "service/store/store_factory.h"
+#include "service/store/store_schema.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
 #include "tests/service/running_service.h"
@@ -56,6 +58,11 @@ TEST(MetricsTest, CountRequestsByRouteAndStatusNeverByThePathSent) {
   ASSERT_EQ(http_get(port, "/get_block.php?id=").status, 200);
   ASSERT_EQ(http_get(port, "/get_block.php?id=3").status, 200);
   ASSERT_EQ(http_get(port, "/sky/sky_index.zip").status, 200);
+  // The client's copy is current: no byte of the archive goes out.
+  ASSERT_EQ(http_request(port, "GET", "/sky/sky_index.zip",
+                         {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT"})
+                .status,
+            304);
   ASSERT_EQ(http_get(port, "/update_likes.php?block_nm=sky").status, 200);
   // Hostile paths, each of which would be a label value of its own if paths were.
   for (const char* path : {"/evil%22%7Droute%3D%22x", "/a%0Ab", "/nowhere/nowhere_pdx1.zip"}) {
@@ -66,6 +73,7 @@ TEST(MetricsTest, CountRequestsByRouteAndStatusNeverByThePathSent) {
 
   EXPECT_EQ(value_of(page, R"(pondrix_requests_total{route="get_block",status="200"})"), 2);
   EXPECT_EQ(value_of(page, R"(pondrix_requests_total{route="index_archive",status="200"})"), 1);
+  EXPECT_EQ(value_of(page, R"(pondrix_requests_total{route="index_archive",status="304"})"), 1);
   EXPECT_EQ(value_of(page, R"(pondrix_requests_total{route="update_likes",status="200"})"), 1);
   EXPECT_EQ(value_of(page, R"(pondrix_requests_total{route="question_archive",status="404"})"), 1);
   EXPECT_EQ(value_of(page, R"(pondrix_requests_total{route="other",status="404"})"), 2);
@@ -88,6 +96,20 @@ TEST(MetricsTest, CountRequestsByRouteAndStatusNeverByThePathSent) {
                 std::regex_match(line, sample))
         << line;
   }
+}
+
+// A scraper is told the format's version, and the page says which program answers.
+TEST(MetricsTest, ArePrometheusTextOfItsVersionWithTheBuildInfo) {
+  RunningService service;
+  const HttpReply reply = http_get(service.port(), "/metrics");
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.headers.at("content-type"), "text/plain; version=0.0.4");
+  const std::string info = std::string(R"(pondrix_content_build_info{version=")") +
+                           PONDRIX_VERSION + R"(",sqlite_schema=")" +
+                           std::to_string(sqlite_schema_version()) + R"(",postgres_schema=")" +
+                           std::to_string(postgres_schema_version()) + R"("})";
+  EXPECT_EQ(value_of(reply.body, info), 1) << reply.body.substr(0, 400);
+  EXPECT_NE(reply.body.find("# TYPE pondrix_content_build_info gauge\n"), std::string::npos);
 }
 
 // The writer's figures are the process's, so the test reads how much they moved.

@@ -237,6 +237,25 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   for (const auto& c : refused) EXPECT_EQ(get(c.target).status, c.status) << c.target;
 }
 
+// A thousand one-byte ranges: the site answers them as the processes do, with the
+// whole archive once, never a reply of a thousand parts; the install it begins is
+// counted once, as the archive it sends.
+TEST_P(NginxFrontTest, ManyRangesGetTheWholeArchiveOnce) {
+  std::string ranges = "bytes=0-0";
+  for (int i = 1; i < 1000; ++i) ranges += "," + std::to_string(i) + "-" + std::to_string(i);
+  for (const char* file : {"sea_pdx1.zip", "sea_index.zip"}) {
+    SCOPED_TRACE(file);
+    const std::string whole = archive(file);
+    ASSERT_GT(whole.size(), 1000u) << "each range must fall inside the file";
+    const HttpReply reply = https_get(nginx->https_port(), nginx->certificate(),
+                                      {std::string("/sea/") + file, "", "", ranges});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.size(), whole.size());
+    EXPECT_TRUE(reply.body == whole) << "not the archive as published";
+  }
+  EXPECT_TRUE(shows_up([&] { return stored().downloads == 1; })) << stored().downloads;
+}
+
 constexpr Deployment kTwoOnPostgres{"TwoOnPostgres", true, 2};
 constexpr Deployment kOneOnSqlite{"OneOnSqlite", false, 1};
 constexpr Deployment kTwoOnPostgresOverSockets{"TwoOnPostgresOverSockets", true, 2, true};

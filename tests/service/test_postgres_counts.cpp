@@ -90,7 +90,13 @@ TEST(PostgresCountsTest, AnOlderSchemasCountsAreKeptByTheUpgradeAndGoOnFromThere
       }
     }
   }
+  ::testing::internal::CaptureStderr();
   const std::unique_ptr<ContentStore> store = open_store({StoreKind::kPostgres, uri});
+  const std::string upgraded = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(upgraded.ends_with(" info: PostgreSQL store upgraded from schema 3 to " +
+                                 std::to_string(postgres_schema_version()) + "\n") &&
+              upgraded.find('\n') == upgraded.size() - 1)
+      << "one line, and only one: " << upgraded;
   {
     PgConnection connection(uri, 5000, false);
     EXPECT_EQ(connection.exec("SELECT MAX(version) FROM schema_version").number(0, 0),
@@ -104,7 +110,9 @@ TEST(PostgresCountsTest, AnOlderSchemasCountsAreKeptByTheUpgradeAndGoOnFromThere
   stored.pop_back();  // moon is unpublished: no counter lists it
   expect_counts(store->counters(), stored, "counters after the upgrade");
 
+  ::testing::internal::CaptureStderr();
   const std::unique_ptr<ContentStore> another = open_store({StoreKind::kPostgres, uri});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a current schema is no upgrade";
   count_from_two_stores(*store, *another);
   EXPECT_FALSE(store->add_like("nowhere"));
   stored[0].likes += 2 * kEach;

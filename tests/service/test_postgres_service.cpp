@@ -134,9 +134,9 @@ TEST_F(PostgresServiceTest, APublicationAndAnUnpublishShowInBothServeProcesses) 
   EXPECT_EQ(second.stop(SIGTERM), 0);
 }
 
-// A serve process whose listening connection died with the server does not keep its
-// cached replies past the restart: a package published after it shows, and its
-// archives are served.
+// A serve process whose connections died with the server serves on at once, and does
+// not keep its cached replies past the restart: a package published after it shows,
+// and its archives are served.
 TEST_F(PostgresServiceTest, AServerRestartLeavesNoStaleCatalogue) {
   for (const char* name : {"sea", "sky"}) {
     write_author_folder(source / name, folder_recipe(name, {"Why?"}));
@@ -149,6 +149,10 @@ TEST_F(PostgresServiceTest, AServerRestartLeavesNoStaleCatalogue) {
   ASSERT_EQ(http_get(port, "/sky/sky_index.zip").status, 404);
 
   PostgresCluster::shared().restart();
+  // The first requests after the restart meet the process's connections from before
+  // it, dead without a sign: each is served on a new one.
+  EXPECT_EQ(http_get(port, "/update_likes.php?block_nm=sea").status, 200);
+  EXPECT_EQ(http_get(port, "/get_count_like_downloads.php").status, 200);
   const ToolRun published = tool({"add-package", (source / "sky").string()});
   ASSERT_EQ(published.exit_code, 0) << published.err;
   EXPECT_TRUE(catalogue_comes_to(port, "sky", true));
@@ -241,21 +245,48 @@ TEST_F(PostgresServiceTest, MigrateCopiesEverythingAndChecksTheFigures) {
   EXPECT_EQ(copy->publish_package({"sun", "iVBORw0KGgo=", true, 1}, [] {}), 5);
 }
 
+struct InUse {
+  const char* what;
+  void (*fill)(ContentStore& target);
+};
+
+// Whatever the target holds, a package, an open question or only push registrations
+// (a serve process started on it early), the copy is refused before anything is
+// written, and the target is left as it was.
 TEST_F(PostgresServiceTest, MigrateIntoAStoreInUseIsRefusedAndChangesNothing) {
   const std::filesystem::path file = data / "content.sqlite";
   filled_sqlite_store(file);
-  open_store({StoreKind::kPostgres, uri})->add_open_question("Already here?", "Active");
-  const ToolRun refused = run_tool({"migrate", "--from", "sqlite:" + file.string(), "--to", uri});
-  EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("already holds"), std::string::npos) << refused.err;
-  const StoreSnapshot after = open_store({StoreKind::kPostgres, uri})->snapshot();
-  EXPECT_TRUE(after.packages.empty());
-  EXPECT_EQ(after.open_questions.size(), 1u);
-  EXPECT_TRUE(after.registrations.empty());
+  const InUse cases[] = {
+      {"question",
+       [](ContentStore& target) { target.add_open_question("Already here?", "Active"); }},
+      {"registrations",
+       [](ContentStore& target) {
+         target.save_registration({"app", "token-old", "en", "hw-1", 0, 3});
+         target.save_registration({"app", "token-9", "fr", "hw-9", 0, 3});
+       }},
+  };
+  for (const InUse& in_use : cases) {
+    SCOPED_TRACE(in_use.what);
+    const std::string target = PostgresCluster::shared().new_database();
+    in_use.fill(*open_store({StoreKind::kPostgres, target}));
+    const StoreSnapshot before = open_store({StoreKind::kPostgres, target})->snapshot();
+    const ToolRun refused =
+        run_tool({"migrate", "--from", "sqlite:" + file.string(), "--to", target});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("already holds"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "") << "no figures for a copy never made";
+    const StoreSnapshot after = open_store({StoreKind::kPostgres, target})->snapshot();
+    EXPECT_TRUE(after.packages.empty());
+    EXPECT_EQ(figures_of(after), figures_of(before));
+    for (size_t i = 0; i < after.registrations.size(); ++i) {
+      EXPECT_EQ(after.registrations[i].registration.push_token,
+                before.registrations[i].registration.push_token);
+    }
+  }
 }
 
-// A server that went away and came back is reconnected to: the request that meets the
-// dead connection fails, the ones after it are served.
+// A server that went away and came back is reconnected to: the request that meets a
+// connection from before the restart runs again on a new one rather than failing.
 TEST(PostgresRestartTest, TheStoreReconnectsAfterTheServerRestarts) {
   PostgresCluster& cluster = PostgresCluster::shared();
   const std::unique_ptr<ContentStore> store =
@@ -272,7 +303,7 @@ TEST(PostgresRestartTest, TheStoreReconnectsAfterTheServerRestarts) {
       ++failed;
     }
   }
-  EXPECT_LE(failed, 1);
+  EXPECT_EQ(failed, 0) << "a connection from before the restart failed a request";
   EXPECT_TRUE(store->add_like("sea"));
   EXPECT_EQ(store->counters().front().likes, 2) << "an acknowledged like was lost";
 }

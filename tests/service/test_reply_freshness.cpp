@@ -14,6 +14,7 @@
 #include "service/authoring/package_publisher.h"
 #include "service/http/catalogue_pages.h"
 #include "service/http/reply_cache.h"
+#include "service/store/store_schema.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
 #include "tests/support/pump_until.h"
@@ -142,7 +143,17 @@ TEST(StoreUpgradeTest, PackagesOfAThirdVersionFileStayPublished) {
         "ALTER TABLE package DROP COLUMN unpublished; ALTER TABLE package DROP COLUMN version; "
         "PRAGMA user_version=3;");
   }
+  ::testing::internal::CaptureStderr();
   SqliteContentStore store(file);
+  const std::string upgraded = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(upgraded.ends_with("content.sqlite upgraded from schema 3 to " +
+                                 std::to_string(sqlite_schema_version()) + "\n") &&
+              upgraded.find(" info: SQLite store ") != std::string::npos &&
+              upgraded.find('\n') == upgraded.size() - 1)
+      << "one line, and only one: " << upgraded;
+  ::testing::internal::CaptureStderr();
+  SqliteContentStore(file).all_packages();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a current schema is no upgrade";
   ASSERT_EQ(store.active_packages_after(std::nullopt).size(), 1u);
   EXPECT_FALSE(store.all_packages()[0].unpublished);
   ASSERT_TRUE(store.unpublish("sea"));

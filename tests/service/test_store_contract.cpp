@@ -33,6 +33,12 @@ class StoreContractTest : public ::testing::TestWithParam<StoreKind> {
   }
 
   std::unique_ptr<ContentStore> open_another() { return open_store(location_); }
+  // A store of the same backend apart from the fixture's, empty.
+  std::unique_ptr<ContentStore> open_empty(const std::string& name) {
+    if (GetParam() == StoreKind::kSqlite)
+      return open_store({StoreKind::kSqlite, (folder_ / (name + ".sqlite")).string()});
+    return open_store({StoreKind::kPostgres, PostgresCluster::shared().new_database()});
+  }
 
   int64_t publish(ContentStore& store, const std::string& name, bool active = true) {
     return store.publish_package({name, "iVBORw0KGgo=", active, 3}, [] {});
@@ -461,6 +467,67 @@ TEST_P(StoreContractTest, PublicationsWaitWhileTheyAreHeld) {
   EXPECT_EQ(seen_at_end_of_hold, std::vector<std::string>{"sea"});
   EXPECT_GT(publish(*other, "sky"), 3);
   EXPECT_EQ(names_of(store_->all_packages()), (std::vector<std::string>{"sea", "sky"}));
+}
+
+StoreSnapshot snapshot_to_copy() {
+  StoreSnapshot snapshot;
+  snapshot.packages.push_back({3, "sea", "iVBORw0KGgo=", 4, 2, true, 2, false, 7});
+  snapshot.packages.push_back({4, "sky", "iVBORw0KGgo=", 1, 9, false, 1, true, 8});
+  snapshot.open_questions.push_back({1, "Why do cats purr?", "Active"});
+  snapshot.registrations.push_back({{"app", "token-1", "en", "hw-1", 3600, 3}, 1000});
+  snapshot.registrations.push_back({{"app", "token-2", "de", "hw-2", -7200, 1}, 2000});
+  return snapshot;
+}
+
+struct HeldBefore {
+  const char* what;
+  void (*fill)(ContentStore& target);
+};
+
+// A copy goes only into a store that holds nothing: a push registration, an open
+// question or a package there refuses it, and it writes nothing. Into an empty store
+// it goes whole, its figures read back before the commit; one that would not be whole
+// (two registrations of one device become one row) is rolled back, never left behind.
+TEST_P(StoreContractTest, ACopyGoesOnlyIntoAnEmptyStoreAndOnlyWhole) {
+  const StoreSnapshot source = snapshot_to_copy();
+  const HeldBefore held[] = {
+      {"registration",
+       [](ContentStore& target) {
+         target.save_registration({"app", "token-9", "fr", "hw-1", 0, 3});
+       }},
+      {"open_question",
+       [](ContentStore& target) { target.add_open_question("Why is it dark?", "Active"); }},
+      {"package",
+       [](ContentStore& target) {
+         target.publish_package({"moon", "iVBORw0KGgo=", true, 1}, [] {});
+       }},
+  };
+  for (const HeldBefore& before : held) {
+    SCOPED_TRACE(before.what);
+    const std::unique_ptr<ContentStore> target = open_empty(before.what);
+    before.fill(*target);
+    const SnapshotFigures figures = figures_of(target->snapshot());
+    try {
+      target->import_snapshot(source);
+      ADD_FAILURE() << "copied into a store that holds a " << before.what;
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find("already holds"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(figures_of(target->snapshot()), figures) << "the copy wrote into it";
+  }
+
+  const std::unique_ptr<ContentStore> empty = open_empty("empty");
+  EXPECT_EQ(empty->import_snapshot(source), figures_of(source));
+  const StoreSnapshot copied = empty->snapshot();
+  EXPECT_EQ(figures_of(copied), figures_of(source));
+  ASSERT_EQ(copied.registrations.size(), 2u);
+  EXPECT_EQ(copied.registrations[0].updated_at, 1000);
+
+  StoreSnapshot not_whole = source;
+  not_whole.registrations[1].registration.hwid = "hw-1";
+  const std::unique_ptr<ContentStore> target = open_empty("not_whole");
+  EXPECT_THROW(target->import_snapshot(not_whole), StoreError);
+  EXPECT_EQ(figures_of(target->snapshot()), SnapshotFigures{}) << "a copy not whole was kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreContractTest,

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "tests/service/author_folder_builder.h"
 #include "tests/support/temp_dir.h"
@@ -27,14 +29,32 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
   return argv;
 }
 
-pid_t spawn(std::vector<std::string> args, int out_fd, int err_fd) {
+// The test's environment with `added` (NAME=VALUE each) in place of any variable of
+// the same name, so that the tool reads the value the test gives.
+std::vector<std::string> environment_with(const std::vector<std::string>& added) {
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const bool replaced = std::any_of(added.begin(), added.end(), [&](const std::string& given) {
+      return name_of(given) == name_of(*entry);
+    });
+    if (!replaced) environment.emplace_back(*entry);
+  }
+  environment.insert(environment.end(), added.begin(), added.end());
+  return environment;
+}
+
+pid_t spawn(std::vector<std::string> args, int out_fd, int err_fd,
+            const std::vector<std::string>& added_environment = {}) {
   std::vector<char*> argv = argv_of(args);
+  std::vector<std::string> environment = environment_with(added_environment);
+  std::vector<char*> envp = argv_of(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start the tool");
   return pid;
@@ -85,10 +105,16 @@ ToolRun run_program(const std::vector<std::string>& argv) {
   return run;
 }
 
-ServingTool::ServingTool(const std::vector<std::string>& args) {
+ServingTool::ServingTool(const std::vector<std::string>& args, const ServingSetup& setup) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-  pid_ = spawn(tool_argv(args), pipe_fds[1], STDERR_FILENO);
+  const int err_fd =
+      setup.err_file.empty()
+          ? STDERR_FILENO
+          : ::open(setup.err_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (err_fd < 0) throw std::runtime_error("cannot open " + setup.err_file.string());
+  pid_ = spawn(tool_argv(args), pipe_fds[1], err_fd, setup.environment);
+  if (err_fd != STDERR_FILENO) ::close(err_fd);
   ::close(pipe_fds[1]);
   out_fd_ = pipe_fds[0];
   read_first_line();

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,17 @@ ToolRun run_program(const std::vector<std::string>& argv);
 // Runs the tool to its end with the given arguments.
 ToolRun run_tool(const std::vector<std::string>& args);
 
+// Where the serving tool's standard error goes, and what it finds in its environment
+// besides the test's own.
+struct ServingSetup {
+  std::filesystem::path err_file;        // appended to; empty: the test's standard error
+  std::vector<std::string> environment;  // NAME=VALUE, each added
+};
+
 // The tool's "serve" in the background; the first line it prints is read at start.
 class ServingTool {
  public:
-  explicit ServingTool(const std::vector<std::string>& args);
+  explicit ServingTool(const std::vector<std::string>& args, const ServingSetup& setup = {});
   // As another user when this process is root, for tests of file permissions, which
   // root would ignore; anyone else runs it as itself. That user runs a copy of the tool
   // in the temporary directory, from the root folder: a build tree under a home folder
