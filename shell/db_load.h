@@ -3,7 +3,9 @@
 // their screen-side names, reading the package they act on from the app state and
 // writing what they read back into its fields. The store itself knows no app state.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,12 @@ class db_load {
   using Counts = PackageCounts;
   // The counts of every package the last read_blk_count listed, entry for entry.
   std::vector<Counts> read_listed_counts();
-  // Captions of the questions of `blk_nm` into `que`, `index_count` = rows + 1.
-  void read_db_index();
+  // Captions of the questions of `blk_nm` into `que`, in stored order: the next `count`
+  // after those this db_load has read of it before (all that are left by default), with
+  // `index_count` one past the last read. A read that fails leaves `index_count` as it
+  // was. False once no more follow: the package's last question is read, or the read
+  // failed.
+  bool read_db_index(size_t count = SIZE_MAX);
   // One more like for `blk_nm`.
   void update_like_db();
 
@@ -43,6 +49,9 @@ class db_load {
   px::Files& files_;
   AppState& state_;
   std::vector<int64_t> listed_ids_;
+  std::optional<std::string> captions_of_;  // the package read_db_index read last
+  size_t captions_read_ = 0;                // `que` entries it filled
+  int64_t captions_row_ = 0;                // the stored row of the last of them
 };
 
 }  // namespace pondrix

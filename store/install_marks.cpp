@@ -72,6 +72,32 @@ void scan_question_marks(SQLite::Database& db, const std::string& package,
   }
 }
 
+// Visits the first row of each question 1 to m of `package` (m: its rows in `index_que`),
+// in stored order, with whether it is installed; the visit returns false to read no
+// further. Returns m, or nullopt when the read failed.
+std::optional<int64_t> visit_package_questions(
+    const px::Files& files, const std::string& package,
+    const std::function<bool(int number, bool installed)>& visit) {
+  try {
+    auto db = open_database(files);
+    if (!db) return std::nullopt;
+    SQLite::Statement count(*db, "SELECT COUNT(*) FROM index_que WHERE block_nm = ?");
+    count.bind(1, package);
+    if (!count.executeStep()) return std::nullopt;
+    const int64_t questions = count.getColumn(0).getInt64();
+    std::vector<char> seen(static_cast<size_t>(questions) + 1, 0);
+    scan_question_marks(*db, package, [&](int number, int64_t mark) {
+      if (number > questions || seen[static_cast<size_t>(number)]) return true;
+      seen[static_cast<size_t>(number)] = 1;
+      return visit(number, mark == 1);
+    });
+    return questions;
+  } catch (const SQLite::Exception& e) {
+    std::clog << "store: reading the questions to fetch failed: " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<int64_t> package_install_mark(const px::Files& files, const std::string& name) {
@@ -122,30 +148,29 @@ std::vector<bool> question_install_marks(const px::Files& files, const std::stri
 }
 
 std::vector<int> questions_not_installed(const px::Files& files, const std::string& package) {
+  std::vector<char> installed;
+  const auto questions = visit_package_questions(files, package, [&](int number, bool on) {
+    if (installed.size() <= static_cast<size_t>(number)) installed.resize(number + 1, 0);
+    installed[static_cast<size_t>(number)] = on;
+    return true;
+  });
   std::vector<int> missing;
-  try {
-    auto db = open_database(files);
-    if (!db) return missing;
-    SQLite::Statement count(*db, "SELECT COUNT(*) FROM index_que WHERE block_nm = ?");
-    count.bind(1, package);
-    if (!count.executeStep()) return missing;
-    const int64_t questions = count.getColumn(0).getInt64();
-    std::vector<char> seen(static_cast<size_t>(questions) + 1, 0);
-    std::vector<char> installed(seen.size(), 0);
-    scan_question_marks(*db, package, [&](int number, int64_t mark) {
-      if (number <= questions && !seen[static_cast<size_t>(number)]) {
-        seen[static_cast<size_t>(number)] = 1;
-        installed[static_cast<size_t>(number)] = mark == 1;
-      }
-      return true;
-    });
-    for (int n = 1; n <= questions; ++n)
-      if (!installed[static_cast<size_t>(n)]) missing.push_back(n);
-  } catch (const SQLite::Exception& e) {
-    std::clog << "store: reading the questions to fetch failed: " << e.what() << '\n';
-    missing.clear();
-  }
+  for (int64_t n = 1; n <= questions.value_or(0); ++n)
+    if (static_cast<size_t>(n) >= installed.size() || !installed[static_cast<size_t>(n)])
+      missing.push_back(static_cast<int>(n));
   return missing;
+}
+
+bool some_question_not_installed(const px::Files& files, const std::string& package) {
+  int64_t installed = 0;
+  bool found = false;
+  const auto questions = visit_package_questions(files, package, [&](int, bool on) {
+    installed += on;
+    found = !on;
+    return on;
+  });
+  // A question without a row of its own is not installed either.
+  return questions && (found || installed < *questions);
 }
 
 }  // namespace pondrix

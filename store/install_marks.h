@@ -34,5 +34,8 @@ std::vector<bool> question_install_marks(const px::Files& files, const std::stri
 // `index_que` stored for it) whose mark is not 1: those to fetch before it can be read
 // offline. Empty when every question is on the device, and when the read failed.
 std::vector<int> questions_not_installed(const px::Files& files, const std::string& package);
+// Whether questions_not_installed would name any, read only as far as the first such
+// question (all of them only when every question is installed). False when the read failed.
+bool some_question_not_installed(const px::Files& files, const std::string& package);
 
 }  // namespace pondrix

@@ -36,16 +36,6 @@ struct PackageCounts {
 std::vector<PackageCounts> read_package_counts(const px::Files& files,
                                                const std::vector<int64_t>& ids);
 
-// The question captions of a package in stored order. `complete` is false when the
-// read failed, leaving only the captions read before the failure; with no package
-// named no question matches.
-struct QuestionCaptions {
-  std::vector<std::string> captions;
-  bool complete = false;
-};
-QuestionCaptions read_question_captions(const px::Files& files,
-                                        const std::optional<std::string>& package);
-
 // One more like for `package`.
 void add_package_like(const px::Files& files, const std::string& package);
 

@@ -1,5 +1,6 @@
 #include "store/question_pages.h"
 
+#include <cstdint>
 #include <iostream>
 
 #include <SQLiteCpp/Exception.h>
@@ -21,7 +22,9 @@ CaptionPage read_question_caption_page(const px::Files& files, const std::string
         *db, "SELECT id, que FROM index_que WHERE block_nm = ? AND id > ? ORDER BY id LIMIT ?");
     rows.bind(1, package);
     rows.bind(2, after_id);
-    rows.bind(3, static_cast<int64_t>(limit));
+    // SQLite takes a negative limit for none.
+    rows.bind(3,
+              limit > static_cast<size_t>(INT64_MAX) ? int64_t{-1} : static_cast<int64_t>(limit));
     while (rows.executeStep())
       page.rows.push_back({rows.getColumn(0).getInt64(), rows.getColumn(1).getString()});
     page.complete = true;

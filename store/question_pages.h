@@ -22,7 +22,7 @@ struct CaptionPage {
 };
 
 // At most `limit` captions of `package` stored after the row `after_id` (0: from the
-// first), in stored order.
+// first), in stored order; SIZE_MAX: all of them.
 CaptionPage read_question_caption_page(const px::Files& files, const std::string& package,
                                        int64_t after_id, size_t limit);
 

@@ -164,6 +164,30 @@ TEST_F(EveryQuestionTest, LeftOtherwiseTheQuestionUnderWayFinishesAndTheRunEnds)
   EXPECT_TRUE(px::test::list_tree(h.temp()).empty());
 }
 
+// From the chapter index's offer, tapped twice as a child does: one run, each archive
+// asked for once, and the chapter index back with every row marked on the device.
+TEST_F(EveryQuestionTest, TheOfferTappedTwiceFetchesEachQuestionOnceAndTheRowsShowIt) {
+  install_index_rows(3);
+  serve_questions(3);
+  h.state().blk_nm = "sea";
+  h.state().block_name_send = "sea";
+  h.go("main_index");
+  h.advance(100);
+  ASSERT_TRUE(h.tap_name("fetch_all"));
+  ASSERT_TRUE(h.tap_name("fetch_all"));
+  ASSERT_TRUE(h.settle());
+
+  EXPECT_EQ(h.scene(), "main_index");
+  EXPECT_EQ(service_requests(), (Names{archive(1), archive(2), archive(3)}));
+  h.advance(100);
+  for (int n = 1; n <= 3; ++n) {
+    auto mark = h.find_name("mark" + std::to_string(n));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->image_label(), "images/on_device.png");
+  }
+  EXPECT_FALSE(h.find_name("fetch_all")) << "nothing is left to fetch";
+}
+
 TEST_F(EveryQuestionTest, WithEveryQuestionOnTheDeviceItReturnsAtOnce) {
   install_index_rows(2);
   for (int n : {1, 2}) set_question_install_mark(files(), "sea", n, true);

@@ -81,10 +81,16 @@ TEST_F(QuestionReadsTest, QuestionsNotInstalledAreThoseOfTheIndexWithoutTheirMar
 
   EXPECT_EQ(questions_not_installed(files_, "sea"), (std::vector<int>{2, 3, 5}));
   EXPECT_EQ(questions_not_installed(files_, "seahorse"), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(some_question_not_installed(files_, "sea"));
   for (int n = 1; n <= 5; ++n) set_question_install_mark(files_, "sea", n, true);
   EXPECT_EQ(questions_not_installed(files_, "sea"), std::vector<int>{2})
       << "a question without its row cannot be marked, and stays to fetch";
+  EXPECT_TRUE(some_question_not_installed(files_, "sea"));
+  for (int n = 1; n <= 2; ++n) set_question_install_mark(files_, "seahorse", n, true);
+  EXPECT_TRUE(questions_not_installed(files_, "seahorse").empty());
+  EXPECT_FALSE(some_question_not_installed(files_, "seahorse"));
   EXPECT_TRUE(questions_not_installed(files_, "none").empty());
+  EXPECT_FALSE(some_question_not_installed(files_, "none"));
 }
 
 }  // namespace
