@@ -19,6 +19,7 @@ const std::map<std::string, TextOption>& text_options() {
       {"--probe-url", &Options::probe_url},       {"--push-url", &Options::push_url},
       {"--push-code", &Options::push_code},       {"--site-url", &Options::site_url},
       {"--device-token", &Options::device_token}, {"--platform-name", &Options::platform_name},
+      {"--contest-url", &Options::contest_url},
   };
   return table;
 }
@@ -57,6 +58,14 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
     if (!options.day) return "--day takes a day of the month from 1 to 31";
     return std::nullopt;
   }
+  if (name == "--gate-seed") {
+    uint32_t seed = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+    if (ec != std::errc() || end != value.data() + value.size())
+      return "--gate-seed takes a whole number from 0 to 4294967295";
+    options.gate_seed = seed;
+    return std::nullopt;
+  }
   if (name == "--log-level") {
     auto level = px::log_priority_named(value);
     if (!level) return "--log-level takes verbose, debug, info, warn, error or critical";
@@ -72,7 +81,7 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
 
 bool takes_value(const std::string& name) {
   return text_options().count(name) > 0 || name == "--script" || name == "--day" ||
-         name == "--window" || name == "--log-level";
+         name == "--window" || name == "--log-level" || name == "--gate-seed";
 }
 
 }  // namespace
@@ -115,6 +124,9 @@ Runs Pondrix in a window, or with --headless on a virtual clock driven by a scri
   --push-url URL            push service base URL, ending in /
   --push-code CODE          application code at the push service
   --site-url URL            the app's web site
+  --contest-url URL         where a parent sends a child's contest drawing
+  --gate-seed N             the grown-ups' gate's tasks the same on every run (for tests
+                            and scripts); without it they come from the device's randomness
   --device-token TOKEN      report a push registration with TOKEN after start-up
   --platform-name NAME      platform name the device reports (e.g. Android, iOS)
   --day DD                  day of the month the device reports (1 to 31)

@@ -2,6 +2,7 @@
 // The command line of `pondrix`. Parsing only: the folders and settings it names are
 // applied by the caller.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,9 +18,10 @@ struct Options {
   bool headless = false;
   std::string script;  // "-" for standard input
   std::optional<std::string> documents, temp, resources;
-  std::optional<std::string> service_url, probe_url, push_url, push_code, site_url;
+  std::optional<std::string> service_url, probe_url, push_url, push_code, site_url, contest_url;
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
+  std::optional<uint32_t> gate_seed;
   int window_width = 576, window_height = 768;
   px::LogPriority log_level = px::LogPriority::info;
 };

@@ -35,6 +35,8 @@ void apply_settings(const pondrix::Options& options, pondrix::Settings& settings
   if (options.push_url) settings.push_url = *options.push_url;
   if (options.push_code) settings.push_code = *options.push_code;
   if (options.site_url) settings.site_url = *options.site_url;
+  if (options.contest_url) settings.contest_url = *options.contest_url;
+  if (options.gate_seed) settings.gate_seed = *options.gate_seed;
 }
 
 // The folders from the options or their defaults, each made when missing.

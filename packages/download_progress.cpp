@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/boxed_text_style.h"
+
 namespace pondrix {
 namespace {
 
@@ -21,16 +23,8 @@ std::string megabytes(uint64_t bytes) {
   return text;
 }
 
-px::TextStyle words_style() {
-  px::TextStyle style;
-  style.font = "helvetica neue";
-  style.size = 30;
-  style.color = kWords;
-  return style;
-}
-
 std::shared_ptr<px::Text> words(App& app, px::Group& view, const char* name, float y) {
-  auto text = app.platform.nodes().text("", words_style());
+  auto text = app.platform.nodes().text("", line_text_style("helvetica neue", 30, kWords));
   text->name = name;
   text->x = kBarCentre.x;
   text->y = y;

@@ -7,9 +7,10 @@ namespace {
 
 constexpr int kPageQuestions = 32;
 constexpr px::Size kMarkSize{60, 60};
-// Over the right end of the row's strip, above its caption's lines.
+// Over the right end of the row's strip, above its caption's lines, and on the first row
+// wholly below the header.
 constexpr float kMarkX = 724;
-constexpr float kMarkAboveRowCentre = 66;
+constexpr float kMarkAboveRowCentre = 40;
 
 }  // namespace
 

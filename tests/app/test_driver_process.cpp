@@ -155,8 +155,9 @@ TEST(DriverProcess, HelpListsEveryOption) {
   EXPECT_EQ(result.exit_code, 0);
   for (const char* option :
        {"--headless", "--script", "--documents", "--temp", "--resources", "--service-url",
-        "--probe-url", "--push-url", "--push-code", "--site-url", "--device-token",
-        "--platform-name", "--day", "--window", "--log-level", "--version", "--help"})
+        "--probe-url", "--push-url", "--push-code", "--site-url", "--contest-url", "--device-token",
+        "--platform-name", "--day", "--gate-seed", "--window", "--log-level", "--version",
+        "--help"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 

@@ -109,7 +109,8 @@ struct FaultServer::Impl {
     if (pos >= s->send_limit)
       return s->pace > 0 ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
     if (s->pace > 0) {
-      if (!wait_a_step(*s)) return MHD_CONTENT_READER_END_WITH_ERROR;
+      // The first bytes come at once, as a slow line's do; the rest a step apart.
+      if (pos > 0 && !wait_a_step(*s)) return MHD_CONTENT_READER_END_WITH_ERROR;
       max = std::min(max, s->pace);
     }
     const size_t n = std::min<uint64_t>(max, s->send_limit - pos);

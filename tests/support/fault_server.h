@@ -30,8 +30,8 @@ enum class FaultEnding {
   cut_off,   // Content-Length of the whole body, but only its first half, then close
   never,     // the body's bytes (or "x" when empty) trickled at ~10 bytes/s until the
              // server stops; no Content-Length
-  paced,     // the whole body, a few bytes every 100 ms (a slow line), with or without
-             // its Content-Length
+  paced,     // the whole body, a few bytes at once and as many every 100 ms after (a slow
+             // line), with or without its Content-Length
 };
 
 // What one route answers. Built and refined in one expression:
