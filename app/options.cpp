@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -10,16 +11,40 @@ namespace {
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 16384;
 
+// Every setting's option, in the order --help lists them: a new setting is one row here.
+struct SettingOption {
+  const char* name;
+  const char* value;    // what --help calls the value
+  const char* meaning;  // for --help
+  std::string Settings::*field;
+};
+
+constexpr SettingOption kSettingOptions[] = {
+    {"--service-url", "URL", "content service base URL, ending in /", &Settings::service_url},
+    {"--probe-url", "URL", "address fetched by the connectivity probe", &Settings::probe_url},
+    {"--push-url", "URL", "push service base URL, ending in /", &Settings::push_url},
+    {"--push-code", "CODE", "application code at the push service", &Settings::push_code},
+    {"--site-url", "URL", "the app's web site", &Settings::site_url},
+    {"--contest-url", "URL", "where a parent sends a child's contest drawing",
+     &Settings::contest_url},
+};
+
+// The width of the option column of --help.
+constexpr size_t kHelpColumn = 26;
+
+const SettingOption* setting_option(const std::string& name) {
+  for (const auto& option : kSettingOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
 using TextOption = std::optional<std::string> Options::*;
 
 const std::map<std::string, TextOption>& text_options() {
   static const std::map<std::string, TextOption> table = {
-      {"--documents", &Options::documents},       {"--temp", &Options::temp},
-      {"--resources", &Options::resources},       {"--service-url", &Options::service_url},
-      {"--probe-url", &Options::probe_url},       {"--push-url", &Options::push_url},
-      {"--push-code", &Options::push_code},       {"--site-url", &Options::site_url},
-      {"--device-token", &Options::device_token}, {"--platform-name", &Options::platform_name},
-      {"--contest-url", &Options::contest_url},
+      {"--documents", &Options::documents},         {"--temp", &Options::temp},
+      {"--resources", &Options::resources},         {"--device-token", &Options::device_token},
+      {"--platform-name", &Options::platform_name},
   };
   return table;
 }
@@ -47,6 +72,10 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
                                         Options& options) {
   if (auto it = text_options().find(name); it != text_options().end()) {
     options.*(it->second) = value;
+    return std::nullopt;
+  }
+  if (const SettingOption* setting = setting_option(name)) {
+    options.settings.push_back({setting->field, value});
     return std::nullopt;
   }
   if (name == "--script") {
@@ -80,8 +109,8 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
 }
 
 bool takes_value(const std::string& name) {
-  return text_options().count(name) > 0 || name == "--script" || name == "--day" ||
-         name == "--window" || name == "--log-level" || name == "--gate-seed";
+  return text_options().count(name) > 0 || setting_option(name) || name == "--script" ||
+         name == "--day" || name == "--window" || name == "--log-level" || name == "--gate-seed";
 }
 
 }  // namespace
@@ -96,6 +125,8 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
       options.version = true;
     } else if (name == "--headless") {
       options.headless = true;
+    } else if (name == "--uncompressed-shots") {
+      options.uncompressed_shots = true;
     } else if (!takes_value(name)) {
       return OptionsError{"unknown option " + name + " (see --help)"};
     } else if (i + 1 == args.size()) {
@@ -108,24 +139,34 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
     return OptionsError{"--headless needs --script FILE (- for standard input)"};
   if (!options.headless && !options.script.empty())
     return OptionsError{"--script is for the headless driver: add --headless"};
+  if (!options.headless && options.uncompressed_shots)
+    return OptionsError{"--uncompressed-shots is for the headless driver: add --headless"};
   return options;
 }
 
+void apply_settings(const Options& options, Settings& settings) {
+  for (const auto& given : options.settings) settings.*given.field = given.value;
+  if (options.gate_seed) settings.gate_seed = *options.gate_seed;
+}
+
 std::string options_help() {
-  return R"(Usage: pondrix [OPTIONS]
+  std::string help = R"(Usage: pondrix [OPTIONS]
 Runs Pondrix in a window, or with --headless on a virtual clock driven by a script.
 
   --headless --script FILE  run the headless driver on FILE (- for standard input)
+  --uncompressed-shots      the driver's shots stored uncompressed: about 3 MB each,
+                            written some twenty times faster, for QA runs
   --documents DIR           documents folder (database, installed packages)
   --temp DIR                temporary folder (downloads)
   --resources DIR           the app's pictures, sounds and music
-  --service-url URL         content service base URL, ending in /
-  --probe-url URL           address fetched by the connectivity probe
-  --push-url URL            push service base URL, ending in /
-  --push-code CODE          application code at the push service
-  --site-url URL            the app's web site
-  --contest-url URL         where a parent sends a child's contest drawing
-  --gate-seed N             the grown-ups' gate's tasks the same on every run (for tests
+)";
+  for (const auto& option : kSettingOptions) {
+    std::string named = std::string(option.name) + " " + option.value;
+    named.resize(std::max(named.size() + 1, kHelpColumn), ' ');
+    help += "  " + named + option.meaning + "\n";
+  }
+  return help +
+         R"(  --gate-seed N             the grown-ups' gate's tasks the same on every run (for tests
                             and scripts); without it they come from the device's randomness
   --device-token TOKEN      report a push registration with TOKEN after start-up
   --platform-name NAME      platform name the device reports (e.g. Android, iOS)

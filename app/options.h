@@ -9,16 +9,24 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "shell/settings.h"
 
 namespace pondrix {
+
+// A setting the command line gives, over the build's (Settings::from_build).
+struct SettingValue {
+  std::string Settings::*field;
+  std::string value;
+};
 
 struct Options {
   bool help = false;
   bool version = false;
   bool headless = false;
-  std::string script;  // "-" for standard input
+  bool uncompressed_shots = false;  // the driver's shots stored, not compressed
+  std::string script;               // "-" for standard input
   std::optional<std::string> documents, temp, resources;
-  std::optional<std::string> service_url, probe_url, push_url, push_code, site_url, contest_url;
+  std::vector<SettingValue> settings;  // in the order given; a later one wins
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
   std::optional<uint32_t> gate_seed;
@@ -31,6 +39,9 @@ struct OptionsError {
 };
 
 std::variant<Options, OptionsError> parse_options(const std::vector<std::string>& args);
+
+// The settings the command line gives, over `settings`.
+void apply_settings(const Options& options, Settings& settings);
 
 // What --help prints.
 std::string options_help();

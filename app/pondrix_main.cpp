@@ -8,13 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "app/app_host.h"
 #include "app/default_folders.h"
 #include "app/driver/driver_runner.h"
 #include "app/headless_app.h"
 #include "app/launch.h"
 #include "app/options.h"
 #include "app/resource_folder.h"
-#include "platform/backends/sdl/preferred_locale.h"
 #include "platform/backends/sdl/sdl_log.h"
 #include "platform/backends/window/window_backend.h"
 
@@ -27,16 +27,6 @@ constexpr const char* kWindowIcon = "icons/pondrix-64.png";
 int usage_error(const std::string& message) {
   std::cerr << "pondrix: " << message << '\n';
   return kExitUsage;
-}
-
-void apply_settings(const pondrix::Options& options, pondrix::Settings& settings) {
-  if (options.service_url) settings.service_url = *options.service_url;
-  if (options.probe_url) settings.probe_url = *options.probe_url;
-  if (options.push_url) settings.push_url = *options.push_url;
-  if (options.push_code) settings.push_code = *options.push_code;
-  if (options.site_url) settings.site_url = *options.site_url;
-  if (options.contest_url) settings.contest_url = *options.contest_url;
-  if (options.gate_seed) settings.gate_seed = *options.gate_seed;
 }
 
 // The folders from the options or their defaults, each made when missing.
@@ -75,7 +65,7 @@ bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std
 pondrix::LaunchConfig launch_config(const pondrix::Options& options, px::FolderRoots roots) {
   pondrix::LaunchConfig config;
   config.roots = std::move(roots);
-  apply_settings(options, config.settings);
+  pondrix::apply_settings(options, config.settings);
   config.platform_name = options.platform_name;
   config.day = options.day;
   config.device_token = options.device_token;
@@ -89,8 +79,10 @@ int run_headless(const pondrix::Options& options, const pondrix::LaunchConfig& c
     if (!file) return usage_error("cannot read the script " + options.script);
   }
   std::istream& script = options.script == "-" ? std::cin : file;
-  pondrix::HeadlessApp app(config);
-  app.launch(config);
+  px::HeadlessOptions backend;
+  if (options.uncompressed_shots) backend.shots = px::PngPacking::stored;
+  pondrix::HeadlessApp app(config, backend);
+  app.launch();
   return pondrix::driver::run_script(script, std::cout, std::cerr, app);
 }
 
@@ -103,15 +95,9 @@ int run_window(const pondrix::Options& options, const pondrix::LaunchConfig& con
     return 1;
   }
   window.set_icon((config.roots.resources / kWindowIcon).string());
-  px::Platform platform(pondrix::platform_config(config), window.metrics(), window.audio());
-  window.attach(platform);
-  // The window runs on a real desktop: its language is the user's. The headless driver
-  // keeps the fixed one, so that its runs repeat.
-  if (auto locale = px::preferred_locale()) platform.device().language = locale->language;
-  pondrix::App app{platform, config.settings, pondrix::AppState{}};
-  pondrix::configure_device(platform, config);
-  pondrix::launch(app, config);
-  return window.run(platform);
+  pondrix::AppHost host(window, config);
+  host.launch();
+  return window.run(host.platform());
 }
 
 }  // namespace

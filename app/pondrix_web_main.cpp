@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_host.h"
 #include "app/driver/web_driver.h"
 #include "app/launch.h"
 #include "platform/backends/web/web_backend.h"
@@ -35,27 +36,23 @@ std::string service_url() {
 struct WebApp {
   px::WebBackend backend;
   pondrix::LaunchConfig config;
-  std::unique_ptr<px::Platform> platform;
-  std::unique_ptr<pondrix::App> app;
+  std::unique_ptr<pondrix::AppHost> host;
   std::unique_ptr<pondrix::driver::WebDriver> driver;
   std::string answer;  // the driver's last answer, read by the page
 
   void start() {
     std::error_code ec;
     std::filesystem::create_directories(kTemporary, ec);
-    platform = std::make_unique<px::Platform>(pondrix::platform_config(config), backend.metrics(),
-                                              backend.audio());
-    backend.attach(*platform);
-    app = std::make_unique<pondrix::App>(pondrix::App{*platform, config.settings, {}});
-    driver = std::make_unique<pondrix::driver::WebDriver>(*app, backend);
-    auto open = std::move(platform->native().open_url_handler);
-    platform->native().open_url_handler = [this, open](const std::string& url) {
+    host = std::make_unique<pondrix::AppHost>(backend, config);
+    px::Platform& platform = host->platform();
+    driver = std::make_unique<pondrix::driver::WebDriver>(host->app(), backend);
+    auto open = std::move(platform.native().open_url_handler);
+    platform.native().open_url_handler = [this, open](const std::string& url) {
       driver->record_opening(url);
       open(url);
     };
-    pondrix::configure_device(*platform, config);
-    pondrix::launch(*app, config);
-    backend.run(*platform);
+    host->launch();
+    backend.run(platform);
   }
 };
 

@@ -1,7 +1,8 @@
 #include "app/startup.h"
 
-#include "shell/background_music.h"
 #include "app/push_registration.h"
+#include "platform/debug_check.h"
+#include "shell/background_music.h"
 #include "shell/db_load.h"
 
 namespace pondrix {
@@ -38,6 +39,9 @@ void startup(App& app) {
   // the platform's own.
   ask_for_notifications(app);
   set_start_values(app);
+  PX_DEBUG_CHECK(app.state.sd1.has_value(),
+                 "start-up plays sd1, which load_launch_music (shell/background_music.cpp) "
+                 "loads with the start values");
   app.platform.audio().play(*app.state.sd1);
   // A desktop window has no status bar to hide.
   start_music_restart_timer(app);

@@ -1,5 +1,6 @@
 #include "platform/scene_manager.h"
 
+#include "platform/debug_check.h"
 #include "platform/geometry.h"
 #include "platform/log.h"
 
@@ -23,15 +24,11 @@ SceneScope::SceneScope(std::string name, const FrameClock& clock, SceneManager& 
       scenes_(scenes) {}
 
 SceneScope::~SceneScope() {
-  run_exit_steps();
-  transitions_.cancel_all();
-  timers_.cancel_all();
+  stop();
 }
 
 void SceneScope::leave(const std::string& next, Slide slide) {
-  run_exit_steps();
-  timers_.cancel_all();
-  transitions_.cancel_all();
+  stop();
   left_ = true;
   scenes_.go_to(next, slide);
 }
@@ -40,11 +37,13 @@ void SceneScope::on_exit(std::function<void()> fn) {
   exit_steps_.push_back(std::move(fn));
 }
 
-void SceneScope::run_exit_steps() {
+void SceneScope::stop() {
   auto steps = std::move(exit_steps_);
   exit_steps_.clear();
   for (auto& step : steps)
     if (step) step();
+  timers_.cancel_all();
+  transitions_.cancel_all();
 }
 
 ShownScene SceneScope::shown() const {
@@ -93,6 +92,11 @@ void SceneManager::at_rest(const std::function<void()>& deliver) {
 
 void SceneManager::step() {
   slide_transitions_.step();
+  // The incoming screen's slide takes the outgoing picture away when it ends; a slide
+  // that ended without it (its view taken out of the scene group) would leave the picture
+  // on screen and the manager sliding for good.
+  PX_DEBUG_CHECK(!outgoing_ || slide_transitions_.count() > 0,
+                 "the outgoing picture is kept only while a slide runs");
 }
 
 namespace {
@@ -128,9 +132,7 @@ void SceneManager::apply_pending() {
 
   std::unique_ptr<SceneScope> old = std::move(current_);
   if (old) {
-    old->run_exit_steps();
-    old->timers().cancel_all();
-    old->transitions().cancel_all();
+    old->stop();
     old->view().x = old->view().y = 0;
   }
 

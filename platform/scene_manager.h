@@ -64,7 +64,11 @@ class SceneScope {
   // (before the next screen is built) or when its scope goes. For what a screen started
   // outside its timers and transitions, such as a sound that must not outlive it.
   void on_exit(std::function<void()> fn);
-  void run_exit_steps();
+
+  // How every screen ends, whichever way (leaving, replaced by a switch, its scope
+  // going): the exit steps given so far run once, then its timers and transitions stop,
+  // so that nothing of it acts afterwards.
+  void stop();
 
  private:
   std::string name_;

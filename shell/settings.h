@@ -1,5 +1,6 @@
 #pragma once
-// The build settings of the app, each overridable by a command-line option.
+// The build settings of the app, each overridable by a command-line option (its row in
+// kSettingOptions of app/options.cpp).
 
 #include <cstdint>
 #include <filesystem>

@@ -3,16 +3,18 @@
 // back, so browser tests speak the same commands as headless scripts. The page runs on
 // the browser's clock and takes real touches, so the commands that move the clock or
 // touch (wait, tap, drag) are refused: tests send touch events. `settle` answers at
-// once, "busy" or "idle", for a test to poll. `audio` lists the sound events as the
-// headless driver does. `shot NAME` writes no file (the page's files are not the
-// test's): it answers one line, the current frame at 768x1024 as a PNG in a
-// "data:image/png;base64," address, which the test decodes.
+// once, "busy" or "idle", for a test to poll. `go` switches at the next frame. `shot
+// NAME` writes no file (the page's files are not the test's): it answers one line, the
+// current frame at 768x1024 as a PNG in a "data:image/png;base64," address, which the
+// test decodes. The other commands are answered as the headless driver answers them
+// (driver_queries.h).
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/driver/driver_queries.h"
+#include "platform/backends/headless/headless_backend.h"
 #include "platform/backends/web/web_backend.h"
 #include "shell/app.h"
 
@@ -20,7 +22,7 @@ namespace pondrix::driver {
 
 class WebDriver {
  public:
-  WebDriver(App& app, px::WebBackend& backend) : app_(app), backend_(backend) {}
+  WebDriver(App& app, px::WebBackend& backend);
 
   // The command's output lines, each ending in '\n'; a refused or malformed line
   // answers one line starting "error: ".
@@ -34,9 +36,12 @@ class WebDriver {
   bool busy() const;
 
  private:
+  Answer run(const Command& command);
+
   App& app_;
   px::WebBackend& backend_;
-  std::vector<px::RequestRecord> openings_;
+  std::vector<px::UrlOpenRecord> openings_;
+  DriverQueries queries_;
 };
 
 }  // namespace pondrix::driver

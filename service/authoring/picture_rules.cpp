@@ -1,6 +1,6 @@
 #include "service/authoring/picture_rules.h"
 
-#include "platform/backends/picture/picture_decoder.h"
+#include "platform/picture_decoder.h"
 
 namespace pondrix::content {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "narration/child_program.h"
-#include "platform/backends/picture/picture_decoder.h"
+#include "platform/picture_decoder.h"
 
 namespace pondrix::content {
 namespace {

@@ -174,7 +174,7 @@ TEST_F(IndexMenu2Test, FirstVisitOfEveryRunRefreshesEvenOnTheSameDay) {
     config.settings = h.app().settings;
     config.day = 5;
     HeadlessApp app(config);
-    app.launch(config);
+    app.launch();
     app.platform().scenes().go_to("index_menu2");
     EXPECT_TRUE(app.backend().settle(app.platform(), 10000));
     return app.take_requests();
@@ -519,7 +519,8 @@ TEST_F(IndexMenu2Test, CataloguePagingEndsWhateverTheServiceRepeats) {
     c.script(server);
     set_day(day++);
     service_requests();
-    visit();
+    // The service without end is asked for page after page up to the bound.
+    visit(120000);
     EXPECT_EQ(catalogue_requests(service_requests()).size(), c.catalogue_requests);
     expect_listing();
   }

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/backends/headless/headless_backend.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "tests/platform/test_sdl_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "tests/support/temp_dir.h"
 
 namespace px {

@@ -233,5 +233,27 @@ TEST_F(Scenes, AShownHandleHoldsOnlyWhileItsScreenIsTheCurrentOne) {
   EXPECT_FALSE(again.still_shown());
 }
 
+#ifndef NDEBUG
+// A debug build stops where a seam's precondition breaks, instead of going on with a
+// state that no longer holds together.
+class ScenesDeathTest : public Scenes {
+ protected:
+  ScenesDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The incoming screen's view taken out of the scene group mid-slide ends its slide
+// without the step that takes the outgoing picture away: left alone, the old picture
+// would stay on screen and the manager would say it is sliding for good.
+TEST_F(ScenesDeathTest, AnOutgoingPictureWithNoSlideLeftStopsADebugBuild) {
+  scenes.go_to("flair");
+  frame(0);
+  scenes.go_to("index_menu2", Slide::from_right);
+  frame(33);
+  scenes.current()->view().remove_self();
+  EXPECT_DEATH(run_to(33 + 2 * SceneManager::kSlideMs),
+               "broken precondition: the outgoing picture is kept only while a slide runs");
+}
+#endif
+
 }  // namespace
 }  // namespace px

@@ -14,8 +14,8 @@
 
 #include <SDL_mixer.h>
 
-#include "platform/backends/headless/recording_audio.h"
-#include "platform/backends/window/mixer_audio.h"
+#include "platform/backends/sdl/mixer_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "tests/support/temp_dir.h"
 
 namespace px {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/backends/window/sdl_touch_input.h"
+#include "platform/backends/sdl/sdl_touch_input.h"
 
 namespace px {
 namespace {

@@ -44,6 +44,7 @@ reference continue "$res/conti_but.png|310x85|+234+874"
 expect_picture 01_flair continue 248 884 50 66 0.03
 click 389 916
 expect_scene index_menu2
+expect_packages_listed
 
 # The "sea" package, installed from its row: its chapter index marks each question as still
 # to fetch, and its header offers to fetch them all.

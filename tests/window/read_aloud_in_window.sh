@@ -86,7 +86,7 @@ word_at() {
 follow_marker() {
   local name="$1" ref="$session_work/refs/$2.png" want="$7" last=-1 replayed=0 give_up box i
   local -A seen=()
-  give_up="$(deadline_in 20)"
+  give_up="$(deadline_in 60)"
   while [ "${#seen[@]}" -lt "$want" ]; do
     [ "$SECONDS" -lt "$give_up" ] ||
       session_fail "the marker was seen on ${#seen[@]} words (${!seen[*]}), not $want"

@@ -8,9 +8,10 @@
 # Positions are content units (768x1024) and are stretched to the window here, so a
 # script reads like the screens' own layout. Every wait polls against a deadline,
 # the whole session ends after at most WINDOW_SESSION_SECONDS, and every process it
-# started is stopped on exit.
+# started is stopped on exit. The bounds stop a hang; they time nothing: a session takes
+# about 30 s, and several times that on a loaded machine (every photograph is a process).
 
-WINDOW_SESSION_SECONDS=75
+WINDOW_SESSION_SECONDS=180
 readonly kSkip=77
 
 session_fail() {
@@ -183,6 +184,19 @@ expect_scene() {
   session_scenes_seen=$((session_scenes_seen + 1))
   [ "$got" = "$want" ] || session_fail "expected a switch to $want, the app switched to $got"
   echo "scene $want"
+}
+
+# expect_packages_listed: the packages screen shown last has laid out its rows, which it
+# does off the frame loop after the switch; a tap on a row before then finds none.
+expect_packages_listed() {
+  local give_up visits
+  give_up="$(deadline_in 15)"
+  visits="$(sed -n 's/^DEBUG: scene: //p' "$session_work/app.log" | head -n "$session_scenes_seen" |
+    grep -c '^index_menu2$')"
+  until [ "$(grep -c '^DEBUG: packages: .* rows listed$' "$session_work/app.log")" -ge "$visits" ]; do
+    [ "$SECONDS" -lt "$give_up" ] || session_fail "the packages screen listed no rows"
+    sleep 0.05
+  done
 }
 
 current_scene() {

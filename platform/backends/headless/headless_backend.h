@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backend.h"
+#include "platform/backends/sdl/fast_png.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/canvas.h"
 #include "platform/frame_clock.h"
 #include "platform/platform.h"
@@ -24,19 +26,16 @@ struct UrlOpenRecord {
 
 struct HeadlessOptions {
   int max_texture_size = 0;  // tile pictures larger than this; 0 = the renderer's limit
+  PngPacking shots = PngPacking::fastest_compression;
 };
 
-class HeadlessBackend {
+class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(HeadlessOptions options = {});
-  ~HeadlessBackend();
-  HeadlessBackend(const HeadlessBackend&) = delete;
-  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+  ~HeadlessBackend() override;
 
-  Metrics& metrics();
-  Audio& audio();
-  // Connects the browser and the audio clock to the platform; call once after it is made.
-  void attach(Platform& platform);
+  // Connects the browser and the audio clock to the platform.
+  void attach(Platform& platform) override;
 
   // The virtual clock: the time of the last frame, or later after advance().
   int64_t now_ms() const { return clock_.now_ms(); }
@@ -68,6 +67,7 @@ class HeadlessBackend {
 
  private:
   struct Impl;
+  explicit HeadlessBackend(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
   FrameClock clock_;
   int64_t frame_ = 0;  // the next frame to run

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/backends/picture/picture_decoder.h"
 #include "platform/backends/sdl/font_map.h"
 #include "platform/backends/sdl/image_header.h"
+#include "platform/picture_decoder.h"
 
 namespace px {
 

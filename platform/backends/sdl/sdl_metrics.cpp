@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/backends/picture/picture_decoder.h"
 #include "platform/backends/sdl/font_map.h"
 #include "platform/backends/sdl/image_header.h"
+#include "platform/picture_decoder.h"
 
 namespace px {
 

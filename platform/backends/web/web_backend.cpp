@@ -9,16 +9,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/backends/headless/fast_png.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/font_library.h"
+#include "platform/backends/sdl/mixer_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/backends/sdl/sdl_canvas.h"
 #include "platform/backends/sdl/sdl_libraries.h"
 #include "platform/backends/sdl/sdl_metrics.h"
+#include "platform/backends/sdl/sdl_touch_input.h"
 #include "platform/backends/web/resources_on_demand.h"
 #include "platform/backends/web/web_storage.h"
-#include "platform/backends/window/mixer_audio.h"
-#include "platform/backends/window/sdl_touch_input.h"
 #include "platform/on_demand_audio.h"
 
 // The script's side is in pondrix_web.js.
@@ -214,24 +214,15 @@ void WebBackend::Impl::tick(void* self) {
   while (frame_time(impl.next_frame) <= now) impl.next_frame++;
 }
 
-WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {
+WebBackend::WebBackend() : WebBackend(std::make_unique<Impl>()) {}
+
+WebBackend::WebBackend(std::unique_ptr<Impl> impl)
+    : Backend(impl->on_demand_metrics, impl->audio), impl_(std::move(impl)) {
   impl_->audio.keep_at_most(1000);
+  if (!impl_->canvas) cannot_draw(impl_->error);
 }
 
 WebBackend::~WebBackend() = default;
-
-bool WebBackend::ok() const {
-  return impl_->canvas != nullptr;
-}
-std::string WebBackend::error() const {
-  return impl_->error;
-}
-Metrics& WebBackend::metrics() {
-  return impl_->on_demand_metrics;
-}
-Audio& WebBackend::audio() {
-  return impl_->audio;
-}
 
 void WebBackend::attach(Platform& platform) {
   impl_->audio.set_clock(platform.clock());

@@ -14,27 +14,21 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backend.h"
+#include "platform/backends/sdl/recording_audio.h"
 #include "platform/canvas.h"
 #include "platform/platform.h"
 
 namespace px {
 
-class WebBackend {
+// Not ok() when no canvas could be drawn on.
+class WebBackend : public Backend {
  public:
   WebBackend();
-  ~WebBackend();
-  WebBackend(const WebBackend&) = delete;
-  WebBackend& operator=(const WebBackend&) = delete;
+  ~WebBackend() override;
 
-  // False when no canvas could be drawn on; error() says why.
-  bool ok() const;
-  std::string error() const;
-
-  Metrics& metrics();
-  Audio& audio();
   // Opens addresses in a new tab and reports the browser's language.
-  void attach(Platform& platform);
+  void attach(Platform& platform) override;
 
   // Hands the frames to the browser and returns; the backend and the platform must
   // live as long as the page.
@@ -54,6 +48,7 @@ class WebBackend {
 
  private:
   struct Impl;
+  explicit WebBackend(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/platform.h"
 
@@ -18,31 +19,31 @@ struct WindowOptions {
   std::string title = "Pondrix";
 };
 
-class WindowBackend {
+// Not ok() when no display could be opened.
+class WindowBackend : public Backend {
  public:
   explicit WindowBackend(WindowOptions options);
-  ~WindowBackend();
-  WindowBackend(const WindowBackend&) = delete;
-  WindowBackend& operator=(const WindowBackend&) = delete;
-
-  // False when no display could be opened; error() says why.
-  bool ok() const;
-  std::string error() const;
+  ~WindowBackend() override;
 
   // Gives the window the picture in `file` as its icon; an unreadable file leaves the
   // desktop's default.
   void set_icon(const std::string& file);
 
-  Metrics& metrics();
-  Audio& audio();  // silent when no audio device exists
-  void attach(Platform& platform);
+  // Opens addresses in the desktop's browser and reports the desktop's language. The
+  // audio is silent when no audio device exists.
+  void attach(Platform& platform) override;
 
   // Runs frames at 30 fps on the real clock until the window is closed or
-  // `max_ms` has passed (0 = no limit). Returns the process exit code.
+  // `max_ms` has passed (0 = no limit). Returns the process exit code. With
+  // PONDRIX_FRAME_TIMES naming a file, each frame's duration is recorded and the last
+  // frames' are written there at the end (platform/frame_times.h).
   int run(Platform& platform, int64_t max_ms = 0);
 
  private:
+  int run_frames(Platform& platform, int64_t max_ms);
+
   struct Impl;
+  explicit WindowBackend(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

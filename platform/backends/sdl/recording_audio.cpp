@@ -1,4 +1,4 @@
-#include "platform/backends/headless/recording_audio.h"
+#include "platform/backends/sdl/recording_audio.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "platform/backends/window/mixer_audio.h"
+#include "platform/backends/sdl/mixer_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "platform/backends/picture/picture_decoder.h"
+#include "platform/picture_decoder.h"
 
 #include <SDL_image.h>
 

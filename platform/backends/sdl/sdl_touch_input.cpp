@@ -1,4 +1,4 @@
-#include "platform/backends/window/sdl_touch_input.h"
+#include "platform/backends/sdl/sdl_touch_input.h"
 
 #include "platform/geometry.h"
 
