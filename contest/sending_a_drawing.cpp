@@ -87,11 +87,13 @@ void show_sending_a_drawing(App& app, px::SceneScope& scene) {
     return true;
   };
   auto close = button(app, *group, "sending_close", "Close", kCloseY, kGrey);
-  close->on_tap = [weak = std::weak_ptr<px::Group>(group)] {
+  close->on_tap = [&app, weak = std::weak_ptr<px::Group>(group)] {
     if (auto shown = weak.lock()) shown->remove_self();
+    app.platform.scenes().panel_opened_or_closed();
     return true;
   };
   scene.view().insert(group);
+  app.platform.scenes().panel_opened_or_closed();
 }
 
 }  // namespace pondrix

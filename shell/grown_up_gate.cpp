@@ -49,7 +49,7 @@ struct Gate {
   std::weak_ptr<px::RectNode> hold_fill;
   std::optional<px::TimerId> hold_timer;
   int64_t hold_began = 0;
-  bool finger_down = false;  // on the hold button
+  bool held_enough = false;  // the hold's three seconds are over; the lift decides
   bool closing = false;
   std::optional<px::SoundId> voice;
 };
@@ -87,15 +87,19 @@ std::shared_ptr<px::RectNode> key(App& app, px::Group& group, const std::string&
   return rect;
 }
 
-void stop_hold(Gate& gate) {
+void stop_timer(Gate& gate) {
   if (gate.hold_timer) gate.scene.timers().cancel(*gate.hold_timer);
   gate.hold_timer.reset();
+}
+
+void stop_hold(Gate& gate) {
+  stop_timer(gate);
+  gate.held_enough = false;
   if (auto fill = gate.hold_fill.lock()) fill->width = 0;
 }
 
-// The gate goes once no finger is on it any more: the lift of the finger that closed it
-// (a tap, or the hold) must still meet the gate's shade, not what lies beneath. Timers
-// fire after the frame's touches, so the frame that delivers the lift ends with it gone.
+// The gate closes on a lift (a tap's, or the hold's), which must still meet the gate's
+// shade, not what lies beneath: it goes after the frame's touches, with its timers.
 void remove_after_the_touch(Gate& gate) {
   gate.scene.timers().after(0, [group = gate.group] {
     if (auto shown = group.lock()) shown->remove_self();
@@ -105,9 +109,10 @@ void remove_after_the_touch(Gate& gate) {
 void close(Gate& gate) {
   if (gate.closing) return;
   gate.closing = true;
+  gate.app.platform.scenes().panel_opened_or_closed();
   stop_hold(gate);
   if (gate.voice) gate.app.platform.audio().stop(*gate.voice);
-  if (!gate.finger_down) remove_after_the_touch(gate);
+  remove_after_the_touch(gate);
 }
 
 void show_typed(Gate& gate) {
@@ -115,7 +120,8 @@ void show_typed(Gate& gate) {
     gate.app.platform.nodes().set_text(*answer, gate.typed.empty() ? "?" : gate.typed);
 }
 
-// The hold is over: the right answer lets the parent through, any other closes the gate.
+// The finger lifts from a whole hold: the right answer lets the parent through (in the
+// lift, as a browser opens a page only from one), any other closes the gate.
 void decide(const GateRef& gate) {
   const bool right = gate->typed == std::to_string(gate->task.answer());
   close(*gate);
@@ -126,11 +132,13 @@ void tick_hold(const GateRef& gate) {
   const int64_t held = gate->app.platform.now_ms() - gate->hold_began;
   if (auto fill = gate->hold_fill.lock())
     fill->width = kHold.w * static_cast<float>(std::min(held, kGateHoldMs)) / kGateHoldMs;
-  if (held >= kGateHoldMs) decide(gate);
+  if (held < kGateHoldMs) return;
+  stop_timer(*gate);
+  gate->held_enough = true;
 }
 
-// Only a finger kept down on the button counts: lifted, taken off it or cancelled, the
-// hold starts again from nothing.
+// Only a finger kept down on the button for the whole hold counts: lifted before, taken off
+// it before or cancelled, the hold starts again from nothing.
 std::function<bool(const px::TouchEvent&)> hold_touch(const GateRef& gate,
                                                       const std::shared_ptr<px::RectNode>& hold) {
   return [gate, weak = std::weak_ptr<px::RectNode>(hold)](const px::TouchEvent& e) {
@@ -140,18 +148,21 @@ std::function<bool(const px::TouchEvent&)> hold_touch(const GateRef& gate,
       case px::TouchPhase::began:
         if (gate->closing) break;
         stop_hold(*gate);
-        gate->finger_down = true;
         gate->hold_began = gate->app.platform.now_ms();
         gate->hold_timer = gate->scene.timers().every(kHoldTickMs, [gate] { tick_hold(gate); });
         break;
       case px::TouchPhase::moved:
-        if (!on_it) stop_hold(*gate);
+        if (!on_it && !gate->held_enough) stop_hold(*gate);
         break;
       case px::TouchPhase::ended:
+        if (gate->held_enough && !gate->closing) {
+          decide(gate);
+        } else {
+          stop_hold(*gate);
+        }
+        break;
       case px::TouchPhase::cancelled:
         stop_hold(*gate);
-        gate->finger_down = false;
-        if (gate->closing) remove_after_the_touch(*gate);
         break;
     }
     return true;
@@ -250,6 +261,7 @@ void open_grown_up_gate(App& app, px::SceneScope& scene, std::function<void()> o
   add_keys(gate, *group);
   add_hold_and_no(gate, *group);
   scene.view().insert(group);
+  app.platform.scenes().panel_opened_or_closed();
   say_ask_a_grown_up(gate);
 }
 

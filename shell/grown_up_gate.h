@@ -3,8 +3,9 @@
 // settings a parent decides: a panel over the screen that says "Ask a grown-up" aloud, for a
 // child who cannot read yet, and asks a sum (grown_up_task.h) to be typed on its keys and
 // the answer held for three seconds, which a small child neither works out nor keeps a
-// finger still for. The right answer held that long lets the parent through; "Not now", or
-// a wrong answer held, closes it and leaves the screen as the child had it.
+// finger still for. The right answer held that long lets the parent through when the
+// finger lifts; "Not now", or a wrong answer held, closes it and leaves the screen as the
+// child had it.
 //
 // Node names, for tests and the driver's `tree`: "grown_up_gate" (the group),
 // "gate_shade", "gate_panel", "gate_title", "gate_question", "gate_answer", the keys

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/double_tap_guard.h"
 #include "shell/grown_up_gate.h"
 #include "shell/grown_up_task.h"
 #include "tests/support/app_harness.h"
@@ -96,6 +97,32 @@ TEST_F(GrownUpGate, ItAsksASumSaysAskAGrownUpAndTheRightAnswerHeldLetsThrough) {
   EXPECT_FALSE(gate_shown());
   EXPECT_EQ(taps_beneath, 0);
   EXPECT_TRUE(h.find_name("beneath"));
+}
+
+// The parent is let through when the finger lifts from a whole hold (a browser opens a page
+// only from a lift); a touch the system takes away passes nothing.
+TEST_F(GrownUpGate, ThePassComesWithTheLiftOfAWholeHold) {
+  for (const bool lifted : {false, true}) {
+    SCOPED_TRACE(lifted ? "lifted" : "cancelled");
+    open();
+    const std::string answer = std::to_string(grown_up_answer(h).value_or(0));
+    for (char digit : answer) ASSERT_TRUE(h.tap_name(std::string("gate_key") + digit));
+    const px::Box hold = h.find_name("gate_hold")->world_bounds();
+    const px::Vec2 at{hold.x + hold.w / 2, hold.y + hold.h / 2};
+    h.platform().queue_touch({px::TouchPhase::began, at, at, 1});
+    h.advance(kGateHoldMs + 500);
+    EXPECT_EQ(passed, 0) << "not while the finger is down";
+    EXPECT_FLOAT_EQ(h.find_name("gate_hold_fill")->width, hold.w) << "the bar is full";
+    h.platform().queue_touch(
+        {lifted ? px::TouchPhase::ended : px::TouchPhase::cancelled, at, at, 1});
+    h.advance(100);
+    EXPECT_EQ(passed, lifted ? 1 : 0);
+    EXPECT_EQ(gate_shown(), !lifted);
+    if (!lifted) {
+      EXPECT_FLOAT_EQ(h.find_name("gate_hold_fill")->width, 0) << "the hold starts again";
+      ASSERT_TRUE(h.tap_name("gate_no"));
+    }
+  }
 }
 
 // What a child does that must not pass it: each from a freshly opened gate.
@@ -198,6 +225,8 @@ TEST_F(GrownUpGate, EachOpeningAsksAnewAndOnlyOneIsOpenAtATime) {
     EXPECT_EQ(gates, 1);
     asked.insert(h.find_name("gate_question")->text_label().value_or(""));
     ASSERT_TRUE(h.tap_name("gate_no"));
+    // A tap of its own on the next gate's "Not now", not the rest of a double tap.
+    h.advance(px::DoubleTapGuard::kWindowMs);
   }
   EXPECT_GE(asked.size(), 4u);
 }
