@@ -95,7 +95,9 @@ sleep 0.6
 click 617 40
 expect_scene info_page
 click 384 874
-sleep 0.5
+# "Not now" lies where the zone was: the next click is a click of its own, not the rest of
+# a double tap (which the gate drops).
+sleep 0.6
 shot 09_gate
 expect_colour 09_gate 384 160 255 255 255
 expect_colour 09_gate 230 400 225 229 242
