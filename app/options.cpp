@@ -25,6 +25,8 @@ constexpr SettingOption kSettingOptions[] = {
     {"--push-url", "URL", "push service base URL, ending in /", &Settings::push_url},
     {"--push-code", "CODE", "application code at the push service", &Settings::push_code},
     {"--site-url", "URL", "the app's web site", &Settings::site_url},
+    {"--contest-url", "URL", "where a parent sends a child's contest drawing",
+     &Settings::contest_url},
 };
 
 // The width of the option column of --help.
@@ -85,6 +87,14 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
     if (!options.day) return "--day takes a day of the month from 1 to 31";
     return std::nullopt;
   }
+  if (name == "--gate-seed") {
+    uint32_t seed = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+    if (ec != std::errc() || end != value.data() + value.size())
+      return "--gate-seed takes a whole number from 0 to 4294967295";
+    options.gate_seed = seed;
+    return std::nullopt;
+  }
   if (name == "--log-level") {
     auto level = px::log_priority_named(value);
     if (!level) return "--log-level takes verbose, debug, info, warn, error or critical";
@@ -100,7 +110,7 @@ std::optional<std::string> apply_valued(const std::string& name, const std::stri
 
 bool takes_value(const std::string& name) {
   return text_options().count(name) > 0 || setting_option(name) || name == "--script" ||
-         name == "--day" || name == "--window" || name == "--log-level";
+         name == "--day" || name == "--window" || name == "--log-level" || name == "--gate-seed";
 }
 
 }  // namespace
@@ -136,6 +146,7 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
 
 void apply_settings(const Options& options, Settings& settings) {
   for (const auto& given : options.settings) settings.*given.field = given.value;
+  if (options.gate_seed) settings.gate_seed = *options.gate_seed;
 }
 
 std::string options_help() {
@@ -154,7 +165,10 @@ Runs Pondrix in a window, or with --headless on a virtual clock driven by a scri
     named.resize(std::max(named.size() + 1, kHelpColumn), ' ');
     help += "  " + named + option.meaning + "\n";
   }
-  return help + R"(  --device-token TOKEN      report a push registration with TOKEN after start-up
+  return help +
+         R"(  --gate-seed N             the grown-ups' gate's tasks the same on every run (for tests
+                            and scripts); without it they come from the device's randomness
+  --device-token TOKEN      report a push registration with TOKEN after start-up
   --platform-name NAME      platform name the device reports (e.g. Android, iOS)
   --day DD                  day of the month the device reports (1 to 31)
   --window WxH              window size in pixels (default 576x768)

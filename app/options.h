@@ -2,6 +2,7 @@
 // The command line of `pondrix`. Parsing only: the folders and settings it names are
 // applied by the caller.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -28,6 +29,7 @@ struct Options {
   std::vector<SettingValue> settings;  // in the order given; a later one wins
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
+  std::optional<uint32_t> gate_seed;
   int window_width = 576, window_height = 768;
   px::LogPriority log_level = px::LogPriority::info;
 };

@@ -179,39 +179,46 @@ void ContentClient::get_questions(ReplyFn<OpenQuestionRecord> on_reply) const {
               std::move(on_reply));
 }
 
-void ContentClient::fetch_index_archive(std::string_view name, FetchFn on_done,
-                                        std::function<void()> on_event) const {
-  fetch(layout::index_archive_url_path(name), layout::index_archive(name), std::move(on_done),
-        std::move(on_event));
+px::DownloadId ContentClient::fetch_index_archive(std::string_view name, FetchFn on_done,
+                                                  ProgressFn on_progress) const {
+  return fetch(layout::index_archive_url_path(name), layout::index_archive(name),
+               std::move(on_done), std::move(on_progress));
 }
 
-void ContentClient::fetch_question_archive(std::string_view name, int question, FetchFn on_done,
-                                           std::function<void()> on_event) const {
-  fetch(layout::question_archive_url_path(name, question), layout::question_archive(name, question),
-        std::move(on_done), std::move(on_event));
+px::DownloadId ContentClient::fetch_question_archive(std::string_view name, int question,
+                                                     FetchFn on_done,
+                                                     ProgressFn on_progress) const {
+  return fetch(layout::question_archive_url_path(name, question),
+               layout::question_archive(name, question), std::move(on_done),
+               std::move(on_progress));
 }
 
-void ContentClient::fetch(const std::optional<std::string>& url_path,
-                          const std::optional<std::string>& file, FetchFn on_done,
-                          std::function<void()> on_event) const {
+void ContentClient::cancel_fetch(px::DownloadId fetch) const {
+  http_.cancel(fetch);
+}
+
+px::DownloadId ContentClient::fetch(const std::optional<std::string>& url_path,
+                                    const std::optional<std::string>& file, FetchFn on_done,
+                                    ProgressFn on_progress) const {
   if (!url_path || !file) {
     on_done({ArchiveFetch::Outcome::failed_status, ""});
-    return;
+    return 0;
   }
-  http_.download(service_url_ + *url_path, *file,
-                 [on_done = std::move(on_done),
-                  on_event = std::move(on_event)](const px::DownloadEvent& event) {
-                   if (event.is_error && event.storage != px::StorageFailure::none) {
-                     on_done({ArchiveFetch::Outcome::local_failure, "", event.storage});
-                   } else if (event.is_error) {
-                     on_done({ArchiveFetch::Outcome::network_failure, ""});
-                   } else if (event.phase == px::DownloadPhase::ended) {
-                     const auto outcome = archive_outcome(event.status);
-                     on_done({outcome, outcome == ArchiveFetch::Outcome::ok ? event.file : ""});
-                   } else if (on_event) {
-                     on_event();
-                   }
-                 });
+  return http_.download(
+      service_url_ + *url_path, *file,
+      [on_done = std::move(on_done),
+       on_progress = std::move(on_progress)](const px::DownloadEvent& event) {
+        if (event.is_error && event.storage != px::StorageFailure::none) {
+          on_done({ArchiveFetch::Outcome::local_failure, "", event.storage});
+        } else if (event.is_error) {
+          on_done({ArchiveFetch::Outcome::network_failure, ""});
+        } else if (event.phase == px::DownloadPhase::ended) {
+          const auto outcome = archive_outcome(event.status);
+          on_done({outcome, outcome == ArchiveFetch::Outcome::ok ? event.file : ""});
+        } else if (on_progress) {
+          on_progress(event.bytes, event.total);
+        }
+      });
 }
 
 }  // namespace pondrix

@@ -67,6 +67,8 @@ class ContentClient {
   template <class Record>
   using ReplyFn = std::function<void(const ServiceReply<Record>&)>;
   using FetchFn = std::function<void(const ArchiveFetch&)>;
+  // The bytes of an archive received so far, and its length (0 while it is not known).
+  using ProgressFn = std::function<void(uint64_t bytes, uint64_t total)>;
   using PackagesFn = std::function<bool(const std::vector<PackageRecord>&)>;
 
   // `service_url`: the base every path is appended to, ending in "/".
@@ -90,19 +92,22 @@ class ContentClient {
   void get_questions(ReplyFn<OpenQuestionRecord> on_reply) const;
 
   // Archive downloads into the temporary directory under the archive's own name.
-  // `on_event`, when given, hears every event before the end. A name that is not safe
-  // for a path is refused at once, as a failed download, without a request.
-  void fetch_index_archive(std::string_view name, FetchFn on_done,
-                           std::function<void()> on_event = {}) const;
-  void fetch_question_archive(std::string_view name, int question, FetchFn on_done,
-                              std::function<void()> on_event = {}) const;
+  // `on_progress`, when given, hears every event before the end. A name that is not safe
+  // for a path is refused at once, as a failed download, without a request (id 0).
+  px::DownloadId fetch_index_archive(std::string_view name, FetchFn on_done,
+                                     ProgressFn on_progress = {}) const;
+  px::DownloadId fetch_question_archive(std::string_view name, int question, FetchFn on_done,
+                                        ProgressFn on_progress = {}) const;
+  // Stops a fetch still under way: nothing of it stays, and `on_done` is not called.
+  void cancel_fetch(px::DownloadId fetch) const;
 
  private:
   template <class Record>
   void get_records(const std::string& url, std::vector<Record> (*parse)(std::string_view),
                    ReplyFn<Record> on_reply) const;
-  void fetch(const std::optional<std::string>& url_path, const std::optional<std::string>& file,
-             FetchFn on_done, std::function<void()> on_event) const;
+  px::DownloadId fetch(const std::optional<std::string>& url_path,
+                       const std::optional<std::string>& file, FetchFn on_done,
+                       ProgressFn on_progress) const;
 
   px::HttpClient& http_;
   px::Native& native_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contest/read_aloud_toggle.h"
+#include "shell/grown_up_gate.h"
 #include "shell/sound_img.h"
 
 namespace pondrix {
@@ -41,8 +42,10 @@ void add_site_zone(App& app, px::SceneScope& scene) {
   zone->anchorY = 1;
   zone->x = px::kContentWidth / 2;
   zone->y = px::kContentHeight - kSiteZoneBottomAboveFloor;
-  zone->on_tap = [&app] {
-    app.platform.native().open_url(app.settings.site_url);
+  // A web page leaves the app: a grown-up opens it.
+  zone->on_tap = [&app, &scene] {
+    open_grown_up_gate(app, scene,
+                       [&app] { app.platform.native().open_url(app.settings.site_url); });
     return true;
   };
   scene.view().insert(zone);
@@ -103,7 +106,7 @@ void info_page(App& app, px::SceneScope& scene) {
   add_address(app, scene);
   add_site_zone(app, scene);
   add_home_button(app, scene);
-  scene.view().insert(read_aloud_toggle(app));
+  scene.view().insert(read_aloud_toggle(app, scene));
 }
 
 }  // namespace pondrix

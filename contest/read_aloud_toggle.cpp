@@ -1,5 +1,6 @@
 #include "contest/read_aloud_toggle.h"
 
+#include "shell/grown_up_gate.h"
 #include "shell/read_aloud.h"
 
 namespace pondrix {
@@ -13,6 +14,7 @@ constexpr px::Size kLabelSize{230, 80};
 
 struct Toggle {
   App& app;
+  px::SceneScope& scene;
   std::weak_ptr<px::Group> group;
   std::weak_ptr<px::Image> button;
 };
@@ -35,20 +37,23 @@ void show_button(const std::shared_ptr<Toggle>& toggle) {
   toggle->button = button;
 }
 
+// A parent's setting: it changes only through the grown-ups' gate.
 std::function<bool()> flip(const std::shared_ptr<Toggle>& toggle) {
   return [toggle] {
-    px::Files& files = toggle->app.platform.files();
-    set_read_aloud(files, !read_aloud_on(files));
-    show_button(toggle);
+    open_grown_up_gate(toggle->app, toggle->scene, [toggle] {
+      px::Files& files = toggle->app.platform.files();
+      set_read_aloud(files, !read_aloud_on(files));
+      show_button(toggle);
+    });
     return true;
   };
 }
 
 }  // namespace
 
-std::shared_ptr<px::Group> read_aloud_toggle(App& app) {
+std::shared_ptr<px::Group> read_aloud_toggle(App& app, px::SceneScope& scene) {
   auto group = app.platform.nodes().group("read_aloud_setting");
-  auto toggle = std::make_shared<Toggle>(Toggle{app, group, {}});
+  auto toggle = std::make_shared<Toggle>(Toggle{app, scene, group, {}});
   if (auto label = app.platform.nodes().image(kReadAloudLabelPicture, kLabelSize.w, kLabelSize.h)) {
     label->name = "read_aloud_label";
     label->anchorX = 0;

@@ -7,9 +7,28 @@
 #include "content/package_layout.h"
 #include "store/index_import.h"
 #include "store/install_marks.h"
-#include "store/package_store.h"
+#include "store/question_pages.h"
 
 namespace pondrix {
+
+struct InstallRun::Transfer {
+  explicit Transfer(ContentClient c) : client(std::move(c)) {}
+  ContentClient client;
+  px::DownloadId id = 0;
+  bool arrived = false;
+};
+
+bool InstallRun::arriving() const {
+  return transfer_ && !transfer_->arrived && transfer_->id != 0;
+}
+
+bool InstallRun::cancel() {
+  if (!arriving()) return false;
+  transfer_->client.cancel_fetch(transfer_->id);
+  transfer_->arrived = true;  // nothing more comes of it
+  return true;
+}
+
 namespace {
 
 InstallOutcome storage_outcome(px::StorageFailure storage) {
@@ -120,36 +139,58 @@ void unpack_question(px::Platform& platform, const std::string& name, int questi
       });
 }
 
+// The fetch of an install; `on_arrived` hears its end unless the screen cancels it first.
+InstallRun start_fetch(const ContentClient& client,
+                       const std::function<px::DownloadId(ContentClient::FetchFn)>& fetch,
+                       std::function<void(const ArchiveFetch&)> on_arrived) {
+  auto shared = std::make_shared<InstallRun::Transfer>(client);
+  std::weak_ptr<InstallRun::Transfer> transfer = shared;
+  shared->id = fetch([transfer, on_arrived = std::move(on_arrived)](const ArchiveFetch& f) {
+    if (auto held = transfer.lock()) held->arrived = true;
+    on_arrived(f);
+  });
+  return InstallRun(std::move(shared));
+}
+
 }  // namespace
 
 bool readable_on_device(const px::Files& files, const std::string& name) {
-  return !read_question_captions(files, name).captions.empty();
+  return !read_question_caption_page(files, name, 0, 1).rows.empty();
 }
 
-void install_package_index(px::Platform& platform, const ContentClient& client,
-                           const std::string& name, InstallDone on_done) {
-  client.fetch_index_archive(name, [&platform, name, on_done](const ArchiveFetch& fetch) {
-    if (fetch.outcome != ArchiveFetch::Outcome::ok) {
-      on_done(fetch_failure(fetch));
-      return;
-    }
-    unpack_index(platform, name, fetch.file, on_done);
-  });
+InstallRun install_package_index(px::Platform& platform, const ContentClient& client,
+                                 const std::string& name, InstallDone on_done,
+                                 InstallProgress on_progress) {
+  return start_fetch(
+      client,
+      [&](ContentClient::FetchFn on_fetched) {
+        return client.fetch_index_archive(name, std::move(on_fetched), std::move(on_progress));
+      },
+      [&platform, name, on_done](const ArchiveFetch& fetch) {
+        if (fetch.outcome != ArchiveFetch::Outcome::ok) {
+          on_done(fetch_failure(fetch));
+          return;
+        }
+        unpack_index(platform, name, fetch.file, on_done);
+      });
 }
 
-void install_question_archive(px::Platform& platform, const ContentClient& client,
-                              const std::string& name, int question, InstallDone on_done,
-                              std::function<void()> on_fetch_event) {
-  client.fetch_question_archive(
-      name, question,
+InstallRun install_question_archive(px::Platform& platform, const ContentClient& client,
+                                    const std::string& name, int question, InstallDone on_done,
+                                    InstallProgress on_progress) {
+  return start_fetch(
+      client,
+      [&](ContentClient::FetchFn on_fetched) {
+        return client.fetch_question_archive(name, question, std::move(on_fetched),
+                                             std::move(on_progress));
+      },
       [&platform, name, question, on_done](const ArchiveFetch& fetch) {
         if (fetch.outcome != ArchiveFetch::Outcome::ok) {
           on_done(fetch_failure(fetch));
           return;
         }
         unpack_question(platform, name, question, fetch.file, on_done);
-      },
-      std::move(on_fetch_event));
+      });
 }
 
 }  // namespace pondrix

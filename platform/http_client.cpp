@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -28,6 +30,23 @@ void reply_error(const HttpClient::ReplyFn& fn, std::string message) {
   fn(r);
 }
 
+// A download's callback as every event of it is delivered: once the download is
+// cancelled it hears nothing, and a file renamed into place for it goes.
+struct DownloadListener {
+  HttpClient::DownloadFn on_event;
+  bool cancelled = false;
+};
+
+HttpClient::DownloadFn deliver_unless_cancelled(const std::shared_ptr<DownloadListener>& listener) {
+  return [listener](const DownloadEvent& event) {
+    if (!listener->cancelled) {
+      listener->on_event(event);
+    } else if (!event.file.empty()) {
+      remove_quietly(event.file);
+    }
+  };
+}
+
 }  // namespace
 
 struct HttpClient::Impl {
@@ -39,6 +58,9 @@ struct HttpClient::Impl {
   std::vector<std::unique_ptr<HttpTransfer>> transfers;  // in start order
   std::vector<std::function<void()>> deferred;           // outcomes known before any transfer
   std::vector<RequestRecord> log;
+  DownloadId last_download = 0;
+  // The downloads not yet delivered their end, by id (an entry goes with its events).
+  std::map<DownloadId, std::weak_ptr<DownloadListener>> listeners;
 
   Impl(std::string dir, const FrameClock& frame_clock, HttpLimits l)
       : transport(make_http_transport(l)),
@@ -78,10 +100,16 @@ struct HttpClient::Impl {
           [fn = std::move(on_reply)](std::string msg) { reply_error(fn, std::move(msg)); });
   }
 
-  void download(const std::string& url, const std::string& name, DownloadFn on_event) {
-    auto fail_later = [this, &on_event](std::string message, StorageFailure storage) {
+  DownloadId download(const std::string& url, const std::string& name, DownloadFn on_listen) {
+    std::erase_if(listeners, [](const auto& entry) { return entry.second.expired(); });
+    const DownloadId id = ++last_download;
+    auto listener = std::make_shared<DownloadListener>(DownloadListener{std::move(on_listen)});
+    listeners[id] = listener;
+    DownloadFn on_event = deliver_unless_cancelled(listener);
+    auto fail_later = [this, &on_event, id](std::string message, StorageFailure storage) {
       deferred.push_back([fn = std::move(on_event),
                           ev = download_failure(std::move(message), storage)] { fn(ev); });
+      return id;
     };
     if (!is_plain_file_name(name))
       return fail_later("download file name refused", StorageFailure::cannot_write);
@@ -95,8 +123,21 @@ struct HttpClient::Impl {
     if (t->file == nullptr)
       return fail_later("cannot open " + t->part_path.string(), storage_failure_of(errno));
     t->on_download = on_event;
+    t->download_id = id;
     start(std::move(t), request,
           [fn = std::move(on_event)](std::string msg) { fn(download_failure(std::move(msg))); });
+    return id;
+  }
+
+  // The transfer goes at once (its destructor stops it and removes its `.part`); events
+  // already collected for it, or waiting in `deferred`, find it cancelled.
+  void cancel(DownloadId id) {
+    const auto it = listeners.find(id);
+    if (it == listeners.end()) return;
+    if (auto listener = it->second.lock()) listener->cancelled = true;
+    listeners.erase(it);
+    std::erase_if(transfers,
+                  [id](const std::unique_ptr<HttpTransfer>& t) { return t->download_id == id; });
   }
 
   // Began and progress events of the downloads under way, in start order.
@@ -211,9 +252,13 @@ void HttpClient::post(const std::string& url, std::string body, std::vector<Http
                  std::move(on_reply));
 }
 
-void HttpClient::download(const std::string& url, const std::string& file_name,
-                          DownloadFn on_event) {
-  impl_->download(url, file_name, std::move(on_event));
+DownloadId HttpClient::download(const std::string& url, const std::string& file_name,
+                                DownloadFn on_event) {
+  return impl_->download(url, file_name, std::move(on_event));
+}
+
+void HttpClient::cancel(DownloadId id) {
+  impl_->cancel(id);
 }
 
 void HttpClient::pump() {

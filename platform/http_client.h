@@ -62,6 +62,9 @@ struct HttpHeader {
   std::string name, value;
 };
 
+// Names one download for cancel(); 0 names none.
+using DownloadId = uint64_t;
+
 struct RequestRecord {
   int64_t t = 0;
   std::string method;  // GET, POST, DOWNLOAD is logged as GET
@@ -98,7 +101,12 @@ class HttpClient {
   // transfer ended complete with a status below 400; any other outcome leaves no file
   // under the final name (an older one is removed when the download starts) and no
   // .part. `file_name` is a plain name: one with "/", "\\", ".." or NUL is refused.
-  void download(const std::string& url, const std::string& file_name, DownloadFn on_event);
+  DownloadId download(const std::string& url, const std::string& file_name, DownloadFn on_event);
+  // Stops a download whose end has not been delivered yet: the transfer ends, its `.part`
+  // file goes, and its callback hears nothing more, not even an end already on its way
+  // (a file already renamed into place for it is removed). An id that has ended, or was
+  // never given, is passed over.
+  void cancel(DownloadId id);
   // Removes the ".zip.part" files that downloads cut short by the app's end left in
   // `temp_dir`; for start-up, before any download begins.
   static void remove_unfinished_downloads(const std::string& temp_dir);

@@ -63,6 +63,7 @@ class HttpTransfer {
 
   HttpClient::ReplyFn on_reply;        // GET and POST
   HttpClient::DownloadFn on_download;  // downloads
+  DownloadId download_id = 0;          // downloads, for cancel()
   uint64_t max_bytes = 0;
   std::filesystem::path part_path, final_path;  // downloads
   std::FILE* file = nullptr;                    // the open `.part` file

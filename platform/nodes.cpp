@@ -26,7 +26,12 @@ ScrollView::~ScrollView() {
 }
 
 void ScrollView::scroll_to(float offset) {
+  const float before = scroll_y_;
   scroll_y_ = std::clamp(offset, 0.0f, max_scroll());
+  if (scroll_y_ != before && on_scroll) {
+    auto scrolled = on_scroll;  // it may replace itself
+    scrolled();
+  }
 }
 
 float ScrollView::max_scroll() const {

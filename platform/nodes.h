@@ -56,6 +56,8 @@ class ScrollView : public Node {
   float bottom_padding = 0;  // free space below the last child
   float scroll_y() const { return scroll_y_; }
   void scroll_to(float offset);  // clamped to [0, max_scroll()]
+  // Called after the offset changed, for a list that makes only the rows in reach.
+  std::function<void()> on_scroll;
   float max_scroll() const;
   float content_height() const;
 

@@ -107,8 +107,12 @@ class SceneManager {
   SceneScope* current() { return current_.get(); }
   bool sliding() const;
   int64_t switch_count() const { return switches_; }
-  // The switches carried out or asked for: it moves as soon as a screen asks to leave.
-  int64_t screens_asked() const { return switches_ + (pending_ ? 1 : 0); }
+  // The switches carried out or asked for: it moves as soon as a screen asks to leave, and
+  // when a panel opens or closes over the screen.
+  int64_t screens_asked() const { return switches_ + panels_ + (pending_ ? 1 : 0); }
+  // A panel that opens or closes over the current screen changes what lies under the
+  // finger as a switch does, so the rest of a double tap that did it is dropped alike.
+  void panel_opened_or_closed() { ++panels_; }
 
   // The group the loop draws: the outgoing picture (during a slide) and the current screen.
   Group& view() { return *root_; }
@@ -133,6 +137,7 @@ class SceneManager {
   std::optional<Request> pending_;
   Transitions slide_transitions_;
   int64_t switches_ = 0;
+  int64_t panels_ = 0;
   std::string empty_;
 };
 

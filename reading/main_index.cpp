@@ -5,6 +5,8 @@
 
 #include "reading/chapter_questions.h"
 #include "reading/chapter_row_layout.h"
+#include "reading/chapter_rows.h"
+#include "reading/on_device_marks.h"
 #include "shell/boxed_text_style.h"
 #include "shell/question_hand_over.h"
 #include "shell/row_background_cycle.h"
@@ -20,6 +22,17 @@ constexpr float kListTop = 83;  // just under the header bar
 constexpr float kSpaceBelowLastRow = 50;
 // The tapped row shows its touch for a moment before the question page slides in.
 constexpr int64_t kOpenDelayMs = 100;
+// The offer to fetch every question, in the header between the title and the sound toggle.
+constexpr px::Vec2 kFetchAllCentre{620, 40};
+constexpr px::Size kFetchAllSize{70, 70};
+
+// What the scene's rows, its offer and their taps share; it lives as long as the scene.
+struct ChapterIndex {
+  explicit ChapterIndex(App& app) : questions(app), marks(app) {}
+  ChapterQuestions questions;
+  OnDeviceMarks marks;
+  std::unique_ptr<ChapterRows> rows;
+};
 
 void add_background(App& app, px::SceneScope& scene) {
   auto background =
@@ -72,57 +85,93 @@ void open_question(App& app, px::SceneScope& scene, PackageSource source, int nu
     open_downloaded_question(app, scene, number);
 }
 
-// The tap area, then the background, the caption and the picture on top; only the tap
-// area takes the tap, so a tap anywhere on the row opens it, with or without pictures.
-void add_row(App& app, px::SceneScope& scene, px::ScrollView& list, PackageSource source,
-             const ChapterQuestion& question) {
+void place(const std::shared_ptr<px::Node>& node, const std::string& name, px::Vec2 at) {
+  node->name = name;
+  node->x = at.x;
+  node->y = at.y;
+}
+
+// The tap area, then the background, the caption and the picture on top, and for a
+// downloaded question its mark of whether it is on the device; only the tap area takes
+// the tap, so a tap anywhere on the row opens it, with or without pictures.
+ChapterRows::Nodes make_row(App& app, px::SceneScope& scene, ChapterIndex& index,
+                            const ChapterQuestion& question) {
+  const PackageSource source = index.questions.source();
   const int n = question.number;
   const ChapterRowLayout layout = chapter_row_layout(source, n);
   px::NodeFactory& nodes = app.platform.nodes();
   const std::string suffix = std::to_string(n);
+  ChapterRows::Nodes row;
 
-  const px::Box row{layout.centre.x - kRowBackgroundSize.w / 2,
+  const px::Box box{layout.centre.x - kRowBackgroundSize.w / 2,
                     layout.centre.y - kRowBackgroundSize.h / 2, kRowBackgroundSize.w,
                     kRowBackgroundSize.h};
-  add_row_tap_area(app, list, row, "row_tap" + suffix,
-                   [&app, &scene, source, n] { open_question(app, scene, source, n); });
+  row.push_back(make_row_tap_area(app, box, "row_tap" + suffix, [&app, &scene, source, n] {
+    open_question(app, scene, source, n);
+  }));
   if (auto background =
           nodes.image(std::string(row_background(n)), kRowBackgroundSize.w, kRowBackgroundSize.h)) {
-    background->name = "row" + suffix;
-    background->x = layout.centre.x;
-    background->y = layout.centre.y;
-    list.content().insert(background);
+    place(background, "row" + suffix, layout.centre);
+    row.push_back(background);
   }
 
   auto caption =
       nodes.text(question.caption, boxed_text_style("Chalkduster", 36, layout.caption_size));
-  caption->name = "caption" + suffix;
-  caption->x = layout.caption_centre.x;
-  caption->y = layout.caption_centre.y;
-  list.content().insert(caption);
+  place(caption, "caption" + suffix, layout.caption_centre);
+  row.push_back(caption);
 
   px::ImageSpec picture_spec = question.picture;
   picture_spec.w = layout.picture_size.w;
   picture_spec.h = layout.picture_size.h;
   if (auto picture = nodes.image(picture_spec)) {
-    picture->name = "picture" + suffix;
-    picture->x = layout.picture_centre.x;
-    picture->y = layout.picture_centre.y;
-    list.content().insert(picture);
+    place(picture, "picture" + suffix, layout.picture_centre);
+    row.push_back(picture);
   }
+  if (source == PackageSource::downloaded) {
+    if (auto mark = index.marks.mark_picture(n, layout)) row.push_back(mark);
+  }
+  return row;
+}
+
+// Shown once the package is found to have a question that is not on the device: a tap
+// fetches all of them, one after another, in the download scene.
+void offer_every_question(App& app, px::SceneScope& scene) {
+  if (!some_question_not_installed(app.platform.files(), app.state.block_name_send)) return;
+  px::ButtonSpec look;
+  look.normal = {px::Root::resources, "images/fetch_all.png"};
+  look.pressed = {px::Root::resources, "images/fetch_all_over.png"};
+  look.w = kFetchAllSize.w;
+  look.h = kFetchAllSize.h;
+  auto offer = app.platform.nodes().button(look);
+  place(offer, "fetch_all", kFetchAllCentre);
+  offer->on_release = [&app, &scene] {
+    app.state.go_from = GoFrom::fetch_every_question;
+    app.platform.native().set_activity_indicator(true);
+    scene.leave("new_index", px::Slide::from_right);
+  };
+  scene.view().insert(offer);
 }
 
 }  // namespace
 
 void main_index(App& app, px::SceneScope& scene) {
   add_background(app, scene);
-  const PackageSource source = package_source(app.state);
-  const std::vector<ChapterQuestion> questions = source == PackageSource::builtin
-                                                     ? builtin_chapter_questions()
-                                                     : downloaded_chapter_questions(app);
+  auto index = std::make_shared<ChapterIndex>(app);
   add_header(app, scene);
   auto list = add_screen_list(app, scene.view(), kListTop, px::kContentHeight, kSpaceBelowLastRow);
-  for (const ChapterQuestion& question : questions) add_row(app, scene, *list, source, question);
+  index->rows = std::make_unique<ChapterRows>(
+      *list, index->questions,
+      [&app, &scene, weak = std::weak_ptr<ChapterIndex>(index)](const ChapterQuestion& question) {
+        auto held = weak.lock();
+        return held ? make_row(app, scene, *held, question) : ChapterRows::Nodes{};
+      });
+  // The list holds the rows' maker, and the maker the scene's state, for the scene's life.
+  list->on_scroll = [index] { index->rows->follow_list(); };
+  index->rows->follow_list();
+  // Every question's mark is read only after the first frame: opening a long package
+  // waits for no more than its rows in reach.
+  if (index->questions.source() == PackageSource::downloaded)
+    scene.timers().after(0, [&app, &scene] { offer_every_question(app, scene); });
 }
 
 }  // namespace pondrix

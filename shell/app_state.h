@@ -52,6 +52,8 @@ struct GoFrom {
   static constexpr int install_package = 2;  // the index archive of `block_name_send`
   static constexpr int fetch_question = 3;   // its question archive `zip_index`
   static constexpr int on_device = 4;        // installed: nothing to fetch
+  // Every question archive of `block_name_send` not on the device yet, one after another.
+  static constexpr int fetch_every_question = 5;
 };
 
 struct AppState {

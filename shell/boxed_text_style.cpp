@@ -14,4 +14,12 @@ px::TextStyle boxed_text_style(const std::string& font, float size, px::Size box
   return style;
 }
 
+px::TextStyle line_text_style(const std::string& font, float size, px::Color color) {
+  px::TextStyle style;
+  style.font = font;
+  style.size = size;
+  style.color = color;
+  return style;
+}
+
 }  // namespace pondrix

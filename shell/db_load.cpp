@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "store/database.h"
+#include "store/question_pages.h"
 
 namespace pondrix {
 
@@ -43,12 +44,24 @@ std::string db_load::read_db_blk_download(int64_t id) {
   return read_package_downloads(files_, id);
 }
 
-void db_load::read_db_index() {
-  QuestionCaptions read = read_question_captions(files_, state_.blk_nm);
-  for (size_t k = 0; k < read.captions.size(); ++k)
-    set_entry(state_.que, k + 1, std::move(read.captions[k]));
+bool db_load::read_db_index(size_t count) {
+  if (captions_of_ != state_.blk_nm) {
+    captions_of_ = state_.blk_nm;
+    captions_read_ = 0;
+    captions_row_ = 0;
+  }
+  // With no package named no question matches.
+  CaptionPage page;
+  page.complete = true;
+  if (state_.blk_nm)
+    page = read_question_caption_page(files_, *state_.blk_nm, captions_row_, count);
+  for (CaptionRow& row : page.rows) {
+    set_entry(state_.que, ++captions_read_, std::move(row.caption));
+    captions_row_ = row.id;
+  }
   // A read that failed part way leaves the count as it was.
-  if (read.complete) state_.index_count = static_cast<int>(read.captions.size()) + 1;
+  if (page.complete) state_.index_count = static_cast<int>(captions_read_) + 1;
+  return page.complete && page.rows.size() == count;
 }
 
 void db_load::update_like_db() {

@@ -3,7 +3,9 @@
 // their screen-side names, reading the package they act on from the app state and
 // writing what they read back into its fields. The store itself knows no app state.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,12 @@ class db_load {
   // The stored counts of package `id`; an id with no row (or no count) reads as "0".
   std::string read_db_blk_likes(int64_t id);
   std::string read_db_blk_download(int64_t id);
-  // Captions of the questions of `blk_nm` into `que`, `index_count` = rows + 1.
-  void read_db_index();
+  // Captions of the questions of `blk_nm` into `que`, in stored order: the next `count`
+  // after those this db_load has read of it before (all that are left by default), with
+  // `index_count` one past the last read. A read that fails leaves `index_count` as it
+  // was. False once no more follow: the package's last question is read, or the read
+  // failed.
+  bool read_db_index(size_t count = SIZE_MAX);
   // One more like for `blk_nm`.
   void update_like_db();
 
@@ -44,6 +50,9 @@ class db_load {
   px::Files& files_;
   AppState& state_;
   std::vector<int64_t> listed_ids_;
+  std::optional<std::string> captions_of_;  // the package read_db_index read last
+  size_t captions_read_ = 0;                // `que` entries it filled
+  int64_t captions_row_ = 0;                // the stored row of the last of them
 };
 
 }  // namespace pondrix

@@ -17,7 +17,10 @@ std::shared_ptr<px::ScrollView> add_screen_list(App& app, px::Group& view, float
 
 // A clear area over a whole row (`row` in list units) that takes the row's tap. The
 // row's strip picture lies over it and takes none, so a row whose picture is missing
-// still opens on a tap anywhere in it. Insert it before the row's other parts.
+// still opens on a tap anywhere in it. It goes into the list before the row's other parts.
+std::shared_ptr<px::RectNode> make_row_tap_area(App& app, px::Box row, const std::string& name,
+                                                std::function<void()> on_tap);
+// The same, inserted into the list over what it holds.
 std::shared_ptr<px::RectNode> add_row_tap_area(App& app, px::ScrollView& list, px::Box row,
                                                const std::string& name,
                                                std::function<void()> on_tap);

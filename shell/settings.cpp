@@ -11,6 +11,8 @@ Settings Settings::from_build() {
       .push_url = PONDRIX_PUSH_URL,
       .push_code = PONDRIX_PUSH_CODE,
       .site_url = PONDRIX_SITE_URL,
+      .contest_url = PONDRIX_CONTEST_URL,
+      .gate_seed = std::nullopt,
   };
 }
 

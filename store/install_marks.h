@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -22,5 +23,19 @@ bool set_package_install_mark(const px::Files& files, const std::string& name, b
 int64_t question_install_mark(const px::Files& files, const std::string& package, int number);
 bool set_question_install_mark(const px::Files& files, const std::string& package, int number,
                                bool installed);
+
+// The marks of questions `first` to `last` of `package` as question_install_mark reads
+// each, entry k for question first + k, read in one pass that ends once all are found.
+// A read that fails reads them all as 0.
+std::vector<bool> question_install_marks(const px::Files& files, const std::string& package,
+                                         int first, int last);
+
+// The numbers, from 1 and in order, of the questions of `package` (the rows of
+// `index_que` stored for it) whose mark is not 1: those to fetch before it can be read
+// offline. Empty when every question is on the device, and when the read failed.
+std::vector<int> questions_not_installed(const px::Files& files, const std::string& package);
+// Whether questions_not_installed would name any, read only as far as the first such
+// question (all of them only when every question is installed). False when the read failed.
+bool some_question_not_installed(const px::Files& files, const std::string& package);
 
 }  // namespace pondrix

@@ -112,22 +112,6 @@ std::string read_package_downloads(const px::Files& files, int64_t id) {
   return read_count(files, "SELECT downloads FROM block WHERE id = ?", id);
 }
 
-QuestionCaptions read_question_captions(const px::Files& files,
-                                        const std::optional<std::string>& package) {
-  QuestionCaptions read;
-  try {
-    auto db = open_database(files);
-    if (!db) return read;
-    SQLite::Statement rows(*db, "SELECT que FROM index_que WHERE block_nm = ? ORDER BY id");
-    if (package) rows.bind(1, *package);
-    while (rows.executeStep()) read.captions.push_back(rows.getColumn(0).getString());
-    read.complete = true;
-  } catch (const SQLite::Exception& e) {
-    log_failure("read_db_index", e);
-  }
-  return read;
-}
-
 void add_package_like(const px::Files& files, const std::string& package) {
   try {
     auto db = open_database(files);

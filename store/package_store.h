@@ -52,16 +52,6 @@ class SteppedPackageListing {
 std::string read_package_likes(const px::Files& files, int64_t id);
 std::string read_package_downloads(const px::Files& files, int64_t id);
 
-// The question captions of a package in stored order. `complete` is false when the
-// read failed, leaving only the captions read before the failure; with no package
-// named no question matches.
-struct QuestionCaptions {
-  std::vector<std::string> captions;
-  bool complete = false;
-};
-QuestionCaptions read_question_captions(const px::Files& files,
-                                        const std::optional<std::string>& package);
-
 // One more like for `package`.
 void add_package_like(const px::Files& files, const std::string& package);
 

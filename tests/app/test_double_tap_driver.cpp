@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "shell/grown_up_task.h"
 #include "tests/app/pondrix_process.h"
+#include "tests/support/grown_up_gate_steps.h"
 
 namespace pondrix::test {
 namespace {
@@ -55,6 +57,52 @@ TEST(DoubleTapDriver, ADoubleTapOnAControlThatSwitchesTheScreenActsOnce) {
     const auto result = pondrix.run(
         c.script, {"--service-url", "http://127.0.0.1:9/", "--probe-url", "http://127.0.0.1:9/"});
     EXPECT_EQ(result.exit_code, 0) << result.err;
+  }
+}
+
+// The grown-ups' gate and the panel behind it open and close over the screen: the rest of a
+// double tap that opened or closed one meets what lay under the finger before, so it is
+// dropped as at a switch. Each case ends where a single tap ends: the gate open, or gone and
+// the page as the child had it, and nothing opened outside the app.
+TEST(DoubleTapDriver, ADoubleTapThatOpensOrClosesAPanelActsOnce) {
+  constexpr uint32_t kGateSeed = 77;
+  const int answer = GrownUpTasks(kGateSeed).next().answer();
+  constexpr const char* kSiteZone = "384 874";
+  constexpr const char* kGateNo = "384 855";
+  constexpr const char* kSendingClose = "384 805";
+  const std::string info = "go info_page\nsettle\nwait 600\n";
+  const std::string contest = "go pdx_contest_form\nsettle\nwait 600\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* scene;
+    bool gate_shown, sending_shown;
+  };
+  const Case cases[] = {
+      {"the site zone opens the gate, whose \"Not now\" lies under the finger",
+       info + double_tap(kSiteZone), "info_page", true, false},
+      {"the gate's \"Not now\" closes it over the site zone",
+       info + "tap " + kSiteZone + "\nwait 600\n" + double_tap(kGateNo), "info_page", false, false},
+      {"the gate's \"Not now\" closes it over the contest picture",
+       contest + "tap 150 46\nwait 600\n" + double_tap(kGateNo), "pdx_contest_form", false, false},
+      {"the panel's Close closes it over the contest picture",
+       contest + "tap 150 46\nwait 600\n" + grown_up_gate_lines(answer) + "wait 600\n" +
+           double_tap(kSendingClose),
+       "pdx_contest_form", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PondrixProcess pondrix;
+    const auto result =
+        pondrix.run(c.script + "wait 1000\necho == end\nscene\ntree\nrequests\n",
+                    {"--service-url", "http://127.0.0.1:9/", "--probe-url", "http://127.0.0.1:9/",
+                     "--gate-seed", std::to_string(kGateSeed)});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string end = result.out.substr(result.out.find("== end"));
+    EXPECT_NE(end.find(std::string("\n") + c.scene + "\n"), std::string::npos) << end;
+    EXPECT_EQ(end.find(R"("name":"grown_up_gate")") != std::string::npos, c.gate_shown);
+    EXPECT_EQ(end.find(R"("name":"sending_a_drawing")") != std::string::npos, c.sending_shown);
+    EXPECT_EQ(end.find(R"("method":"OPEN")"), std::string::npos);
   }
 }
 

@@ -153,10 +153,11 @@ TEST(DriverProcess, HelpListsEveryOption) {
   PondrixProcess pondrix;
   auto result = pondrix.run_args({"--help"});
   EXPECT_EQ(result.exit_code, 0);
-  for (const char* option : {"--headless", "--script", "--documents", "--temp", "--resources",
-                             "--service-url", "--probe-url", "--push-url", "--push-code",
-                             "--site-url", "--device-token", "--platform-name", "--day", "--window",
-                             "--log-level", "--uncompressed-shots", "--version", "--help"})
+  for (const char* option :
+       {"--headless",    "--script",       "--documents",          "--temp",      "--resources",
+        "--service-url", "--probe-url",    "--push-url",           "--push-code", "--site-url",
+        "--contest-url", "--device-token", "--platform-name",      "--day",       "--gate-seed",
+        "--window",      "--log-level",    "--uncompressed-shots", "--version",   "--help"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 

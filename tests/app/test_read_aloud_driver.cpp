@@ -19,8 +19,10 @@
 #include <variant>
 #include <vector>
 
+#include "shell/grown_up_task.h"
 #include "shell/settings.h"
 #include "tests/app/pondrix_process.h"
+#include "tests/support/grown_up_gate_steps.h"
 #include "tests/support/narration_checks.h"
 #include "tests/support/resources_without.h"
 
@@ -28,6 +30,8 @@ namespace pondrix::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uint32_t kGateSeed = 5;
 
 // The words of the Zebra's question in home.png's pixels (drawn at its own size from
 // y 25); a pause lies between 1600 and 1800.
@@ -306,7 +310,9 @@ TEST(ReadAloudDriver, ReadToMeAndTheReadingPagesFollowTheVoice) {
       // 600 ms after the last word of the reading begun at 3 s, and a little.
       "wait " + std::to_string(question_ends + 600 + 200 - 1500) +
       "\necho at heard\naudio\nscene\n"
-      "go info_page\ntap 55 48\ngo truthpage2\n";
+      // Read-aloud on, through the grown-ups' gate.
+      "go info_page\ntap 55 48\n" +
+      grown_up_gate_lines(GrownUpTasks(kGateSeed).next().answer()) + "go truthpage2\n";
   // The middle of every fourth word long enough to stand clear of the frame's step.
   std::vector<int> checked;
   for (std::size_t i = 0; i < truth.words.size(); i += 4) {
@@ -321,7 +327,8 @@ TEST(ReadAloudDriver, ReadToMeAndTheReadingPagesFollowTheVoice) {
     now = t;
   }
   PondrixProcess pondrix;
-  const auto result = pondrix.run(script, {"--resources", build_resources_dir().string()});
+  const auto result = pondrix.run(script, {"--resources", build_resources_dir().string(),
+                                           "--gate-seed", std::to_string(kGateSeed)});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   auto answers = sections(result.out);
 

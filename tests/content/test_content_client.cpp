@@ -252,12 +252,20 @@ TEST_F(ContentClientTest, ArchiveFetchSucceedsBelowStatus400) {
 
   std::optional<ArchiveFetch> fetched;
   int events_before_end = 0;
+  uint64_t last_bytes = 0, last_total = 0;
   client_.fetch_index_archive(
-      "birds", [&](const ArchiveFetch& f) { fetched = f; }, [&] { events_before_end += !fetched; });
+      "birds", [&](const ArchiveFetch& f) { fetched = f; },
+      [&](uint64_t bytes, uint64_t total) {
+        events_before_end += !fetched;
+        last_bytes = bytes;
+        last_total = total;
+      });
   pump_until([&] { return fetched.has_value(); });
   const ArchiveFetch index = fetched.value_or(ArchiveFetch{});
   ASSERT_EQ(index.outcome, Outcome::ok);
   EXPECT_GE(events_before_end, 1);
+  EXPECT_LE(last_bytes, 9u);
+  EXPECT_TRUE(last_total == 0 || last_total == 9) << "the declared length, when it came";
   EXPECT_EQ(std::filesystem::path(index.file), dir_.path() / "birds_index.zip");
   std::ifstream in(index.file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "zip bytes");

@@ -9,6 +9,7 @@ HarnessOptions harness_options(const px::test::FaultServer& server,
   settings.service_url = server.url("/");
   settings.probe_url = server.url("/probe");
   settings.site_url = kSiteUrl;
+  settings.contest_url = kContestUrl;
   return {.resources = resources, .settings = settings};
 }
 

@@ -16,6 +16,7 @@
 namespace pondrix::test {
 
 inline constexpr const char* kSiteUrl = "https://pondrix.test/about";
+inline constexpr const char* kContestUrl = "https://pondrix.test/contest/send";
 
 struct OpenQuestion {
   std::string question, status = "Active";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/contest/contest_fixture.h"
+#include "tests/support/grown_up_gate_steps.h"
 
 namespace pondrix::test {
 namespace {
@@ -44,6 +45,7 @@ TEST_F(ContestPages, InformationPageHidesTheBannerAndHoldsTheSoundToggle) {
   EXPECT_EQ(h.find_name("home_img")->image_label(), "images/home_ic7.png");
 }
 
+// Only the zone opens the site, and only through the grown-ups' gate.
 TEST_F(ContestPages, OnlyTheWebSiteZoneOpensTheSite) {
   h.go("info_page", px::Slide::from_right);
   opened_urls();
@@ -66,6 +68,14 @@ TEST_F(ContestPages, OnlyTheWebSiteZoneOpensTheSite) {
   for (const Tap& tap : taps) {
     SCOPED_TRACE(tap.where);
     h.tap(tap.x, tap.y);
+    h.advance(100);
+    EXPECT_TRUE(opened_urls().empty()) << "nothing leaves the app at one tap";
+    if (tap.opens) {
+      EXPECT_TRUE(shown("grown_up_gate"));
+      ASSERT_TRUE(pass_grown_up_gate(h));
+    } else if (shown("grown_up_gate")) {
+      ASSERT_TRUE(h.tap_name("gate_no"));  // the read-aloud setting's, in the corner
+    }
     h.advance(100);
     EXPECT_EQ(opened_urls(),
               tap.opens ? std::vector<std::string>{kSiteUrl} : std::vector<std::string>{});

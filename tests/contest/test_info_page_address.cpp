@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/contest/contest_fixture.h"
+#include "tests/support/grown_up_gate_steps.h"
 
 namespace pondrix::test {
 namespace {
@@ -45,6 +46,7 @@ TEST_F(InformationPageAddress, ShowsTheSiteSettingInsideTheTapZone) {
     EXPECT_GT(box.w, 0);
     opened_urls();
     h.tap(box.x + box.w / 2, box.y + box.h / 2);
+    ASSERT_TRUE(pass_grown_up_gate(h));
     h.advance(100);
     EXPECT_EQ(opened_urls(), std::vector<std::string>{url}) << "the address opens what it shows";
     h.go("index_menu2");

@@ -11,6 +11,7 @@
 #include "platform/input_dispatcher.h"
 #include "shell/read_aloud.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/grown_up_gate_steps.h"
 
 namespace pondrix::test {
 namespace {
@@ -38,7 +39,10 @@ TEST_F(ReadAloudSetting, IsOffUntilTappedAndIsKeptForTheNextVisit) {
   EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
   EXPECT_FALSE(read_aloud_on(h.platform().files()));
 
+  // A parent's setting: behind the grown-ups' gate.
   ASSERT_TRUE(h.tap_name("read_aloud_toggle"));
+  EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
+  ASSERT_TRUE(pass_grown_up_gate(h));
   EXPECT_EQ(toggle_picture(), "images/read_aloud_on.png");
   EXPECT_TRUE(read_aloud_on(h.platform().files()));
   EXPECT_EQ(h.scene(), "info_page");
@@ -53,8 +57,26 @@ TEST_F(ReadAloudSetting, IsOffUntilTappedAndIsKeptForTheNextVisit) {
   EXPECT_EQ(label->image_label(), "images/read_every_page.png");
   EXPECT_FALSE(label->text_label());
   ASSERT_TRUE(h.tap_name("read_aloud_label"));
+  ASSERT_TRUE(pass_grown_up_gate(h));
   EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
   EXPECT_FALSE(read_aloud_on(h.platform().files()));
+}
+
+// "Not now", or a child's taps at the gate, leave the setting as it was.
+TEST_F(ReadAloudSetting, TheGatesNoLeavesTheSettingAsItWas) {
+  h.go("info_page");
+  for (const char* control : {"read_aloud_toggle", "read_aloud_label"}) {
+    SCOPED_TRACE(control);
+    ASSERT_TRUE(h.tap_name(control));
+    ASSERT_TRUE(h.find_name("grown_up_gate"));
+    for (int k = 0; k < 6; ++k) h.tap_name("gate_key" + std::to_string(k));
+    ASSERT_TRUE(h.tap_name("gate_no"));
+    h.advance(100);
+    EXPECT_FALSE(h.find_name("grown_up_gate"));
+    EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
+    EXPECT_FALSE(read_aloud_on(h.platform().files()));
+    EXPECT_EQ(h.scene(), "info_page");
+  }
 }
 
 TEST_F(ReadAloudSetting, AStoredFileOtherThanTheMarkReadsAsOff) {

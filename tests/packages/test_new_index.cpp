@@ -14,7 +14,7 @@
 #include "store/index_import.h"
 #include "store/install_marks.h"
 #include "store/package_catalogue.h"
-#include "tests/packages/packages_fixture.h"
+#include "tests/packages/new_index_fixture.h"
 #include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
@@ -25,98 +25,6 @@ namespace {
 using px::test::dir_entry;
 using px::test::FaultReply;
 using px::test::file_entry;
-
-const std::string kIndexCsv =
-    "1|sea|zebra.png|Why do zebras have stripes000 and spots?|1|1\n"
-    "2|sea|whale.png|Why can't whales breathe under water?|0|1\n";
-
-std::string good_index_archive() {
-  return px::test::zip_bytes({dir_entry("sea_index/"),
-                              file_entry("sea_index/sea_index.csv", kIndexCsv),
-                              file_entry("sea_index/.DS_Store", "finder"),
-                              file_entry("sea_index/sea_index1.png", png_bytes(40, 30)),
-                              file_entry("sea_index/sea_index2.png", png_bytes(40, 30)),
-                              file_entry("__MACOSX/sea_index/._sea_index.csv", "fork")});
-}
-
-std::string good_question_archive(int n) {
-  const std::string folder = "sea_pdx" + std::to_string(n) + "/" + std::to_string(n);
-  return px::test::zip_bytes({file_entry(folder + "lp.png", png_bytes(20, 20)),
-                              file_entry(folder + "dx1.png", png_bytes(20, 20)),
-                              file_entry("__MACOSX/._x", "fork")});
-}
-
-std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Archives that arrive whole but do not unpack.
-std::string corrupt_archive(const std::string& good) {
-  px::test::TempDir dir;
-  const auto file = dir / "a.zip";
-  std::ofstream(file, std::ios::binary) << good;
-  px::test::corrupt_crc(file, 1);
-  return read_bytes(file);
-}
-
-std::string climbing_archive() {
-  px::test::TempDir dir;
-  const auto file = dir / "a.zip";
-  px::test::write_raw_zip(
-      file, {file_entry("sea_index/sea_index.csv", kIndexCsv),
-             file_entry("sea_pdx1/1lp.png", "png"), file_entry("../escaped.txt", "out")});
-  return read_bytes(file);
-}
-
-enum class Stage { index, question };
-
-class NewIndexTest : public PackagesTest {
- protected:
-  NewIndexTest() {
-    insert_catalogue_package(h.platform().files(), {"3", "sea", png_base64(8, 8), "0", "0", "1"});
-    h.go("index_menu2");  // the screen the download starts from
-    EXPECT_TRUE(h.settle());
-    service_requests();
-  }
-
-  px::Files& files() { return h.platform().files(); }
-
-  // As the chapter index leaves it after the index archive was installed.
-  void install_index_rows() {
-    ASSERT_TRUE(import_index_records(
-        files(), "sea",
-        {{"1", "sea", "a.png", "Why?", "1", "1"}, {"2", "sea", "b.png", "Why not?", "1", "1"}}));
-    set_package_install_mark(files(), "sea", true);
-  }
-
-  // As the packages screen and the chapter index switch here.
-  void enter(Stage stage, const std::string& package = "sea", int question = 2) {
-    h.state().blk_nm = package;
-    h.state().block_name_send = package;
-    h.state().go_from = stage == Stage::index ? 2 : 3;
-    h.state().zip_index = question;
-    h.platform().native().set_activity_indicator(true);
-    h.go("new_index", px::Slide::from_right);
-  }
-
-  // No value when the row is gone, as it is when the database was replaced.
-  std::optional<int64_t> index_mark() {
-    const auto row = block_row("sea");
-    return row ? row->hasdownload : std::nullopt;
-  }
-  int64_t question_mark(int n) { return question_install_mark(files(), "sea", n); }
-  bool indicator() { return h.platform().native().activity_indicator(); }
-
-  // Everything below the harness's folder that lies outside the documents directory
-  // and the temporary directory.
-  std::vector<std::string> strays() {
-    std::vector<std::string> found;
-    for (const std::string& path : px::test::list_tree(h.documents().parent_path()))
-      if (!path.starts_with("documents/") && !path.starts_with("temp/")) found.push_back(path);
-    return found;
-  }
-};
 
 TEST_F(NewIndexTest, PackageInstallImportsTheIndexAndOpensTheChapterIndex) {
   server.on("/sea/sea_index.zip", FaultReply(200, good_index_archive()));
@@ -145,21 +53,28 @@ TEST_F(NewIndexTest, PackageInstallImportsTheIndexAndOpensTheChapterIndex) {
   EXPECT_FALSE(indicator());
 }
 
-TEST_F(NewIndexTest, WhileTheArchiveComesOnlyTheBackdropAndTheIndicatorShow) {
+TEST_F(NewIndexTest, WhileTheArchiveComesTheBackdropShowsTheBackButtonAndTheProgress) {
   server.on("/sea/sea_index.zip", FaultReply(200, "PK").never_ending());
   enter(Stage::index);
   h.advance(1000);
 
   EXPECT_EQ(h.scene(), "new_index");
   EXPECT_TRUE(indicator());
-  const auto view = h.platform().scenes().current()->view().children();
-  ASSERT_EQ(view.size(), 1u);
-  EXPECT_EQ(view[0]->image_label(), "tmp back/synck_bg.jpg");
-  const px::Box backdrop = view[0]->world_bounds();
-  EXPECT_EQ(backdrop.x, 0);
-  EXPECT_EQ(backdrop.y, 0);
-  EXPECT_EQ(backdrop.w, 768) << "the whole screen";
-  EXPECT_EQ(backdrop.h, 1024);
+  std::vector<std::string> names;
+  for (const auto& node : h.platform().scenes().current()->view().children())
+    names.push_back(node->name);
+  EXPECT_EQ(names, (Names{"sync_backdrop", "download_progress", "back_img23"}));
+  auto backdrop = h.find_name("sync_backdrop");
+  ASSERT_TRUE(backdrop);
+  EXPECT_EQ(backdrop->image_label(), "tmp back/synck_bg.jpg");
+  const px::Box whole = backdrop->world_bounds();
+  EXPECT_EQ(whole.x, 0);
+  EXPECT_EQ(whole.y, 0);
+  EXPECT_EQ(whole.w, 768) << "the whole screen";
+  EXPECT_EQ(whole.h, 1024);
+  const px::Box back = h.find_name("back_img23")->world_bounds();
+  EXPECT_EQ(back.x + back.w / 2, 45);
+  EXPECT_EQ(back.y + back.h / 2, 40);
 }
 
 TEST_F(NewIndexTest, QuestionArchiveOpensTheQuestionPage) {
@@ -186,10 +101,6 @@ struct FailureCase {
   std::function<FaultReply(Stage)> reply;  // empty: the service cannot be reached
   bool offline_alert;
 };
-
-void PrintTo(Stage stage, std::ostream* out) {
-  *out << (stage == Stage::index ? "index archive" : "question archive");
-}
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
   *out << failure.label;

@@ -164,6 +164,23 @@ TEST_F(DisplayList, ScrollViewClipsAndOffsetsItsContent) {
   expect_box(canvas.calls()[1].box, 10, 50, 200, 100);
 }
 
+// A list that makes its rows as they come into reach hears each move of the offset, and
+// only a move: an offset clamped back to where it was is none.
+TEST_F(DisplayList, ScrollViewTellsOfEachMoveOfItsOffset) {
+  auto view = nodes.scroll_view(200, 300, 0);
+  auto row = nodes.rect(200, 1000, {});
+  row->anchorX = row->anchorY = 0;
+  view->content().insert(row);
+  std::vector<float> heard;
+  view->on_scroll = [&] { heard.push_back(view->scroll_y()); };
+  view->scroll_to(100);
+  view->scroll_to(100);
+  view->scroll_to(-20);
+  view->scroll_to(-20);
+  view->scroll_to(5000);
+  EXPECT_EQ(heard, (std::vector<float>{100, 0, 700}));
+}
+
 TEST_F(DisplayList, RemovingANodeDetachesItAndInsertingMovesIt) {
   auto a = nodes.group("a"), b = nodes.group("b");
   auto leaf = nodes.rect(10, 10, {});

@@ -266,6 +266,48 @@ TEST_F(HttpClientTest, DownloadLandsUnderItsNameWithPhasesInOrder) {
   EXPECT_EQ(log[0].url, server_.url("/pkg/pkg_index.zip"));
 }
 
+// A cancelled download is heard no more and leaves nothing in the temporary directory,
+// whenever it is cancelled: before it left, while its bytes arrive, or from its first
+// event, which for a small archive is often delivered in the same pump as its end (the
+// file already renamed into place).
+TEST_F(HttpClientTest, ACancelledDownloadIsHeardNoMoreAndLeavesNoFile) {
+  const std::string bytes = patterned_bytes(40000);
+  server_.on("/slow.zip", FaultReply(200, bytes).paced(2000));
+  server_.on("/small.zip", FaultReply(200, "PK small"));
+  enum class When { before_any_pump, after_some_bytes, at_its_first_event };
+  for (When when : {When::before_any_pump, When::after_some_bytes, When::at_its_first_event}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    const std::string name = when == When::at_its_first_event ? "small.zip" : "slow.zip";
+    std::vector<DownloadEvent> events;
+    DownloadId id = 0;
+    id = client_->download(server_.url("/" + name), name, [&](const DownloadEvent& e) {
+      events.push_back(e);
+      if (when == When::at_its_first_event) client_->cancel(id);
+    });
+    ASSERT_NE(id, 0u);
+    if (when == When::before_any_pump) client_->cancel(id);
+    if (when == When::after_some_bytes) {
+      ASSERT_TRUE(pump_until(
+          [&] { return !events.empty() && events.back().phase == DownloadPhase::progress; }));
+      EXPECT_LT(events.back().bytes, bytes.size());
+      EXPECT_TRUE(fs::exists(temp_ / "slow.zip.part"));
+      client_->cancel(id);
+    }
+    // Cancelled from its first event, it hears that one alone.
+    const size_t heard = when == When::at_its_first_event ? 1 : events.size();
+    ASSERT_TRUE(pump_until([&] { return client_->in_flight() == 0; }));
+    for (int i = 0; i < 5; ++i) client_->pump();
+    EXPECT_EQ(events.size(), heard) << "nothing after the cancel";
+    EXPECT_TRUE(no_file_under(name));
+    client_->cancel(id);  // once more, and an id never given: passed over
+    client_->cancel(id + 1000);
+  }
+  // The same archive downloads whole afterwards.
+  const auto again = download(server_.url("/small.zip"), "small.zip");
+  EXPECT_FALSE(again.back().is_error) << again.back().error;
+  EXPECT_EQ(read_file(temp_ / "small.zip"), "PK small");
+}
+
 TEST_F(HttpClientTest, DownloadAnsweredWithAnErrorStatusEndsWithItAndNoFile) {
   const auto events = download(server_.url("/pkg/missing.zip"), "missing.zip");
   EXPECT_EQ(events.front().phase, DownloadPhase::began);

@@ -60,8 +60,15 @@ TEST_F(ChapterIndex, RowBackgroundsFollowTheNineEntryCycleInEveryList) {
     SCOPED_TRACE(package);
     open_chapter_index(package);
     const size_t rows = package == "2013free" ? 11 : 12;
-    for (size_t n = 1; n <= rows; ++n)
-      EXPECT_EQ(image_of("row" + std::to_string(n)), expected[n - 1]) << "row " << n;
+    // The rows are made as the list reaches them: the last ones once it is scrolled down.
+    for (const float offset : {0.0f, list_of(h).max_scroll()}) {
+      list_of(h).scroll_to(offset);
+      for (size_t n = 1; n <= rows; ++n) {
+        if (!h.find_name("row" + std::to_string(n))) continue;
+        EXPECT_EQ(image_of("row" + std::to_string(n)), expected[n - 1]) << "row " << n;
+      }
+    }
+    EXPECT_TRUE(h.find_name("row" + std::to_string(rows))) << "the last row, scrolled down";
   }
 }
 

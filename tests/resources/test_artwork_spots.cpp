@@ -47,6 +47,24 @@ TEST(ArtworkSpots, LoadingLookLeavesTheIndicatorsPlaceBare) {
   EXPECT_EQ(look.count(314, 442, 454, 582, [&](Rgba p) { return distance(p, centre) > 30; }), 0);
 }
 
+// The faint doodles keep off the words and off what the download scene draws over the
+// picture: its back button at the top left and the band of its progress below the turtle's
+// line. The doodles are the picture's only colourful pixels; the wash and the grey words
+// are pale or grey.
+TEST(ArtworkSpots, LoadingLookKeepsItsDoodlesOffItsWordsAndTheProgressBand) {
+  const Pixels look = must_load(kResources / "tmp back" / "synck_bg.jpg");
+  auto colourful = [](Rgba p) { return p.brightest() - p.darkest() > 40; };
+  struct Spot {
+    const char* what;
+    int x0, y0, x1, y1;
+  };
+  const Spot spots[] = {{"the words under the turtle", 84, 800, 684, 856},
+                        {"the progress band", 84, 856, 684, 1005},
+                        {"the back button", 0, 0, 100, 90}};
+  for (const Spot& spot : spots)
+    EXPECT_EQ(look.count(spot.x0, spot.y0, spot.x1, spot.y1, colourful), 0) << spot.what;
+}
+
 // The screen writes download and like counts on the band of every card but the contest's.
 TEST(ArtworkSpots, OnlyTheContestCardFillsItsBandItself) {
   struct Card {

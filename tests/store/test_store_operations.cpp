@@ -7,6 +7,7 @@
 #include "store/package_counters.h"
 #include "store/package_store.h"
 #include "store/package_versions.h"
+#include "store/question_pages.h"
 #include "store_fixture.h"
 
 namespace pondrix::testing {
@@ -19,6 +20,13 @@ class StoreOperationsTest : public StoreTest {
 
 IndexRecord record(const std::string& n, const std::string& package, const std::string& question) {
   return {n, package, "pic" + n + ".png", question, "1", "1"};
+}
+
+std::vector<std::string> captions_of(const px::Files& files, const std::string& package) {
+  std::vector<std::string> captions;
+  for (const CaptionRow& row : read_question_caption_page(files, package, 0, SIZE_MAX).rows)
+    captions.push_back(row.caption);
+  return captions;
 }
 
 TEST_F(StoreOperationsTest, CatalogueInsertRefusesStoredAndMalformedIds) {
@@ -122,10 +130,10 @@ TEST_F(StoreOperationsTest, AnInstalledIndexReplacesTheEarlierVersionsQuestions)
   ASSERT_TRUE(import_installed_index(
       files_, "birds", {record("1", "birds", "A"), record("2", "birds", "B")}, &earlier));
   EXPECT_EQ(earlier, 3);
-  EXPECT_EQ(read_question_captions(files_, "birds").captions, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(captions_of(files_, "birds"), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(question_install_mark(files_, "birds", 2), 0) << "fetched anew in its new version";
   EXPECT_EQ(query("SELECT count(*) FROM pdx_pkg_index WHERE pkg_name = 'birds'"), "2");
-  EXPECT_EQ(read_question_captions(files_, "fish").captions, std::vector<std::string>{"gills?"});
+  EXPECT_EQ(captions_of(files_, "fish"), std::vector<std::string>{"gills?"});
 }
 
 // The first versions a device hears of are taken as they stand; a later, other one
@@ -203,18 +211,32 @@ TEST_F(StoreOperationsTest, CaptionsAreReadForTheNamedPackageAndNoneForNoPackage
   import_index_records(files_, "birds",
                        {record("1", "birds", "first"), record("2", "birds", "second")});
 
-  const QuestionCaptions birds = read_question_captions(files_, "birds");
-  const QuestionCaptions none = read_question_captions(files_, std::nullopt);
+  state_.blk_nm = "birds";
+  EXPECT_FALSE(store_.read_db_index());
+  EXPECT_EQ(state_.que, (TextList{"first", "second"}));
+  state_.blk_nm = std::nullopt;
+  state_.index_count = 7;
+  EXPECT_FALSE(store_.read_db_index());
+  EXPECT_EQ(state_.index_count, 1) << "no package named, no question";
+}
 
-  EXPECT_TRUE(birds.complete);
-  EXPECT_EQ(birds.captions, (std::vector<std::string>{"first", "second"}));
-  EXPECT_TRUE(none.complete);
-  EXPECT_TRUE(none.captions.empty());
+// Read a page at a time, each call goes on after the last caption it read.
+TEST_F(StoreOperationsTest, ChapterCaptionsReadInPagesGoOnWhereTheLastPageEnded) {
+  import_index_records(
+      files_, "birds",
+      {record("1", "birds", "a"), record("2", "birds", "b"), record("3", "birds", "c")});
+  state_.blk_nm = "birds";
+  EXPECT_TRUE(store_.read_db_index(2));
+  EXPECT_EQ(state_.que, (TextList{"a", "b"}));
+  EXPECT_EQ(state_.index_count, 3);
+  EXPECT_FALSE(store_.read_db_index(2)) << "the last one came";
+  EXPECT_EQ(state_.que, (TextList{"a", "b", "c"}));
+  EXPECT_EQ(state_.index_count, 4);
 }
 
 // A read that fails leaves the chapter count as it was rather than counting no questions.
 TEST_F(StoreTest, CaptionsThatCannotBeReadAreNotCountedAsNone) {
-  EXPECT_FALSE(read_question_captions(files_, "birds").complete);
+  EXPECT_FALSE(read_question_caption_page(files_, "birds", 0, 10).complete);
 
   state_.blk_nm = "birds";
   state_.index_count = 3;

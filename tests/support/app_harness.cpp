@@ -64,6 +64,19 @@ void AppHarness::drag(float x1, float y1, float x2, float y2, int64_t ms) {
   backend().drag(platform(), {x1, y1}, {x2, y2}, ms);
 }
 
+// A drag that goes nowhere: what the driver's `drag X Y X Y MS` does too.
+void AppHarness::hold(float x, float y, int64_t ms) {
+  backend().drag(platform(), {x, y}, {x, y}, ms);
+}
+
+bool AppHarness::hold_name(const std::string& name, int64_t ms) {
+  auto node = find_name(name);
+  if (!node) return false;
+  const px::Box box = node->world_bounds();
+  hold(box.x + box.w / 2, box.y + box.h / 2, ms);
+  return true;
+}
+
 void AppHarness::go(const std::string& scene, px::Slide slide) {
   platform().scenes().go_to(scene, slide);
   backend().run_frame(platform());

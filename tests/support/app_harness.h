@@ -63,6 +63,9 @@ class AppHarness {
   bool settle(int64_t real_ms = 10000);  // false when still busy
   void tap(float x, float y);
   void drag(float x1, float y1, float x2, float y2, int64_t ms = 200);
+  // A finger kept down at one place for `ms`, frame by frame, then lifted.
+  void hold(float x, float y, int64_t ms);
+  bool hold_name(const std::string& name, int64_t ms);  // at the centre of the node
   // Switches (as the driver's go) and runs frames until the new screen is in place.
   void go(const std::string& scene, px::Slide slide = px::Slide::none);
   std::string scene();

@@ -40,6 +40,7 @@ struct Stream {
   std::string body;
   uint64_t send_limit = 0;  // bytes to send before ending (cut_off)
   bool endless = false;
+  size_t pace = 0;  // paced: bytes a step
   const std::atomic<bool>* stopping = nullptr;
 };
 
@@ -89,18 +90,29 @@ struct FaultServer::Impl {
       std::this_thread::sleep_for(std::min(std::chrono::milliseconds(10), total));
   }
 
+  // One step of a slow line; false when the server stops meanwhile.
+  static bool wait_a_step(const Stream& s) {
+    const auto until = std::chrono::steady_clock::now() + kTrickleStep;
+    while (!s.stopping->load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !s.stopping->load();
+  }
+
   static ssize_t read_stream(void* cls, uint64_t pos, char* buf, size_t max) {
     auto* s = static_cast<Stream*>(cls);
     if (s->stopping->load()) return MHD_CONTENT_READER_END_WITH_ERROR;
     if (s->endless) {
-      const auto until = std::chrono::steady_clock::now() + kTrickleStep;
-      while (!s->stopping->load() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (s->stopping->load()) return MHD_CONTENT_READER_END_WITH_ERROR;
+      if (!wait_a_step(*s)) return MHD_CONTENT_READER_END_WITH_ERROR;
       buf[0] = s->body.empty() ? 'x' : s->body[pos % s->body.size()];
       return 1;
     }
-    if (pos >= s->send_limit) return MHD_CONTENT_READER_END_WITH_ERROR;
+    if (pos >= s->send_limit)
+      return s->pace > 0 ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
+    if (s->pace > 0) {
+      // The first bytes come at once, as a slow line's do; the rest a step apart.
+      if (pos > 0 && !wait_a_step(*s)) return MHD_CONTENT_READER_END_WITH_ERROR;
+      max = std::min(max, s->pace);
+    }
     const size_t n = std::min<uint64_t>(max, s->send_limit - pos);
     std::memcpy(buf, s->body.data() + pos, n);
     return static_cast<ssize_t>(n);
@@ -112,10 +124,14 @@ struct FaultServer::Impl {
     if (reply.ending == FaultEnding::complete)
       return MHD_create_response_from_buffer(
           reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
-    auto* s = new Stream{reply.body, reply.body.size() / 2, reply.ending == FaultEnding::never,
-                         &stopping};
-    const uint64_t size = s->endless ? MHD_SIZE_UNKNOWN : reply.body.size();
-    return MHD_create_response_from_callback(size, 4096, &read_stream, s, &free_stream);
+    const bool paced = reply.ending == FaultEnding::paced;
+    auto* s =
+        new Stream{reply.body, paced ? reply.body.size() : reply.body.size() / 2,
+                   reply.ending == FaultEnding::never, paced ? reply.pace_bytes : 0, &stopping};
+    const bool length_known = !s->endless && (!paced || reply.length_declared);
+    const uint64_t size = length_known ? reply.body.size() : MHD_SIZE_UNKNOWN;
+    const size_t block = std::max<size_t>(4096, s->pace);
+    return MHD_create_response_from_callback(size, block, &read_stream, s, &free_stream);
   }
 
   MHD_Result answer(MHD_Connection* connection, Exchange& exchange) {

@@ -30,6 +30,8 @@ enum class FaultEnding {
   cut_off,   // Content-Length of the whole body, but only its first half, then close
   never,     // the body's bytes (or "x" when empty) trickled at ~10 bytes/s until the
              // server stops; no Content-Length
+  paced,     // the whole body, a few bytes at once and as many every 100 ms after (a slow
+             // line), with or without its Content-Length
 };
 
 // What one route answers. Built and refined in one expression:
@@ -57,12 +59,21 @@ struct FaultReply {
     ending = FaultEnding::never;
     return *this;
   }
+  // `bytes_per_step` every 100 ms; without `declare_length`, no Content-Length.
+  FaultReply& paced(size_t bytes_per_step, bool declare_length = true) {
+    ending = FaultEnding::paced;
+    pace_bytes = bytes_per_step > 0 ? bytes_per_step : 1;
+    length_declared = declare_length;
+    return *this;
+  }
 
   int status;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};  // wait before answering at all
   FaultEnding ending = FaultEnding::complete;
+  size_t pace_bytes = 0;        // paced
+  bool length_declared = true;  // paced
 };
 
 struct ReceivedRequest {

@@ -231,6 +231,12 @@ class Browser:
             time.sleep(0.02)
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def touch_for(self, x, y, seconds):
+        """A finger kept down at (x, y), then lifted."""
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[self._point(x, y)])
+        time.sleep(seconds)
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def node(self, name):
         """The bounds (x, y, w, h) of the first node of the display tree with this name."""
         for line in (self.driver("tree") or "").splitlines():

@@ -1,21 +1,26 @@
 """A proxy on 127.0.0.1 in front of the content service that passes every request
 through, except that it cuts the connection halfway through the body of the paths it
-is told to cut, and answers the paths it is given answers for itself (a peer that
+is told to cut, sends the bodies of the paths it is told to pace a few bytes every
+100 ms (a slow line), and answers the paths it is given answers for itself (a peer that
 replies otherwise than ours). The page is opened through it, so the app's requests (to
 the page's own origin) go through it too. With a prefix, it serves the service below
 that path, as a service started with --base-path would be."""
 
 import http.server
 import threading
+import time
 import urllib.error
 import urllib.request
 
 
 class CuttingProxy:
-    def __init__(self, upstream, cut_suffixes=(), prefix="", answers=None):
+    def __init__(self, upstream, cut_suffixes=(), prefix="", answers=None, paced_suffixes=(),
+                 pace_bytes=0):
         self.upstream = upstream.rstrip("/")
         self.prefix = prefix.rstrip("/")
         self.cut_suffixes = tuple(cut_suffixes)
+        self.paced_suffixes = tuple(paced_suffixes)
+        self.pace_bytes = pace_bytes
         self.answers = answers or {}  # path without its query: the body it is answered
         self.cut = []  # the paths that were cut off
         self.answered = []  # the requests answered from `answers`, path and query
@@ -49,7 +54,19 @@ class CuttingProxy:
                     self.wfile.flush()
                     self.close_connection = True
                     return
+                if self.path.split("?")[0].endswith(proxy.paced_suffixes) and proxy.pace_bytes:
+                    self.write_paced(body)
+                    return
                 self.wfile.write(body)
+
+            def write_paced(self, body):
+                try:
+                    for at in range(0, len(body), proxy.pace_bytes):
+                        self.wfile.write(body[at:at + proxy.pace_bytes])
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the app stopped the download
 
             def log_message(self, *args):
                 pass

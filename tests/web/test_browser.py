@@ -7,6 +7,7 @@ import base64
 import io
 import json
 import os
+import re
 import shutil
 import struct
 import time
@@ -31,6 +32,25 @@ def scene(b):
 
 def state(b):
     return json.loads(b.driver("state"))
+
+
+def gate_answer(b):
+    """The answer to the open grown-ups' gate's sum, or None when none is open."""
+    for entry in map(json.loads, (b.driver("tree") or "").splitlines()):
+        match = entry["name"] == "gate_question" and re.match(
+            r"Grown-ups: what is (\d+) \+ (\d+)\?", entry["text"] or "")
+        if match:
+            return int(match.group(1)) + int(match.group(2))
+    return None
+
+
+def pass_grown_up_gate(b):
+    """As a grown-up at the open gate: its sum typed on its keys, the answer held."""
+    b.wait_until(lambda: gate_answer(b) is not None, 10, "the grown-ups' gate")
+    for digit in str(gate_answer(b)):
+        b.tap_node("gate_key" + digit)
+    x, y, w, h = b.node("gate_hold")
+    b.touch_for(x + w / 2, y + h / 2, 3.6)
 
 
 def requests(b):
@@ -177,9 +197,10 @@ class BrowserAppTest(unittest.TestCase):
         self.go(617, 40, "info_page")
         shots.expect("03_info_page", [("pdx-info.jpg", "768x1024", "+0+0")], (0, 120, 768, 904))
         self.go(713, 48, "index_menu2")
+        # Below the band of the page's home and grown-ups' buttons, the picture as it is.
         contest = [("images/pdxcontest.jpg", "768x1024", "+0+0")]
         self.go(384, 960, "pdx_contest_form")
-        shots.expect("05_pdx_contest_form", contest, (0, 0, 768, 1024))
+        shots.expect("05_pdx_contest_form", contest, (0, 100, 768, 924))
         self.go(384, 512, "web_view_load")
         # The header's back button and the left end of the first question's row strip.
         shots.expect("06_web_view_load", [("tmp back/newbdg.jpg", "768x1024", "+0+0"),
@@ -188,7 +209,7 @@ class BrowserAppTest(unittest.TestCase):
                                           ("index_option2/10.jpg", "768x150", "+0+80")],
                      (0, 0, 38, 228))
         self.go(384, 150, "pdx_contest_form")
-        shots.expect("07_pdx_contest_form", contest, (0, 0, 768, 1024))
+        shots.expect("07_pdx_contest_form", contest, (0, 100, 768, 924))
         self.go(20, 1000, "web_view_load")
         self.go(45, 40, "index_menu2")
         # A back of its own: one there as the screen slides in is a double tap's second.
@@ -229,13 +250,17 @@ class BrowserAppTest(unittest.TestCase):
                          f"installed archives fetched again after the reload: {fetched}")
 
 
-    def test_information_page_opens_the_site_in_a_new_tab(self):
+    def test_information_page_opens_the_site_in_a_new_tab_through_the_gate(self):
         b = self.browser
         wait_for_intro(b)
         self.go(389, 916, "index_menu2")
         self.go(617, 40, "info_page")
         pages = len(b.page_urls())
         b.tap_node("site_zone")
+        # Nothing leaves at one tap: the grown-ups' gate asks its sum first.
+        b.wait_until(lambda: gate_answer(b) is not None, 10, "the grown-ups' gate")
+        self.assertFalse([r for r in requests(b) if r["method"] == "OPEN"])
+        pass_grown_up_gate(b)
         opened = b.wait_until(
             lambda: [r for r in requests(b) if r["method"] == "OPEN"], 10, "the site opening")
         b.wait_until(lambda: len(b.page_urls()) > pages, 10, "a new tab")

@@ -9,7 +9,7 @@ import json
 import unittest
 
 from browser import Browser
-from test_browser import APP_URL, scene, sounds, wait_for_intro
+from test_browser import APP_URL, pass_grown_up_gate, scene, sounds, wait_for_intro
 
 QUESTION_VOICE = "Free Ch Img/Zebra/home_voice.mp3"
 
@@ -78,6 +78,7 @@ class ReadAlongTest(unittest.TestCase):
         self.go(389, 916, "index_menu2")
         self.go(617, 40, "info_page")
         b.tap_node("read_aloud_toggle")
+        pass_grown_up_gate(b)  # a parent's setting
         b.wait_until(lambda: "read_aloud_on" in (b.driver("tree") or ""), 10, "the setting on")
         self.go(713, 48, "index_menu2")
         self.open_question()

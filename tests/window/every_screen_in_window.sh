@@ -50,8 +50,9 @@ expect_picture 04_index_menu2 packages 110 160 550 540
 # through a question row back to the entry page.
 click 384 960
 expect_scene pdx_contest_form
+# Below the band of the page's home and grown-ups' buttons, the picture as it is.
 reference contest "$res/images/pdxcontest.jpg|768x1024|+0+0"
-expect_picture 05_pdx_contest_form contest 0 0 768 1024
+expect_picture 05_pdx_contest_form contest 0 100 768 924
 click 384 512
 expect_scene web_view_load
 # The header's back button and the left end of the first question's row strip.
@@ -61,7 +62,7 @@ reference open_questions "$res/tmp back/newbdg.jpg|768x1024|+0+0" \
 expect_picture 06_web_view_load open_questions 0 0 38 228
 click 384 150
 expect_scene pdx_contest_form
-expect_picture 07_pdx_contest_form contest 0 0 768 1024
+expect_picture 07_pdx_contest_form contest 0 100 768 924
 click 20 1000
 expect_scene web_view_load
 expect_picture 08_web_view_load open_questions 0 0 38 228

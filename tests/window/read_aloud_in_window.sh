@@ -125,6 +125,8 @@ cp "$5/sound/Claps.mp3" "$zebra/home_voice.mp3"
 
 session_start_display
 session_start_service "$2" "$3" "$4"
+# With this seed the app's first grown-ups' gate asks 34 + 6.
+session_app_options=(--gate-seed 77)
 session_start_app "$pondrix" "$res" 576x768
 
 # The Continue button takes clicks once it has faded in; the packages screen's row once
@@ -141,7 +143,10 @@ click 617 40
 expect_scene info_page
 reference info_off "$5/pdx-info.jpg|768x1024|+0+0" "$5/images/read_aloud_off.png|90x80|+10+8"
 expect_picture 01_info_page info_off 0 0 110 100
+# The setting is a parent's: behind the grown-ups' gate.
 click 55 48
+sleep 0.5
+pass_grown_up_gate 40
 reference info_on "$5/pdx-info.jpg|768x1024|+0+0" "$5/images/read_aloud_on.png|90x80|+10+8"
 expect_picture 02_info_page_on info_on 0 0 110 100
 click 713 48

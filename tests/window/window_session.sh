@@ -108,6 +108,9 @@ session_start_service() {
   case "$session_url" in */) ;; *) session_url="$session_url/" ;; esac
 }
 
+# Options the next session_start_app adds to the app's command line.
+session_app_options=()
+
 # session_start_app PONDRIX RESOURCES WIDTHxHEIGHT: waits for the window and the intro.
 session_start_app() {
   local pondrix="$1"
@@ -121,6 +124,7 @@ session_start_app() {
     "$pondrix" --window "$3" --documents "$session_work/documents" --temp "$session_work/temp" \
     --resources "$session_resources" --service-url "$session_url" --probe-url "$session_url" \
     --push-url "$session_url" --site-url "$session_url" --log-level debug \
+    "${session_app_options[@]}" \
     >"$session_work/app.log" 2>&1 &
   session_app_pid=$!
   local give_up; give_up="$(deadline_in 20)"
@@ -259,6 +263,37 @@ expect_picture() {
     sleep 0.1
   done
   echo "  $name: shows $2 at content ${region[*]}, distortion $d"
+}
+
+# hold_at X Y SECONDS: the mouse button kept down, then let go.
+hold_at() {
+  x_tool xdotool mousemove --window "$session_window" "$(wx "$1")" "$(wy "$2")" mousedown 1
+  sleep "$3"
+  x_tool xdotool mouseup 1
+}
+
+# pass_grown_up_gate ANSWER: types ANSWER on the open grown-ups' gate's keys (1 2 3 / 4 5 6
+# / 7 8 9 / clear 0) and holds its button past the three seconds. The app's --gate-seed
+# fixes the sums, so that a session knows the answer.
+pass_grown_up_gate() {
+  local digit place
+  for digit in $(echo "$1" | grep -o .); do
+    place=$((digit == 0 ? 10 : digit - 1))
+    click $((384 + 120 * (place % 3 - 1))) $((415 + 80 * (place / 3)))
+  done
+  hold_at 384 760 3.6
+}
+
+# expect_colour NAME X Y R G B: the content point X Y of the last shots/NAME.png is that
+# colour, each channel within 40.
+expect_colour() {
+  local got
+  got="$(convert "$session_work/shots/$1.png" -alpha off \
+    -format "%[fx:int(255*p{$(wx "$2"),$(wy "$3")}.r)] %[fx:int(255*p{$(wx "$2"),$(wy "$3")}.g)] %[fx:int(255*p{$(wx "$2"),$(wy "$3")}.b)]" info:)"
+  read -r r g b <<<"$got"
+  awk -v r="$r" -v g="$g" -v b="$b" -v R="$4" -v G="$5" -v B="$6" \
+    'BEGIN { exit !((r - R) ^ 2 <= 1600 && (g - G) ^ 2 <= 1600 && (b - B) ^ 2 <= 1600) }' ||
+    session_fail "content ($2, $3) of shots/$1.png is $got, not $4 $5 $6"
 }
 
 # expect_white NAME X Y: the content point X Y is white in the last shots/NAME.png.

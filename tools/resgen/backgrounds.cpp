@@ -47,17 +47,28 @@ void pond_scene(const fs::path& file) {
   write_jpeg(canvas, file);
 }
 
+// What the download scene draws over this picture, and where: the back button at the top
+// left, the activity indicator on the centre, and the band of its progress (which question,
+// the bar, the bytes) below the turtle's line.
+constexpr Box kBackButton{0, 0, 100, 90};
+constexpr Box kIndicator{300, 430, 168, 168};
+constexpr Box kProgressBand{84, 855, 600, 150};
+
 void loading_look(const fs::path& file) {
   Canvas canvas(768, 1024, file.filename().string());
   Crayon& c = canvas.crayon();
   wash(canvas, rgb(0xe8e4ff), rgb(0xfff4e0));
-  // The app draws its activity indicator on the screen's centre: the band around it stays bare.
-  scatter_doodles(canvas, {0, 0, 768, 300}, 8, 0.25);
-  scatter_doodles(canvas, {0, 600, 768, 424}, 10, 0.25);
-  draw_text(canvas.cr(), "Loading\u2026", {84, 290, 600, 140},
+  const Box loading{84, 270, 600, 140};
+  const Box turtle{259, 600, 250, 200};
+  const Box fetching{84, 800, 600, 56};
+  const std::vector<Box> clear = {kBackButton, kIndicator, kProgressBand,
+                                  loading,     turtle,     fetching};
+  scatter_doodles(canvas, {0, 0, 768, 300}, 8, 0.25, clear);
+  scatter_doodles(canvas, {0, 560, 768, 464}, 10, 0.25, clear);
+  draw_text(canvas.cr(), "Loading\u2026", loading,
             {kHandFont, 110, rgb(0x5e35b1), true, Align::Centre, VAlign::Middle, kWhite, 8});
-  draw_motif(c, Motif::Turtle, {259, 600, 250, 200});
-  draw_text(canvas.cr(), "Our turtle is fetching the pictures", {84, 830, 600, 80},
+  draw_motif(c, Motif::Turtle, turtle);
+  draw_text(canvas.cr(), "Our turtle is fetching the pictures", fetching,
             {kHandFont, 40, rgb(0x4a4a4a), false});
   write_jpeg(canvas, file);
 }
@@ -66,7 +77,8 @@ void contest_page(const fs::path& file) {
   Canvas canvas(768, 1024, file.filename().string());
   Crayon& c = canvas.crayon();
   wash(canvas, rgb(0xfff3c4), rgb(0xffe0b2));
-  draw_text(canvas.cr(), "Draw your own pondrix!", {40, 50, 688, 230},
+  // The band above the title is the page's own: its home button and the grown-ups' button.
+  draw_text(canvas.cr(), "Draw your own pondrix!", {40, 92, 688, 200},
             {kHandFont, 96, rgb(0xd84315), true, Align::Centre, VAlign::Middle, kWhite, 10});
   drawing_paper(canvas, {134, 300, 500, 420}, kWhite, rgb(0x90a4ae));
   draw_motif(c, Motif::Giraffe, {170, 330, 260, 340});

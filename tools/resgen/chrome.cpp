@@ -211,6 +211,33 @@ void read_every_page_label(const fs::path& file) {
   write_png(canvas, file, kLoosePalette);
 }
 
+// A cloud with an arrow coming down out of it: "bring it onto this device".
+void cloud_down(Crayon& c, Box b) {
+  parts::cloud_at(c, {b.cx(), b.y + b.h * 0.36}, b.w * 0.8, kWhite);
+  const double x = b.cx(), top = b.y + b.h * 0.42, tip = b.bottom();
+  c.limb({{x, top}, {x, tip - b.h * 0.2}}, rgb(0x1565c0), b.w * 0.16, kInk);
+  c.shape({{x - b.w * 0.26, tip - b.h * 0.26}, {x + b.w * 0.26, tip - b.h * 0.26}, {x, tip}},
+          rgb(0x1565c0), kInk, 2);
+}
+
+// A tick: "it is here".
+void tick(Crayon& c, Box b) {
+  const std::vector<Pt> mark = {
+      {b.x + b.w * 0.08, b.cy()}, {b.x + b.w * 0.4, b.bottom() - b.h * 0.1}, {b.right(), b.y}};
+  c.stroke(mark, kInk, 11);
+  c.stroke(mark, kWhite, 7);
+}
+
+// A plain pill for a button whose words the screen writes over it.
+void pill_button(const fs::path& file, int w, int h, Colour face) {
+  Canvas canvas(w, h, file.filename().string());
+  Crayon& c = canvas.crayon();
+  c.shape(rounded_rect_points(canvas.bounds().inset(4), h / 2.0 - 4), face, darker(face, 0.55), 4);
+  c.stroke({{h * 0.6, h * 0.28}, {w * 0.5, h * 0.22}, {w - h * 0.6, h * 0.28}},
+           with_alpha(kWhite, 0.4), 4);
+  write_png(canvas, file, kLoosePalette);
+}
+
 void answer_cloud(const fs::path& file, Colour colour, const char* word) {
   Canvas canvas(500, 200, file.filename().string());
   Crayon& c = canvas.crayon();
@@ -270,6 +297,14 @@ void make_chrome(const fs::path& res) {
   button(img / "read_aloud_on.png", 90, 80, rgb(0x00897b), read_aloud_on);
   button(img / "read_aloud_off.png", 90, 80, rgb(0x9e9e9e), read_aloud_off);
   read_every_page_label(img / "read_every_page.png");
+  // What is on the device: the chapter index's offer to fetch every question, and each
+  // row's mark of whether its question is here or still to fetch.
+  button_pair(img / "fetch_all.png", img / "fetch_all_over.png", 70, 70, rgb(0x29b6f6), cloud_down);
+  button(img / "on_device.png", 60, 60, rgb(0x43a047), tick);
+  button(img / "to_fetch.png", 60, 60, rgb(0x90a4ae), cloud_down);
+  // The contest entry page's button for a parent, with the words the page writes on it.
+  pill_button(img / "grown_ups_but.png", 270, 64, rgb(0x5e35b1));
+  pill_button(img / "grown_ups_over.png", 270, 64, darker(rgb(0x5e35b1), kPressed));
   tap_area(res / "back_but.png");
   answer_cloud(res / "cloud_red2.png", rgb(0xe53935), "No!");
   answer_cloud(res / "cloud_blue3.png", rgb(0x1e88e5), "Yes!");

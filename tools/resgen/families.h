@@ -16,5 +16,7 @@ void make_demo_packages(const std::filesystem::path& packages);
 void make_example_package(const std::filesystem::path& examples);
 // The app icon in the desktop's sizes, under icons/.
 void make_app_icon(const std::filesystem::path& resources);
+// The app's own spoken words beside the pages' narration, under sound/.
+void make_spoken_prompts(const std::filesystem::path& resources);
 
 }  // namespace resgen

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     resgen::make_demo_packages(packages);
     resgen::make_example_package(example);
     resgen::make_app_icon(resources);
+    resgen::make_spoken_prompts(resources);
     if (resgen::layout_faults() > 0) {
       std::fprintf(stderr, "pondrix-resgen: %d layout faults\n", resgen::layout_faults());
       return 1;

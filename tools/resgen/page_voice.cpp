@@ -30,6 +30,12 @@ void write_narration(const Canvas& canvas, const std::filesystem::path& stem) {
   write_bytes(stem.string() + ".txt", voice.timing);
 }
 
+void write_spoken_words(const std::string& words, const std::filesystem::path& file) {
+  // Heard, not read along: the words need a box only for the narrator.
+  const narration::Passage passage = narration::words_of_line({{0, 0, 400, 40}, words});
+  write_bytes(file, narration::narrate_page(tools(), {passage}).mp3);
+}
+
 void write_page_text(const Canvas& canvas, const std::filesystem::path& file, bool boxes) {
   std::string text;
   for (const SpokenText& spoken : canvas.layout().spoken()) {

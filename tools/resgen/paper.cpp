@@ -21,16 +21,34 @@ void drawing_paper(Canvas& canvas, Box sheet, Colour paper, Colour frame) {
   c.outline(rounded_rect_points(sheet.inset(6), 18), frame, 6);
 }
 
-void scatter_doodles(Canvas& canvas, Box area, int count, double alpha) {
+namespace {
+
+bool overlaps(Box a, const std::vector<Box>& boxes) {
+  for (const Box& b : boxes)
+    if (a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom()) return true;
+  return false;
+}
+
+}  // namespace
+
+void scatter_doodles(Canvas& canvas, Box area, int count, double alpha,
+                     const std::vector<Box>& keep_clear) {
+  // A doodle that finds no free place after this many tries is left out.
+  constexpr int kTries = 40;
   Crayon& c = canvas.crayon();
   canvas.layout().pause();
   cairo_push_group(canvas.cr());
   for (int i = 0; i < count; ++i) {
-    const double s = c.rng().uniform(30, 60);
-    const Pt p{c.rng().uniform(area.x + s, area.right() - s),
-               c.rng().uniform(area.y + s, area.bottom() - s)};
-    const Motif m = (i % 3 == 0) ? Motif::Star : (i % 3 == 1) ? Motif::Heart : Motif::Flower;
-    draw_motif(c, m, {p.x - s / 2, p.y - s / 2, s, s});
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      const double s = c.rng().uniform(30, 60);
+      const Pt p{c.rng().uniform(area.x + s, area.right() - s),
+                 c.rng().uniform(area.y + s, area.bottom() - s)};
+      const Box place{p.x - s / 2, p.y - s / 2, s, s};
+      if (overlaps(place, keep_clear)) continue;
+      const Motif m = (i % 3 == 0) ? Motif::Star : (i % 3 == 1) ? Motif::Heart : Motif::Flower;
+      draw_motif(c, m, place);
+      break;
+    }
   }
   cairo_pop_group_to_source(canvas.cr());
   cairo_paint_with_alpha(canvas.cr(), alpha);
