@@ -59,14 +59,15 @@ out=$(cd "$work" && "$pondrix" --headless --script "$script" \
 share="$root/usr/share"
 app_id=org.example.pondrix.Pondrix
 desktop="$share/applications/$app_id.desktop"
-for file in "$desktop" "$share/metainfo/$app_id.metainfo.xml" "$share/man/man1/pondrix.1" \
-  "$share/man/man1/pondrix-content.1"; do
+for file in "$desktop" "$share/metainfo/$app_id.metainfo.xml" "$share/man/man1/pondrix.1.gz" \
+  "$share/man/man1/pondrix-content.1.gz"; do
   [ -f "$file" ] || fail "not installed: ${file#"$root"}"
 done
 for side in 16 24 32 48 64 128 256 512; do
   [ -f "$share/icons/hicolor/${side}x$side/apps/$app_id.png" ] || fail "no ${side}px icon"
 done
-grep -q -- '--resources' "$share/man/man1/pondrix.1" || fail "the man page is not the --help text"
+zcat "$share/man/man1/pondrix.1.gz" | grep -q -- '^\.BI \\-\\-resources' ||
+  fail "the man page does not document --resources"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 fi
