@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/first_frame_stamp.h"
@@ -97,9 +96,10 @@ bool HeadlessBackend::settle(Platform& platform, int64_t real_ms) {
     if (platform.scenes().sliding() || platform.scenes().pending_name()) {
       run_frame(platform);
     } else {
-      // Only outside work is under way: let it progress, then deliver what is ready
-      // on a frame at the same time.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Only outside work is under way: let it progress (a delivery of the background
+      // work ends the wait at once), then deliver what is ready on a frame at the same
+      // time.
+      platform.work().wait_for_delivery(std::chrono::milliseconds(1));
       platform.frame(last_frame_ms_, nullptr);
     }
   }
