@@ -42,9 +42,9 @@ using TextOption = std::optional<std::string> Options::*;
 
 const std::map<std::string, TextOption>& text_options() {
   static const std::map<std::string, TextOption> table = {
-      {"--documents", &Options::documents},         {"--temp", &Options::temp},
-      {"--resources", &Options::resources},         {"--device-token", &Options::device_token},
-      {"--platform-name", &Options::platform_name},
+      {"--documents", &Options::documents},       {"--temp", &Options::temp},
+      {"--resources", &Options::resources},       {"--config", &Options::config},
+      {"--device-token", &Options::device_token}, {"--platform-name", &Options::platform_name},
   };
   return table;
 }
@@ -149,6 +149,27 @@ void apply_settings(const Options& options, Settings& settings) {
   if (options.gate_seed) settings.gate_seed = *options.gate_seed;
 }
 
+std::vector<std::string> apply_settings_file(const std::map<std::string, std::string>& file,
+                                             Settings& settings,
+                                             const std::vector<std::string>& known_elsewhere) {
+  std::vector<std::string> unknown;
+  for (const auto& [key, value] : file) {
+    const SettingOption* row = nullptr;
+    for (const auto& option : kSettingOptions) {
+      std::string name = std::string(option.name).substr(2);
+      std::replace(name.begin(), name.end(), '-', '_');
+      if (name == key) row = &option;
+    }
+    if (row) {
+      settings.*row->field = value;
+    } else if (std::find(known_elsewhere.begin(), known_elsewhere.end(), key) ==
+               known_elsewhere.end()) {
+      unknown.push_back(key);
+    }
+  }
+  return unknown;
+}
+
 std::string options_help() {
   std::string help = R"(Usage: pondrix [OPTIONS]
 Runs Pondrix in a window, or with --headless on a virtual clock driven by a script.
@@ -159,6 +180,7 @@ Runs Pondrix in a window, or with --headless on a virtual clock driven by a scri
   --documents DIR           documents folder (database, installed packages)
   --temp DIR                temporary folder (downloads)
   --resources DIR           the app's pictures, sounds and music
+  --config DIR              settings folder, holding settings.conf
 )";
   for (const auto& option : kSettingOptions) {
     std::string named = std::string(option.name) + " " + option.value;
@@ -177,10 +199,13 @@ Runs Pondrix in a window, or with --headless on a virtual clock driven by a scri
   --version                 print the version and exit
   --help                    this list
 
-Settings not given default to the build settings; the folders to the user's app data
-folder and a per-user folder under the temporary directory. The resources are looked
-for in ../share/pondrix beside the executable, then, for a binary run from its build
-tree, in the source checkout.
+Settings not given are read from settings.conf in the settings folder (key=value
+lines, e.g. service_url=https://content.example.org/), else are the build's. The
+folders default to $XDG_CONFIG_HOME/pondrix (settings), $XDG_DATA_HOME/pondrix
+(documents) and a per-user folder under the temporary directory; with --documents and
+no --config, settings.conf is kept in the documents folder. The resources are
+looked for in ../share/pondrix beside the executable, then, for a binary run from its
+build tree, in the source checkout.
 )";
 }
 

@@ -3,6 +3,7 @@
 // applied by the caller.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,7 +26,7 @@ struct Options {
   bool headless = false;
   bool uncompressed_shots = false;  // the driver's shots stored, not compressed
   std::string script;               // "-" for standard input
-  std::optional<std::string> documents, temp, resources;
+  std::optional<std::string> documents, temp, resources, config;
   std::vector<SettingValue> settings;  // in the order given; a later one wins
   std::optional<std::string> device_token, platform_name;
   std::optional<int> day;
@@ -42,6 +43,13 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
 
 // The settings the command line gives, over `settings`.
 void apply_settings(const Options& options, Settings& settings);
+
+// The settings a settings file gives (parse_settings), each under its option's name
+// without the dashes, `_` for `-` (service_url), over `settings`. Returns the keys that
+// name no setting of the app, for a warning; `known_elsewhere` are not among them.
+std::vector<std::string> apply_settings_file(const std::map<std::string, std::string>& file,
+                                             Settings& settings,
+                                             const std::vector<std::string>& known_elsewhere);
 
 // What --help prints.
 std::string options_help();

@@ -17,6 +17,8 @@
 #include "app/resource_folder.h"
 #include "platform/backends/sdl/sdl_log.h"
 #include "platform/backends/window/window_backend.h"
+#include "shell/read_aloud.h"
+#include "shell/settings_file.h"
 
 namespace {
 
@@ -36,13 +38,29 @@ bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std
   auto resources = pondrix::find_resources(pondrix::this_process_search(given), problem);
   if (!resources) return false;
   roots.resources = *resources;
-  if (options.documents) {
-    roots.documents = *options.documents;
-  } else if (auto dir = pondrix::default_documents_dir()) {
-    roots.documents = *dir;
-  } else {
-    problem = "no app data folder on this system; give --documents DIR";
-    return false;
+  const struct {
+    const std::optional<std::string>& given;
+    std::optional<std::filesystem::path> (*otherwise)();
+    std::filesystem::path& chosen;
+    const char* missing;
+  } user_folders[] = {
+      {options.documents, pondrix::default_documents_dir, roots.documents,
+       "no app data folder on this system; give --documents DIR"},
+      {options.config, pondrix::default_settings_dir, roots.settings,
+       "no settings folder on this system; give --config DIR"},
+  };
+  for (const auto& folder : user_folders) {
+    // Documents named on the command line are a profile of their own (a test's, a QA
+    // run's): their settings file lies among them unless --config names another, so
+    // the user's own settings never leak into such a run, nor its choices into them.
+    if (&folder.chosen == &roots.settings && !options.config && options.documents) continue;
+    auto dir =
+        folder.given ? std::optional<std::filesystem::path>(*folder.given) : folder.otherwise();
+    if (!dir) {
+      problem = folder.missing;
+      return false;
+    }
+    folder.chosen = *dir;
   }
   if (options.temp) {
     roots.temporary = *options.temp;
@@ -62,9 +80,18 @@ bool choose_folders(const pondrix::Options& options, px::FolderRoots& roots, std
   return true;
 }
 
+// The build's settings, then the settings file's, then the command line's.
 pondrix::LaunchConfig launch_config(const pondrix::Options& options, px::FolderRoots roots) {
   pondrix::LaunchConfig config;
   config.roots = std::move(roots);
+  const px::Files files(config.roots);
+  if (auto text = files.read(px::Root::settings, pondrix::kSettingsFile)) {
+    const auto unknown = pondrix::apply_settings_file(pondrix::parse_settings(*text),
+                                                      config.settings, {pondrix::kReadAloudKey});
+    for (const std::string& key : unknown)
+      std::cerr << "pondrix: " << files.path(px::Root::settings, pondrix::kSettingsFile).string()
+                << ": no setting is named " << key << '\n';
+  }
   pondrix::apply_settings(options, config.settings);
   config.platform_name = options.platform_name;
   config.day = options.day;

@@ -40,9 +40,11 @@ std::optional<fs::path> Files::resolve(Root root, const std::string& relative) c
   if (rel.has_root_path()) return std::nullopt;
   for (const auto& part : rel)
     if (part == "..") return std::nullopt;
+  const bool own_settings = root == Root::settings && !roots_.settings.empty();
   const fs::path& base = root == Root::resources   ? roots_.resources
-                         : root == Root::documents ? roots_.documents
-                                                   : roots_.temporary;
+                         : root == Root::temporary ? roots_.temporary
+                         : own_settings            ? roots_.settings
+                                                   : roots_.documents;
   return relative.empty() ? base : base / rel;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The three folders the app knows: read-only resources, the documents directory
-// (database, unpacked packages, package pictures) and the temporary directory
-// (downloads). Paths given to these calls are relative to a root.
+// The folders the app knows: read-only resources, the documents directory (database,
+// unpacked packages, package pictures), the temporary directory (downloads) and the
+// user's settings folder (settings.conf). Paths given to these calls are relative to a
+// root.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,7 @@
 
 namespace px {
 
-enum class Root { resources, documents, temporary };
+enum class Root { resources, documents, temporary, settings };
 
 // How long a write waits for the disk. `durable` flushes the file and its folder before
 // it returns. `replaceable` is for files made again from what the app stores (the
@@ -23,6 +24,7 @@ enum class WriteSync { durable, replaceable };
 
 struct FolderRoots {
   std::filesystem::path resources, documents, temporary;
+  std::filesystem::path settings{};  // empty: the documents directory
 };
 
 class Files {

@@ -15,7 +15,7 @@ PONDRIX_PACKAGES=(
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core
   libclang-rt-14-dev xvfb xauth imagemagick xdotool zip unzip
   festival festvox-us-slt-hts sox lame tesseract-ocr
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian mmdebstrap
   "${PONDRIX_WEB_PACKAGES[@]}"
 )
 

@@ -29,38 +29,62 @@ Commands:
 Every command that takes --data also takes --store STORE: sqlite:PATH (by default
 DIR/content.sqlite) or a postgresql:// URI for the catalogue and its counters.
 
-"pondrix-content COMMAND --help" describes one command; --version prints the release.
+"pondrix-content COMMAND --help" (or "help COMMAND") describes one command; --version
+prints the release.
 )";
+
+using Command = int (*)(const pondrix::content::Arguments&);
+
+const std::map<std::string, Command>& commands() {
+  using namespace pondrix::content;
+  static const std::map<std::string, Command> table = {{"add-package", run_add_package},
+                                                       {"update-package", run_update_package},
+                                                       {"check", run_check},
+                                                       {"preview", run_preview},
+                                                       {"add-question", run_add_question},
+                                                       {"set-active", run_set_active},
+                                                       {"unpublish", run_unpublish},
+                                                       {"list", run_list},
+                                                       {"serve", run_serve},
+                                                       {"migrate", run_migrate}};
+  return table;
+}
+
+int usage_error(const std::string& problem) {
+  if (!problem.empty()) std::cerr << "pondrix-content: " << problem << "\n\n";
+  std::cerr << kUsage;
+  return 2;
+}
+
+int print_version() {
+  std::cout << "pondrix-content " << PONDRIX_VERSION << " (SQLite schema "
+            << pondrix::content::sqlite_schema_version() << ", PostgreSQL schema "
+            << pondrix::content::postgres_schema_version() << ")\n";
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace pondrix::content;
-  const std::map<std::string, int (*)(const Arguments&)> commands = {
-      {"add-package", run_add_package},
-      {"update-package", run_update_package},
-      {"check", run_check},
-      {"preview", run_preview},
-      {"add-question", run_add_question},
-      {"set-active", run_set_active},
-      {"unpublish", run_unpublish},
-      {"list", run_list},
-      {"serve", run_serve},
-      {"migrate", run_migrate}};
-  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
-    std::cout << kUsage;
-    return argc < 2 ? 2 : 0;
+  const pondrix::content::Arguments args(argv + 1, argv + argc);
+  if (args.empty()) return usage_error("");
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    if (args.size() == 1) {
+      std::cout << kUsage;
+      return 0;
+    }
+    // "help COMMAND" is that command's --help.
+    const auto command = commands().find(args[1]);
+    if (first != "help" || args.size() > 2 || command == commands().end())
+      return usage_error(first + " takes no argument \"" + args[1] + "\"");
+    return command->second({"--help"});
   }
-  if (std::string(argv[1]) == "--version") {
-    std::cout << "pondrix-content " << PONDRIX_VERSION << " (SQLite schema "
-              << sqlite_schema_version() << ", PostgreSQL schema " << postgres_schema_version()
-              << ")\n";
-    return 0;
+  if (first == "--version") {
+    if (args.size() > 1) return usage_error("--version takes no argument \"" + args[1] + "\"");
+    return print_version();
   }
-  const auto command = commands.find(argv[1]);
-  if (command == commands.end()) {
-    std::cerr << "pondrix-content: unknown command \"" << argv[1] << "\"\n\n" << kUsage;
-    return 2;
-  }
-  return command->second(Arguments(argv + 2, argv + argc));
+  const auto command = commands().find(first);
+  if (command == commands().end()) return usage_error("unknown command \"" + first + "\"");
+  return command->second(pondrix::content::Arguments(args.begin() + 1, args.end()));
 }

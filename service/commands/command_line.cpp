@@ -34,16 +34,16 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!options_ended && (arg == "--help" || arg == "-h")) {
+      line.help = true;
+      continue;
+    }
     if (options_ended || !arg.starts_with("--")) {
       line.positional.push_back(arg);
       continue;
     }
     if (arg == "--") {
       options_ended = true;
-      continue;
-    }
-    if (arg == "--help") {
-      line.help = true;
       continue;
     }
     std::string name = arg.substr(2);

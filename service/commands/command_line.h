@@ -1,6 +1,7 @@
 #pragma once
 // The options and arguments of one subcommand: "--key value", "--key=value", flags,
-// and positional arguments; "--" ends the options.
+// and positional arguments; "--" ends the options, and "--help" or "-h" before it asks
+// for the command's help.
 
 #include <map>
 #include <optional>

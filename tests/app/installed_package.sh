@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian packages of this build tree with CPack, unpacks them into a scratch
+# Builds the Debian packages of this build tree with CPack, lints them (package_lint.sh),
+# unpacks them into a scratch
 # root (nothing of the machine is touched), moves that root elsewhere, and runs what was
 # installed: `pondrix --version`, a question read headless on the installed resources,
 # `pondrix-content --help`, the desktop files (validated where the validators are
 # installed) and, under Xvfb where it is installed, the desktop entry's command opening
 # the window; then, with the installed resources taken away, the app must refuse to
-# start with one line instead of reading the source checkout's.
+# start with one line instead of reading the source checkout's. Last, as root, it installs
+# both packages with apt-get into a fresh Debian 12 root (scripts/fresh_root_lib.sh) and
+# runs install_in_root.sh there: the service's unit command started as systemd would,
+# then a removal and a purge. Not root, it says so and ends as skipped after the rest.
 #
 #   installed_package.sh BUILD_DIR DRIVER_SCRIPT WORK
 set -euo pipefail
@@ -14,6 +18,7 @@ if [ $# -ne 3 ]; then
   exit 2
 fi
 build="$1" script="$2" work="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
@@ -25,6 +30,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/debs" >"$work/cpack.log" 2>&
   { cat "$work/cpack.log" >&2; fail "cpack did not build the packages"; }
 app_deb=$(ls "$work"/debs/pondrix_*.deb)
 service_deb=$(ls "$work"/debs/pondrix-content_*.deb)
+"$here/package_lint.sh" "$app_deb" "$service_deb"
 
 # The declared dependencies: the fonts the app draws in and the libraries it links.
 depends=$(dpkg-deb -f "$app_deb" Depends)
@@ -59,14 +65,15 @@ out=$(cd "$work" && "$pondrix" --headless --script "$script" \
 share="$root/usr/share"
 app_id=org.example.pondrix.Pondrix
 desktop="$share/applications/$app_id.desktop"
-for file in "$desktop" "$share/metainfo/$app_id.metainfo.xml" "$share/man/man1/pondrix.1" \
-  "$share/man/man1/pondrix-content.1"; do
+for file in "$desktop" "$share/metainfo/$app_id.metainfo.xml" "$share/man/man1/pondrix.1.gz" \
+  "$share/man/man1/pondrix-content.1.gz"; do
   [ -f "$file" ] || fail "not installed: ${file#"$root"}"
 done
 for side in 16 24 32 48 64 128 256 512; do
   [ -f "$share/icons/hicolor/${side}x$side/apps/$app_id.png" ] || fail "no ${side}px icon"
 done
-grep -q -- '--resources' "$share/man/man1/pondrix.1" || fail "the man page is not the --help text"
+zcat "$share/man/man1/pondrix.1.gz" | grep -q -- '^\.BI \\-\\-resources' ||
+  fail "the man page does not document --resources"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 fi
@@ -102,3 +109,20 @@ set -e
 [ "$(grep -c '^pondrix:' "$work/none.err")" -eq 1 ] || fail "$(cat "$work/none.err")"
 grep -q -- '--resources' "$work/none.err" || fail "$(cat "$work/none.err")"
 echo "installed package reads a question"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: installing into a fresh root needs root (scripts/fresh_root runs the tests as root)"
+  exit 77
+fi
+source "$here/../../scripts/deps.sh"
+source "$here/../../scripts/fresh_root_lib.sh"
+fresh="$work/fresh"
+mkdir "$fresh"
+# The root's mounts live in its namespace alone, so nothing is mounted here once it ends.
+trap 'rm -rf --one-file-system "$fresh"' EXIT
+pondrix_fresh_root_unpack "$fresh"
+mkdir "$fresh/root/check"
+cp "$app_deb" "$service_deb" "$here/install_in_root.sh" "$fresh/root/check/"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(pondrix_fresh_root_run "$fresh" /root/check "" "" ./install_in_root.sh "$port" </dev/null) ||
+  fail "the packages did not install, serve, remove and purge in a fresh root"

@@ -54,9 +54,16 @@ PondrixProcess::~PondrixProcess() {
 
 std::string PondrixProcess::command(const std::vector<std::string>& args,
                                     const std::vector<std::string>& environment) const {
-  std::string line = "env";
-  for (const auto& entry : environment) line += " " + entry;
-  line += " " + quoted(PONDRIX_BINARY);
+  // The user's own settings and documents are never the test's: the child's XDG folders
+  // are in its scratch folder, unless the test names its own. env takes its options
+  // (-u NAME) before any NAME=value.
+  std::string options, assignments;
+  for (const auto& entry : environment)
+    (entry.starts_with("-") ? options : assignments) += " " + entry;
+  std::string line = "env" + options;
+  line += " " + quoted("XDG_CONFIG_HOME=" + (folder_ / "config").string());
+  line += " " + quoted("XDG_DATA_HOME=" + (folder_ / "data").string());
+  line += assignments + " " + quoted(PONDRIX_BINARY);
   for (const auto& arg : args) line += " " + quoted(arg);
   const auto out = folder_ / "stdout.txt", err = folder_ / "stderr.txt";
   return line + " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());

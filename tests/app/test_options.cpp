@@ -37,6 +37,24 @@ TEST(Options, EachSettingsOptionSetsItsOwnSettingOverTheBuilds) {
   }
 }
 
+// settings.conf names each setting as its option does, without the dashes.
+TEST(Options, ASettingsFileSetsEachSettingByItsOptionsName) {
+  Settings settings = Settings::from_build();
+  const Settings build = settings;
+  const auto unknown = apply_settings_file({{"service_url", "https://content.example.org/"},
+                                            {"push_code", "P1"},
+                                            {"read_aloud", "on"},
+                                            {"service-url", "dashes"},
+                                            {"colour", "red"}},
+                                           settings, {"read_aloud"});
+  EXPECT_EQ(settings.service_url, "https://content.example.org/");
+  EXPECT_EQ(settings.push_code, "P1");
+  EXPECT_EQ(settings.probe_url, build.probe_url);
+  EXPECT_EQ(settings.push_url, build.push_url);
+  EXPECT_EQ(settings.site_url, build.site_url);
+  EXPECT_EQ(unknown, (std::vector<std::string>{"colour", "service-url"}));
+}
+
 TEST(Options, ASettingGivenTwiceTakesTheLaterValue) {
   Settings settings;
   apply_settings(parsed({"--push-code", "first", "--push-code", "second"}), settings);

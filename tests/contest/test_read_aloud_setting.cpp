@@ -1,6 +1,6 @@
 // The read-aloud setting on the information page: off until the reader turns it on,
 // shown by its button's picture, labelled by a picture, flipped by a tap on either, and kept in
-// the documents directory for the next visit and the next run. It covers none of the
+// the settings file for the next visit and the next run. It covers none of the
 // page's own controls.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "platform/input_dispatcher.h"
 #include "shell/read_aloud.h"
+#include "shell/settings_file.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/grown_up_gate_steps.h"
 
@@ -76,6 +77,44 @@ TEST_F(ReadAloudSetting, TheGatesNoLeavesTheSettingAsItWas) {
     EXPECT_EQ(toggle_picture(), "images/read_aloud_off.png");
     EXPECT_FALSE(read_aloud_on(h.platform().files()));
     EXPECT_EQ(h.scene(), "info_page");
+  }
+}
+
+// The tap writes its own line into the settings file and leaves the user's others.
+TEST_F(ReadAloudSetting, IsKeptInTheSettingsFileBesideTheUsersOwnLines) {
+  px::Files& files = h.platform().files();
+  const std::string own = "# mine\nservice_url = https://content.example.org/\n";
+  ASSERT_TRUE(files.write_atomic(px::Root::settings, kSettingsFile, own));
+  h.go("info_page");
+  ASSERT_TRUE(h.tap_name("read_aloud_toggle"));
+  ASSERT_TRUE(pass_grown_up_gate(h));
+  EXPECT_EQ(files.read(px::Root::settings, kSettingsFile), own + "read_aloud=on\n");
+  ASSERT_TRUE(h.tap_name("read_aloud_toggle"));
+  ASSERT_TRUE(pass_grown_up_gate(h));
+  EXPECT_EQ(files.read(px::Root::settings, kSettingsFile), own + "read_aloud=off\n");
+}
+
+// A choice an earlier release kept in read_aloud.txt holds until the reader makes one,
+// which then replaces it.
+TEST_F(ReadAloudSetting, AnEarlierReleasesChoiceHoldsUntilTheNextIsStored) {
+  px::Files& files = h.platform().files();
+  ASSERT_TRUE(files.write_atomic(px::Root::documents, kReadAloudFile, "on\n"));
+  EXPECT_TRUE(read_aloud_on(files));
+  h.go("info_page");
+  EXPECT_EQ(toggle_picture(), "images/read_aloud_on.png");
+  ASSERT_TRUE(h.tap_name("read_aloud_toggle"));
+  ASSERT_TRUE(pass_grown_up_gate(h));
+  EXPECT_FALSE(read_aloud_on(files));
+  EXPECT_FALSE(files.exists(px::Root::documents, kReadAloudFile));
+  EXPECT_EQ(stored_setting(files, kReadAloudKey), "off");
+}
+
+TEST_F(ReadAloudSetting, AStoredValueOtherThanOnReadsAsOff) {
+  for (const char* stored : {"read_aloud=", "read_aloud=ON", "read_aloud=1", "read_aloud=on off",
+                             "read_aloud=on\nread_aloud=yes"}) {
+    SCOPED_TRACE(stored);
+    ASSERT_TRUE(h.platform().files().write_atomic(px::Root::settings, kSettingsFile, stored));
+    EXPECT_FALSE(read_aloud_on(h.platform().files()));
   }
 }
 

@@ -63,7 +63,7 @@ std::string rendered_site(const SiteSettings& settings, const Certificate& certi
   replace_all(site, "/etc/ssl/certs/content.example.org.pem", certificate.certificate.string());
   replace_all(site, "/etc/ssl/private/content.example.org.key", certificate.key.string());
   replace_all(site, "/var/log/nginx/pondrix-content.access.log", (folder / "access.log").string());
-  replace_all(site, "/var/lib/pondrix-content/files", settings.files_root.string());
+  replace_all(site, "/var/lib/pondrix-content/main/files", settings.files_root.string());
   return site;
 }
 

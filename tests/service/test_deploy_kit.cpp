@@ -166,17 +166,22 @@ TEST(DeployKitTest, TheInternalLocationSendsTheArchiveAProcessNames) {
 }
 
 // The unit as installed but for the program's path; its hardening is held to
-// systemd's own exposure figure (0 is fully confined, 10 not at all).
+// systemd's own exposure figure (0 is fully confined, 10 not at all). verify reads the
+// man page the unit names, found where the package installs it.
 TEST(DeployKitTest, TheUnitVerifiesAndIsConfined) {
   px::test::TempDir folder;
   std::string unit = deploy_file("pondrix-content@.service");
   const std::string program = "/usr/bin/pondrix-content";
   ASSERT_NE(unit.find(program), std::string::npos);
   unit.replace(unit.find(program), program.size(), PONDRIX_CONTENT_TOOL);
-  const fs::path file = folder / "pondrix-content@8101.service";
+  const fs::path file = folder / "pondrix-content@main.service";
   write_file(file, unit);
+  fs::create_directories(folder / "man/man1");
+  fs::copy_file(fs::path(PONDRIX_DEPLOY_DIR) / "../man/pondrix-content.1.in",
+                folder / "man/man1/pondrix-content.1");
 
-  const ToolRun verified = run_program({PONDRIX_SYSTEMD_ANALYZE, "verify", file.string()});
+  const ToolRun verified = run_program({"/usr/bin/env", "MANPATH=" + (folder / "man").string(),
+                                        PONDRIX_SYSTEMD_ANALYZE, "verify", file.string()});
   EXPECT_EQ(verified.exit_code, 0) << verified.err;
   EXPECT_EQ(verified.err, "");
   const ToolRun security =

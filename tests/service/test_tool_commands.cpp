@@ -81,6 +81,39 @@ TEST(ToolHelpTest, EveryCommandDescribesItself) {
   EXPECT_NE(overview.out.find("add-package"), std::string::npos);
 }
 
+// What a shell user types first: nothing, -h, or --version with something after it.
+TEST(ToolHelpTest, TheToolAsCalledBareOrWithShortHelp) {
+  const ToolRun bare = run_tool({});
+  EXPECT_EQ(bare.exit_code, 2);
+  EXPECT_EQ(bare.out, "") << "a usage error goes to standard error";
+  EXPECT_TRUE(bare.err.starts_with("Usage: pondrix-content COMMAND")) << bare.err;
+
+  const ToolRun overview = run_tool({"--help"});
+  for (const std::vector<std::string>& asked :
+       {std::vector<std::string>{"-h"}, std::vector<std::string>{"help"}}) {
+    const ToolRun help = run_tool(asked);
+    EXPECT_EQ(help.exit_code, 0) << asked[0];
+    EXPECT_EQ(help.out, overview.out) << asked[0];
+  }
+  const ToolRun serve_help = run_tool({"serve", "--help"});
+  for (const std::vector<std::string>& asked :
+       {std::vector<std::string>{"serve", "-h"}, std::vector<std::string>{"help", "serve"}}) {
+    const ToolRun help = run_tool(asked);
+    EXPECT_EQ(help.exit_code, 0) << asked[0] << " " << asked[1];
+    EXPECT_EQ(help.out, serve_help.out) << asked[0] << " " << asked[1];
+  }
+
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--version", "serve"}, std::vector<std::string>{"--version", "-h"},
+        std::vector<std::string>{"--help", "--data"},
+        std::vector<std::string>{"help", "publish"}}) {
+    const ToolRun refused = run_tool(extra);
+    EXPECT_EQ(refused.exit_code, 2) << extra[0] << " " << extra[1];
+    EXPECT_EQ(refused.out, "") << extra[0] << " " << extra[1];
+    EXPECT_NE(refused.err.find(extra[1]), std::string::npos) << refused.err;
+  }
+}
+
 TEST(ToolHelpTest, VersionPrintsTheProjectVersion) {
   const ToolRun version = run_tool({"--version"});
   EXPECT_EQ(version.exit_code, 0);

@@ -112,7 +112,7 @@ pass_grown_up_gate "$kSecondGateAnswer"
 reference read_aloud_on "$res/pdx-info.jpg|768x1024|+0+0" \
   "$res/images/read_aloud_on.png|90x80|+10+8"
 expect_picture 11_read_aloud_on read_aloud_on 18 14 74 66
-[ "$(cat "$docs/read_aloud.txt" 2>/dev/null)" = "on" ] || session_fail "the setting was not stored"
+grep -qx 'read_aloud=on' "$docs/settings.conf" 2>/dev/null || session_fail "the setting was not stored"
 
 expect_no_other_scene
 session_end_app
