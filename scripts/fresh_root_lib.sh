@@ -35,8 +35,9 @@ pondrix_fresh_root_unpack() {
 # Runs COMMAND... as root in the unpacked root FRESH, from FOLDER (a path inside it),
 # with /proc, /sys, /dev and a /dev/shm of its own, WEB_CACHE (when not empty) as
 # root's ~/.cache/pondrix and ROOT_CACHE (when not empty) as the root's own
-# /var/tmp/pondrix-fresh-root, so that a fresh root made inside takes the day's; in mount and process namespaces of its own, so its mounts and
-# processes end with it however it ends. Nothing of the machine's environment goes in.
+# /var/tmp/pondrix-fresh-root, so that a fresh root made inside takes the day's; in
+# mount and process namespaces of its own, so its mounts and processes end with it
+# however it ends. Nothing of the machine's environment goes in.
 # It becomes unshare: run it in the background or in a subshell.
 #   pondrix_fresh_root_run FRESH FOLDER WEB_CACHE ROOT_CACHE COMMAND...
 pondrix_fresh_root_run() {
@@ -45,6 +46,9 @@ pondrix_fresh_root_run() {
   exec unshare --mount --propagation private --pid --kill-child -- bash -euc '
     fresh="$1" folder="$2" web_cache="$3" root_cache="$4"
     shift 4
+    # The root a mount point of its own, so that a namespace made inside it (the
+    # packaging test runs a fresh root of its own) can make its mounts private.
+    mount --bind "$fresh" "$fresh"
     mount -t proc proc "$fresh/proc"
     mount --rbind /sys "$fresh/sys"
     mount --bind /dev "$fresh/dev"
