@@ -44,6 +44,8 @@ class Browser:
         self.received = {}  # Network request id -> bytes on the wire, once finished
         self.held = []  # Fetch request ids paused by hold()
         self.held_urls = []  # their URLs, in the order they were asked for
+        self.listeners = []  # called with every event, the workers' ones too
+        self.conditions = None  # the network's emulated conditions, once throttle() set them
         self.ws = websocket.create_connection(self._page_socket(), timeout=30,
                                               suppress_origin=True)
         self.send("Runtime.enable")
@@ -98,6 +100,12 @@ class Browser:
 
     def _note(self, message):
         method, params = message.get("method", ""), message.get("params", {})
+        for listen in self.listeners:
+            listen(message)
+        if method == "Target.attachedToTarget":
+            self._worker_attached(params)
+        if message.get("sessionId"):
+            return  # a worker's: only the listeners hear it
         if method == "Network.requestWillBeSent":
             self.requested[params["requestId"]] = params["request"]["url"]
         elif method == "Network.loadingFinished":
@@ -115,10 +123,17 @@ class Browser:
             self.console.append("exception: " + details.get("exception", {}).get(
                 "description", details.get("text", "")))
 
-    def send(self, method, timeout=60, **params):
+    def post(self, method, session=None, **params):
+        """Sends a command without waiting for its answer; the command's id."""
         self._next_id += 1
-        ident = self._next_id
-        self.ws.send(json.dumps({"id": ident, "method": method, "params": params}))
+        message = {"id": self._next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        self.ws.send(json.dumps(message))
+        return self._next_id
+
+    def send(self, method, timeout=60, **params):
+        ident = self.post(method, **params)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             self.ws.settimeout(max(0.1, deadline - time.monotonic()))
@@ -135,6 +150,23 @@ class Browser:
         received), with the browser's cache off, as on a first visit."""
         self.send("Network.enable")
         self.send("Network.setCacheDisabled", cacheDisabled=True)
+
+    def throttle(self, conditions):
+        """Emulates a network of these conditions (Network.emulateNetworkConditions) for
+        the page and for every worker of it, its service worker among them, which are
+        held at their start until they have them too."""
+        self.conditions = conditions
+        self.send("Network.enable")
+        self.send("Network.emulateNetworkConditions", **conditions)
+        self.send("Target.setAutoAttach", autoAttach=True, waitForDebuggerOnStart=True,
+                  flatten=True)
+
+    def _worker_attached(self, params):
+        session = params["sessionId"]
+        if self.conditions is not None:
+            self.post("Network.enable", session)
+            self.post("Network.emulateNetworkConditions", session, **self.conditions)
+        self.post("Runtime.runIfWaitingForDebugger", session)
 
     def hold(self, url_pattern):
         """Requests whose URL matches the pattern wait (in held) until release()."""
@@ -238,6 +270,15 @@ class Browser:
             if entry.get("name") == name:
                 return entry["x"], entry["y"], entry["w"], entry["h"]
         raise BrowserError(f"no node {name} on screen")
+
+    def node_alpha(self, name):
+        """The opacity of the first node of the display tree with this name; 0 when there
+        is none."""
+        for line in (self.driver("tree") or "").splitlines():
+            entry = json.loads(line)
+            if entry.get("name") == name:
+                return entry["alpha"]
+        return 0
 
     def tap_node(self, name):
         x, y, w, h = self.node(name)
