@@ -21,6 +21,16 @@ class BrowserError(Exception):
     pass
 
 
+def fit_content(width, height):
+    """Where the app puts its 768x1024 content in an output of width by height
+    (platform/backends/sdl/content_fit.cpp): scaled by the smaller ratio, rounded to
+    whole pixels, centred between bars. (x, y, w, h)."""
+    scale = min(width / CONTENT_W, height / CONTENT_H)
+    w = min(width, int(CONTENT_W * scale + 0.5))
+    h = min(height, int(CONTENT_H * scale + 0.5))
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
 class Browser:
     def __init__(self, width=576, height=768, chromium=None):
         self.profile = tempfile.mkdtemp(prefix="pondrix-chromium-")
@@ -244,9 +254,19 @@ class Browser:
     def _viewport(self):
         return self.evaluate("[window.innerWidth, window.innerHeight]")
 
+    def fit(self):
+        """Where the app puts its content in the viewport: (x, y, w, h)."""
+        return fit_content(*self._viewport())
+
     def _point(self, x, y):
-        w, h = self._viewport()
-        return {"x": x * w / CONTENT_W, "y": y * h / CONTENT_H, "id": 1}
+        fx, fy, fw, fh = self.fit()
+        return {"x": fx + x * fw / CONTENT_W, "y": fy + y * fh / CONTENT_H, "id": 1}
+
+    def tap_viewport(self, x, y):
+        """A finger down and up at viewport point (x, y), wherever the content is."""
+        self.send("Input.dispatchTouchEvent", type="touchStart",
+                  touchPoints=[{"x": x, "y": y, "id": 1}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def tap(self, x, y):
         """A finger down and up at content point (x, y)."""

@@ -3,9 +3,10 @@
 # drags only, against the content service with the demo packages: the information
 # page, the contest entry page and the open questions, the download of the "sea"
 # package and of its first question, its question page (left by a swipe), and back to
-# the intro. The window is wider for its height than the content, so each direction
-# has its own stretch, and the photographs must show every screen's pictures at their
-# places stretched that way. Photographs and logs stay in WORK.
+# the intro. The window is wider for its height than the content, so the content keeps
+# its proportions between bars left and right, and the photographs must show every
+# screen's pictures at their places within it, and the bars beside it; a click on a bar
+# does nothing. Photographs and logs stay in WORK.
 #
 #   every_screen_in_window.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES RESOURCES WORK
 set -euo pipefail
@@ -28,6 +29,7 @@ reference continue "$res/conti_but.png|310x85|+234+874"
 # The button fades in: only its full opacity counts.
 expect_picture 01_flair continue 248 884 50 66 0.03
 expect_white 01_flair 534 522
+expect_bars 01_flair
 
 click 389 916
 expect_scene index_menu2
@@ -36,6 +38,9 @@ base64 -d "$res/seed/2013free.b64" >"$session_work/refs/2013free.png"
 reference packages "$res/tmp back/newbdg.jpg|768x1024|+0+0" \
   "$session_work/refs/2013free.png|569x627|+100+150"
 expect_picture 02_index_menu2 packages 110 160 550 540
+expect_bars 02_index_menu2
+# Beside the back button, on the bar: nothing happens (expect_no_other_scene, at the end).
+x_tool xdotool mousemove --window "$session_window" "$((fit_x / 2))" "$(wy 40)" click 1
 
 # The information page, and home again.
 click 617 40

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/backends/sdl/content_fit.h"
 #include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/mixer_audio.h"
@@ -129,17 +130,12 @@ void WebBackend::Impl::pump_events(Platform& p) {
 }
 
 void WebBackend::Impl::draw(Platform& p) {
-  // The content area fills the canvas in both directions: no bars, no kept aspect.
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  SDL_RenderSetScale(renderer, static_cast<float>(out_w) / kContentWidth,
-                     static_cast<float>(out_h) / kContentHeight);
+  // The content area keeps its proportions on a canvas of any shape.
+  begin_fitted_frame(renderer);
   canvas->begin_frame();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
   p.render(*canvas);
   SDL_RenderPresent(renderer);
+  end_fitted_frame(renderer);
   canvas->end_frame();
   if (shown++ == 0) {
     mark_first_frame();

@@ -1,7 +1,8 @@
 #pragma once
-// The browser backend: the page's canvas through SDL2 (built for WebAssembly), whose
-// 768x1024 content area is stretched to the canvas in both directions as in the
-// window; the canvas fills the browser's viewport and follows rotation and resizing.
+// The browser backend: the page's canvas through SDL2 (built for WebAssembly), on which
+// the 768x1024 content area keeps its proportions between bars, as in the window
+// (content_fit.h); the canvas fills the browser's viewport and follows rotation and
+// resizing.
 // Touches and the mouse become touches as in the window; SDL2_mixer plays the sounds
 // once the first touch lets the browser start audio. Frames come from the browser's
 // animation callback at 30 a second; the documents folder is written back to the
