@@ -4,8 +4,8 @@
 // in turn, each with its young artist; the Continue button leads on to the packages
 // screen. Every visit starts the cycle afresh.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

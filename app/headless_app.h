@@ -13,7 +13,8 @@ namespace pondrix {
 
 class HeadlessApp {
  public:
-  explicit HeadlessApp(const LaunchConfig& config) : host_(backend_, config) {}
+  explicit HeadlessApp(const LaunchConfig& config, px::HeadlessOptions backend = {})
+      : backend_(backend), host_(backend_, config) {}
 
   px::HeadlessBackend& backend() { return backend_; }
   px::Platform& platform() { return host_.platform(); }

@@ -115,6 +115,8 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
       options.version = true;
     } else if (name == "--headless") {
       options.headless = true;
+    } else if (name == "--uncompressed-shots") {
+      options.uncompressed_shots = true;
     } else if (!takes_value(name)) {
       return OptionsError{"unknown option " + name + " (see --help)"};
     } else if (i + 1 == args.size()) {
@@ -127,6 +129,8 @@ std::variant<Options, OptionsError> parse_options(const std::vector<std::string>
     return OptionsError{"--headless needs --script FILE (- for standard input)"};
   if (!options.headless && !options.script.empty())
     return OptionsError{"--script is for the headless driver: add --headless"};
+  if (!options.headless && options.uncompressed_shots)
+    return OptionsError{"--uncompressed-shots is for the headless driver: add --headless"};
   return options;
 }
 
@@ -139,6 +143,8 @@ std::string options_help() {
 Runs Pondrix in a window, or with --headless on a virtual clock driven by a script.
 
   --headless --script FILE  run the headless driver on FILE (- for standard input)
+  --uncompressed-shots      the driver's shots stored uncompressed: about 3 MB each,
+                            written some twenty times faster, for QA runs
   --documents DIR           documents folder (database, installed packages)
   --temp DIR                temporary folder (downloads)
   --resources DIR           the app's pictures, sounds and music

@@ -22,7 +22,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool headless = false;
-  std::string script;  // "-" for standard input
+  bool uncompressed_shots = false;  // the driver's shots stored, not compressed
+  std::string script;               // "-" for standard input
   std::optional<std::string> documents, temp, resources;
   std::vector<SettingValue> settings;  // in the order given; a later one wins
   std::optional<std::string> device_token, platform_name;

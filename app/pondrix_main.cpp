@@ -79,7 +79,9 @@ int run_headless(const pondrix::Options& options, const pondrix::LaunchConfig& c
     if (!file) return usage_error("cannot read the script " + options.script);
   }
   std::istream& script = options.script == "-" ? std::cin : file;
-  pondrix::HeadlessApp app(config);
+  px::HeadlessOptions backend;
+  if (options.uncompressed_shots) backend.shots = px::PngPacking::stored;
+  pondrix::HeadlessApp app(config, backend);
   app.launch();
   return pondrix::driver::run_script(script, std::cout, std::cerr, app);
 }

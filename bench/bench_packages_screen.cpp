@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/replacing_write.h"
 #include "platform/base64.h"
 #include "shell/db_load.h"
 #include "store/database.h"
@@ -158,15 +159,6 @@ void BM_RepeatVisit(benchmark::State& state) {
   if (!listed_all(l, packages)) state.SkipWithError("the listing lost a picture");
 }
 
-bool write_replacing(const fs::path& target, const std::string& bytes) {
-  const fs::path temp = target.string() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ::close(fd);
-  return ok && std::rename(temp.c_str(), target.c_str()) == 0;
-}
-
 // The floor of a first visit: read, decode and write every picture, nothing else.
 int floor_listing(const std::string& database, const fs::path& out) {
   sqlite3* db = nullptr;
@@ -180,7 +172,8 @@ int floor_listing(const std::string& database, const fs::path& out) {
                                   static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
       if (text.empty()) continue;
       const auto png = px::decode_base64(text);
-      if (png && write_replacing(out / ("block" + std::to_string(n + 1) + ".png"), *png)) ++n;
+      if (png && bench::write_replacing(out / ("block" + std::to_string(n + 1) + ".png"), *png))
+        ++n;
     }
   }
   sqlite3_finalize(rows);

@@ -30,10 +30,11 @@ constexpr Keys<PackageRecord, 6> kPackageKeys = {{{"id", &PackageRecord::id},
                                                   {"like", &PackageRecord::like},
                                                   {"download", &PackageRecord::download},
                                                   {"active", &PackageRecord::active}}};
-constexpr Keys<CounterRecord, 4> kCounterKeys = {{{"id_name", &CounterRecord::id_name},
+constexpr Keys<CounterRecord, 5> kCounterKeys = {{{"id_name", &CounterRecord::id_name},
                                                   {"like", &CounterRecord::like},
                                                   {"download", &CounterRecord::download},
-                                                  {"count", &CounterRecord::count}}};
+                                                  {"count", &CounterRecord::count},
+                                                  {"version", &CounterRecord::version}}};
 constexpr Keys<OpenQuestionRecord, 3> kOpenQuestionKeys = {
     {{"id", &OpenQuestionRecord::id},
      {"question", &OpenQuestionRecord::question},

@@ -6,8 +6,8 @@
 #include "packages/catalogue_refresh.h"
 #include "packages/package_rows.h"
 #include "packages/sync_backdrop.h"
+#include "platform/log.h"
 #include "shell/app_content_client.h"
-#include "shell/db_load.h"
 #include "shell/screen_header.h"
 #include "shell/screen_list.h"
 #include "shell/sound_img.h"
@@ -120,21 +120,25 @@ void open_package(App& app, px::SceneScope& scene, const std::string& name) {
   leave(app, scene, "main_index", px::Slide::from_right);
 }
 
-// Writes the package pictures afresh and lays out one row per picture. The rows' taps
-// come only while the screen is shown, so they may hold on to its scope.
+// Writes the package pictures afresh and lays out one row per picture as they come.
+// The rows' taps come only while the screen is shown, so they may hold on to its scope.
 void list_packages(const PackagesScreen& screen) {
   App& app = screen.app;
   auto list = screen.list.lock();
   px::SceneScope* scene = screen.shown.scope();
   if (!scene || !list) return;
-  db_load store(app.platform.files(), app.state);
-  store.read_blk_count();
-  add_package_rows(
-      app, *list, store,
+  list_package_rows(
+      app, list, screen.shown,
       {[&app, scene](const std::string& name) { open_package(app, *scene, name); },
-       [&app, scene] { leave(app, *scene, "pdx_contest_form", px::Slide::from_right); }});
-  remove_backdrop(screen);
-  show_title(screen);
+       [&app, scene] { leave(app, *scene, "pdx_contest_form", px::Slide::from_right); }},
+      [screen] {
+        remove_backdrop(screen);
+        show_title(screen);
+        // The mark a window session or a benchmark waits for: the visit is done.
+        px::log(px::LogCategory::app, px::LogPriority::debug,
+                "packages: " + std::to_string(screen.app.state.block_count.value_or(0)) +
+                    " rows listed");
+      });
 }
 
 RefreshDisplay refresh_display(const PackagesScreen& screen) {
@@ -180,7 +184,8 @@ void daily_check(PackagesScreen& screen) {
   }
   app.state.store_date = today;
   put_backdrop(screen);
-  refresh_catalogue(app.platform.files(), app_content_client(app), refresh_display(screen));
+  refresh_catalogue(app.platform.files(), app.platform.work(), app_content_client(app),
+                    refresh_display(screen));
 }
 
 }  // namespace

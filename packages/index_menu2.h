@@ -5,8 +5,8 @@
 // built. A tap opens a package's chapter index, or its download when it is not
 // installed; the second row opens the contest.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

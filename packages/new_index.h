@@ -5,8 +5,8 @@
 // backdrop and the activity indicator, then switches on: to the chapter index or the
 // question page when it is installed, back to the packages screen when it is not.
 
-#include "shell/app.h"
 #include "platform/scene_manager.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

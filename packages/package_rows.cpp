@@ -1,10 +1,13 @@
 #include "packages/package_rows.h"
 
-#include <memory>
+#include <atomic>
+#include <utility>
 #include <vector>
 
 #include "shell/boxed_text_style.h"
+#include "shell/db_load.h"
 #include "store/package_pictures.h"
+#include "store/package_store.h"
 
 namespace pondrix {
 namespace {
@@ -55,30 +58,84 @@ void add_count(App& app, px::ScrollView& list, const std::string& text, float ce
   list.content().insert(label);
 }
 
-void add_counts(App& app, px::ScrollView& list, const db_load::Counts& counts, int row, float top) {
+void add_counts(App& app, px::ScrollView& list, const ListedPackage& package, int row, float top) {
   const std::string suffix = std::to_string(row);
-  add_count(app, list, counts.likes + " Likes ", kLikesCentreX, top, "likes" + suffix);
-  add_count(app, list, counts.downloads + " Downloads ", kDownloadsCentreX, top,
+  add_count(app, list, package.likes + " Likes ", kLikesCentreX, top, "likes" + suffix);
+  add_count(app, list, package.downloads + " Downloads ", kDownloadsCentreX, top,
             "downloads" + suffix);
+}
+
+void add_row(App& app, px::ScrollView& list, int row, const ListedPackage& package,
+             const RowTaps& taps) {
+  const float top = kRowPitch * static_cast<float>(row - 1);
+  add_picture(app, list, row, top);
+  if (row == kContestRow) {
+    add_tap_target(app, list, row, top, package.name, taps.contest);
+    return;
+  }
+  add_tap_target(app, list, row, top, package.name,
+                 [name = package.name, on_package = taps.package] { on_package(name); });
+  add_counts(app, list, package, row, top);
+}
+
+// What the listing's steps share with the rows they deliver. The steps run off the main
+// thread and touch only `files` and `listing`; the rest belongs to the main thread and
+// is touched only by the deliveries.
+struct RowsListing {
+  explicit RowsListing(px::Files& f) : files(f) {}
+  px::Files& files;
+  std::unique_ptr<SteppedPackageListing> listing;
+  bool opened = false;
+  std::atomic<bool> wanted{true};  // false once the screen is gone: the steps stop
+};
+
+// The rows' side, touched only by the deliveries on the main thread. It holds no
+// display object, only weak references, so letting it go on either thread is harmless.
+struct RowsOnScreen {
+  App& app;
+  std::weak_ptr<px::ScrollView> list;
+  px::ShownScene shown;
+  RowTaps taps;
+  std::function<void()> on_listed;
+  db_load store;
+  size_t rows = 0;
+};
+
+// On the main thread: the rows just listed, while the screen is there to show them.
+void show_rows(RowsOnScreen& screen, RowsListing& listing, const std::vector<ListedPackage>& rows) {
+  auto list = screen.list.lock();
+  if (!screen.shown.still_shown() || !list) {
+    listing.wanted = false;
+    return;
+  }
+  screen.store.take_listed_rows(screen.rows + 1, rows);
+  for (const ListedPackage& package : rows)
+    add_row(screen.app, *list, static_cast<int>(++screen.rows), package, screen.taps);
 }
 
 }  // namespace
 
-void add_package_rows(App& app, px::ScrollView& list, db_load& store, const RowTaps& taps) {
-  const std::vector<db_load::Counts> counts = store.read_listed_counts();
-  for (size_t k = 0; k < counts.size(); ++k) {
-    const int row = static_cast<int>(k) + 1;
-    const float top = kRowPitch * static_cast<float>(k);
-    const std::string package = app.state.block_name[k];
-    add_picture(app, list, row, top);
-    if (row == kContestRow) {
-      add_tap_target(app, list, row, top, package, taps.contest);
-      continue;
+void list_package_rows(App& app, const std::shared_ptr<px::ScrollView>& list, px::ShownScene shown,
+                       RowTaps taps, std::function<void()> on_listed) {
+  px::BackgroundWork& work = app.platform.work();
+  auto listing = std::make_shared<RowsListing>(app.platform.files());
+  auto screen = std::make_shared<RowsOnScreen>(
+      RowsOnScreen{app, list, shown, std::move(taps), std::move(on_listed),
+                   db_load(app.platform.files(), app.state)});
+  work.run([&work, listing, screen] {
+    if (!listing->opened) {
+      listing->opened = true;
+      listing->listing = SteppedPackageListing::open(listing->files);
     }
-    add_tap_target(app, list, row, top, package,
-                   [package, on_package = taps.package] { on_package(package); });
-    add_counts(app, list, counts[k], row, top);
-  }
+    auto rows =
+        listing->listing ? listing->listing->next(kRowsPerStep) : std::vector<ListedPackage>{};
+    const bool done = !listing->listing || listing->listing->done();
+    work.deliver([listing, screen, rows = std::move(rows), done] {
+      show_rows(*screen, *listing, rows);
+      if (done && listing->wanted && screen->on_listed) screen->on_listed();
+    });
+    return !done && listing->wanted;
+  });
 }
 
 }  // namespace pondrix

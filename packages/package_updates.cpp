@@ -10,6 +10,7 @@ namespace {
 
 struct Updates {
   px::Files& files;
+  px::BackgroundWork& work;
   ContentClient client;
   std::vector<ChangedPackage> changed;
   std::function<void()> done;
@@ -42,9 +43,13 @@ void take_next(const std::shared_ptr<Updates>& updates, size_t next) {
         return !picture->has_value();
       },
       [updates, next, picture](const CatalogueEnd& end) {
-        if (picture->has_value() || !end.network_failure)
-          take_new_version(updates->files, updates->changed[next], *picture);
-        take_next(updates, next + 1);
+        if (!picture->has_value() && end.network_failure) {
+          take_next(updates, next + 1);
+          return;
+        }
+        updates->work.run<bool>([&files = updates->files, package = updates->changed[next],
+                                 img = *picture] { return take_new_version(files, package, img); },
+                                [updates, next](bool) { take_next(updates, next + 1); });
       });
 }
 
@@ -57,10 +62,11 @@ std::vector<ChangedPackage> changed_in_counters(const px::Files& files,
   return changed_packages(files, listed);
 }
 
-void take_package_updates(px::Files& files, const ContentClient& client,
+void take_package_updates(px::Files& files, px::BackgroundWork& work, const ContentClient& client,
                           std::vector<ChangedPackage> changed, std::function<void()> done) {
-  take_next(std::make_shared<Updates>(Updates{files, client, std::move(changed), std::move(done)}),
-            0);
+  take_next(
+      std::make_shared<Updates>(Updates{files, work, client, std::move(changed), std::move(done)}),
+      0);
 }
 
 }  // namespace pondrix

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/content_client.h"
+#include "platform/background_work.h"
 #include "platform/files.h"
 #include "store/package_versions.h"
 
@@ -19,9 +20,10 @@ namespace pondrix {
 std::vector<ChangedPackage> changed_in_counters(const px::Files& files,
                                                 const std::vector<CounterRecord>& counters);
 
-// Takes each one's new version; `done` runs once all are asked for, also when a request
-// failed (the package is then taken again at the next refresh).
-void take_package_updates(px::Files& files, const ContentClient& client,
+// Takes each one's new version, storing it off the main thread; `done` runs once all are
+// asked for, also when a request failed (the package is then taken again at the next
+// refresh).
+void take_package_updates(px::Files& files, px::BackgroundWork& work, const ContentClient& client,
                           std::vector<ChangedPackage> changed, std::function<void()> done);
 
 }  // namespace pondrix

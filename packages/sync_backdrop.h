@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "shell/app.h"
 #include "platform/nodes.h"
+#include "shell/app.h"
 
 namespace pondrix {
 

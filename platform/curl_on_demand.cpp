@@ -20,6 +20,12 @@
 static_assert(sizeof(void*) == 8 && sizeof(long) == 8 && sizeof(curl_off_t) == 8,
               "the forwarding of curl_easy_setopt assumes 64-bit arguments");
 
+// The options and infos are enums whose type is int on every compiler this is built
+// with, so starting the argument list after one is defined; clang warns for any enum.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 namespace {
 
 px::OnDemandLibrary libcurl("libcurl.so.4", "network unavailable");

@@ -24,6 +24,7 @@ void Platform::frame(int64_t now_ms, Canvas* canvas) {
   deliver_keys();
   http_.pump();
   zip_.pump();
+  work_.pump();
   app_timers_.fire_due();
   if (SceneScope* scene = scenes_.current()) scene->timers().fire_due();
   if (SceneScope* scene = scenes_.current()) scene->transitions().step();
@@ -74,8 +75,8 @@ void Platform::render(Canvas& canvas) {
 }
 
 bool Platform::busy() const {
-  return http_.in_flight() > 0 || zip_.in_flight() > 0 || scenes_.sliding() ||
-         scenes_.pending_name().has_value();
+  return http_.in_flight() > 0 || zip_.in_flight() > 0 || work_.in_flight() > 0 ||
+         scenes_.sliding() || scenes_.pending_name().has_value();
 }
 
 }  // namespace px

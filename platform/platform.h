@@ -11,6 +11,7 @@
 
 #include "platform/ads.h"
 #include "platform/audio.h"
+#include "platform/background_work.h"
 #include "platform/canvas.h"
 #include "platform/device.h"
 #include "platform/double_tap_guard.h"
@@ -56,6 +57,7 @@ class Platform {
   Native& native() { return native_; }
   HttpClient& http() { return http_; }
   ZipExtractor& zip() { return zip_; }
+  BackgroundWork& work() { return work_; }
   Device& device() { return device_; }
   Notifications& notifications() { return notifications_; }
   Lifecycle& lifecycle() { return lifecycle_; }
@@ -87,6 +89,8 @@ class Platform {
   Native native_;
   HttpClient http_;
   ZipExtractor zip_;
+  // After files_: its jobs use the files, so it is joined before they go.
+  BackgroundWork work_;
   Device device_;
   Notifications notifications_;
   Lifecycle lifecycle_;

@@ -5,10 +5,11 @@
 # chromium, ...) are in scripts/web/deps.sh, and in the list here too.
 source "$(dirname "${BASH_SOURCE[0]}")/web/deps.sh"
 PONDRIX_PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang python3
+  build-essential cmake ninja-build pkg-config clang clang-format python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libcurl4-openssl-dev libzip-dev zipcmp ziptool zipmerge file
   libsqlite3-dev libsqlitecpp-dev libpq-dev postgresql-15 nlohmann-json3-dev libmicrohttpd-dev libfontconfig-dev zlib1g-dev
+  libdeflate-dev
   libgtest-dev libbenchmark-dev
   nginx openssl sqlite3 systemd logrotate
   fonts-cabinsketch fonts-liberation2 fonts-texgyre fonts-dejavu-core

@@ -22,13 +22,17 @@ void db_load::read_blk_count() {
   const std::optional<std::vector<ListedPackage>> listed = list_package_pictures(files_);
   // Packages that could not be read at all leave the earlier list standing.
   if (!listed) return;
-  listed_ids_.clear();
-  for (const ListedPackage& package : *listed) {
+  take_listed_rows(1, *listed);
+}
+
+void db_load::take_listed_rows(size_t first_row, const std::vector<ListedPackage>& rows) {
+  listed_ids_.resize(first_row > 0 ? first_row - 1 : 0);
+  for (const ListedPackage& package : rows) {
     listed_ids_.push_back(package.id);
     set_entry(state_.block_name, listed_ids_.size(), package.name);
   }
   // No package listed leaves the count as it was.
-  if (!listed->empty()) state_.block_count = static_cast<int>(listed->size());
+  if (!rows.empty()) state_.block_count = static_cast<int>(listed_ids_.size());
 }
 
 std::string db_load::read_db_blk_likes(int64_t id) {
@@ -37,10 +41,6 @@ std::string db_load::read_db_blk_likes(int64_t id) {
 
 std::string db_load::read_db_blk_download(int64_t id) {
   return read_package_downloads(files_, id);
-}
-
-std::vector<db_load::Counts> db_load::read_listed_counts() {
-  return read_package_counts(files_, listed_ids_);
 }
 
 void db_load::read_db_index() {

@@ -25,15 +25,16 @@ class db_load {
   // Writes the package pictures of the active packages that have one and fills
   // `block_name` and `block_count` so that picture N and entry N name one package.
   void read_blk_count();
+  // The same for rows listed a few at a time (SteppedPackageListing): the packages of
+  // rows `first_row`, `first_row` + 1, ... become those entries of `block_name`, and
+  // `block_count` the last of them.
+  void take_listed_rows(size_t first_row, const std::vector<ListedPackage>& rows);
   // The `id` of each package the last read_blk_count listed: entry N - 1 belongs to
   // picture N and `block_name` entry N, for reading that row's counts.
   const std::vector<int64_t>& listed_ids() const { return listed_ids_; }
   // The stored counts of package `id`; an id with no row (or no count) reads as "0".
   std::string read_db_blk_likes(int64_t id);
   std::string read_db_blk_download(int64_t id);
-  using Counts = PackageCounts;
-  // The counts of every package the last read_blk_count listed, entry for entry.
-  std::vector<Counts> read_listed_counts();
   // Captions of the questions of `blk_nm` into `que`, `index_count` = rows + 1.
   void read_db_index();
   // One more like for `blk_nm`.

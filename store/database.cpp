@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -16,20 +17,23 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxKeptAside = 1000;
+// The background work and the main thread each have connections of their own; one
+// that finds the other writing waits this long before its statement fails.
+constexpr int kBusyTimeoutMs = 5000;
 
 struct Opened {
   std::optional<SQLite::Database> db;
   int error = SQLITE_OK;
 };
 
-Opened try_open(const fs::path& path, int flags) {
+Opened try_open(const std::string& name, int flags) {
   try {
-    SQLite::Database db(path, flags);
+    SQLite::Database db(name, flags | SQLite::OPEN_URI, kBusyTimeoutMs);
     // Opening is lazy; reading the schema page is what tells a database from junk.
     db.execAndGet("SELECT count(*) FROM sqlite_master");
     return {std::move(db), SQLITE_OK};
   } catch (const SQLite::Exception& e) {
-    std::clog << "store: cannot open " << path.filename() << ": " << e.what() << '\n';
+    std::clog << "store: cannot open " << fs::path(name).filename() << ": " << e.what() << '\n';
     return {std::nullopt, e.getErrorCode() & 0xff};
   }
 }
@@ -47,6 +51,39 @@ fs::path with_suffix(fs::path path, const std::string& suffix) {
 bool is_there(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The database as a URI, for the query parameters of a read-only open.
+std::string uri_of(const fs::path& path, const char* query = "") {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(c >> 4) & 0xf];
+      uri += kHex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + query;
+}
+
+// A file the app can read but not change: it opens read-only. Reading a database in
+// WAL mode takes the shared-memory file beside it, which a folder that cannot be
+// written does not let SQLite make, and which a read-only reader would leave behind.
+// With no log beside the file there is nothing in it but the file itself: it opens as
+// immutable, with no companion file made. A log left there (a write cut off before the
+// file became read-only) holds committed rows, so it is read through as usual.
+Opened open_read_only(const fs::path& path) {
+  std::error_code ec;
+  const auto log_size = fs::file_size(with_suffix(path, "-wal"), ec);
+  if (ec || log_size == 0) return try_open(uri_of(path, "?immutable=1"), SQLite::OPEN_READONLY);
+  return try_open(uri_of(path), SQLite::OPEN_READONLY);
+}
+
+bool can_write(const fs::path& path) {
+  return ::access(path.c_str(), W_OK) == 0 && ::access(path.parent_path().c_str(), W_OK) == 0;
 }
 
 // Within a run only a file that is not a database at all is kept aside: a busy or
@@ -120,18 +157,36 @@ std::optional<SQLite::Database> open_database(const px::Files& files, DatabaseRe
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (recovery == DatabaseRecovery::any_failure) keep_aside_odd_companions(path);
-  Opened existing = try_open(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  if (is_there(path) && !can_write(path)) {
+    if (Opened read_only = open_read_only(path); read_only.db) return std::move(read_only.db);
+  }
+  Opened existing = try_open(uri_of(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   if (existing.db) return std::move(existing.db);
   if (!is_unusable(existing.error, recovery)) return std::nullopt;
   // A file that still opens for reading is never taken for junk.
-  if (Opened read_only = try_open(path, SQLite::OPEN_READONLY); read_only.db) {
-    return std::move(read_only.db);
-  }
+  if (Opened read_only = open_read_only(path); read_only.db) return std::move(read_only.db);
   if (!keep_aside(path)) return std::nullopt;
-  Opened fresh = try_open(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  Opened fresh = try_open(uri_of(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Any operation may be the one that meets the bad file: give the fresh one its tables.
-  if (fresh.db) create_tables(*fresh.db);
+  if (fresh.db) {
+    use_write_ahead_log(*fresh.db);
+    create_tables(*fresh.db);
+  }
   return std::move(fresh.db);
+}
+
+void use_write_ahead_log(SQLite::Database& db) {
+#if !defined(__EMSCRIPTEN__)
+  if (sqlite3_db_readonly(db.getHandle(), "main") != 0) return;
+  try {
+    const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
+    if (mode != "wal") std::clog << "store: the database keeps its " << mode << " journal\n";
+  } catch (const SQLite::Exception& e) {
+    std::clog << "store: cannot use a write-ahead log: " << e.what() << '\n';
+  }
+#else
+  (void)db;
+#endif
 }
 
 }  // namespace pondrix

@@ -1,6 +1,17 @@
 #pragma once
-// The content database file and the one way to open it. Every store operation opens
-// the file, runs its statements and lets the connection close when it returns.
+// The content database file and the one way to open it. A store operation opens the
+// file, runs its statements and lets the connection close when it returns; work on
+// many rows (a catalogue reply, a listing) keeps one connection for the whole of it.
+//
+// The file keeps a write-ahead log (WAL, set at start-up, and kept in the file): the
+// screens' reads on the main thread go on while the background work writes, and a
+// commit is one append to the log. Commits stay synchronous (FULL): a transaction is
+// in the log on disk when its commit returns, so what the app has shown as done (a
+// package installed, a like thanked for) survives a kill or a power cut; a write cut
+// off before its commit is not in the file at the next open, and nothing before it is
+// lost. In the browser the file keeps SQLite's rollback journal: its SQLite is built
+// without WAL, which needs memory shared between connections through a file that the
+// browser's storage cannot map, and no second thread writes there.
 
 #include <filesystem>
 #include <optional>
@@ -26,9 +37,13 @@ enum class DatabaseRecovery { not_a_database, any_failure };
 // on first use. A file that `recovery` finds unusable is kept beside it as
 // "db_pdx.sqlite.broken-<N>", with its journal and other companions under the same N,
 // and a fresh database is started, so a bad file never stops the app and nothing is
-// deleted. A write-protected file opens for reading only. nullopt when no database
-// can be had.
+// deleted. A write-protected file, or one in a folder that cannot be written, opens
+// for reading only and makes no file beside it. nullopt when no database can be had.
 std::optional<SQLite::Database> open_database(
     const px::Files& files, DatabaseRecovery recovery = DatabaseRecovery::not_a_database);
+
+// Puts the file in WAL mode (see above) where it can be: at start-up, before any other
+// connection is open. A file that cannot be changed keeps the journal it has.
+void use_write_ahead_log(SQLite::Database& db);
 
 }  // namespace pondrix

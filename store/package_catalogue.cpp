@@ -9,6 +9,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include "store/database.h"
+#include "store/picture_stamps.h"
+#include "store/prepared_pictures.h"
 
 namespace pondrix {
 namespace {
@@ -39,37 +41,66 @@ bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entr
   return insert_catalogue_packages(files, {entry}) == 1;
 }
 
+namespace {
+
+// The entries that went in, in order.
+std::vector<const CatalogueEntry*> insert_all(SQLite::Database& db,
+                                              const std::vector<CatalogueEntry>& entries) {
+  SQLite::Transaction transaction(db);
+  // The name is the key everything else finds a package by: a second row under it
+  // would take the first one's folder, marks and counts.
+  SQLite::Statement insert(db,
+                           "INSERT OR IGNORE INTO block "
+                           "(id, name, img, likes, downloads, active, hasdownload) "
+                           "SELECT ?, ?, ?, ?, ?, ?, 0 "
+                           "WHERE NOT EXISTS (SELECT 1 FROM block WHERE name = ?2)");
+  std::vector<const CatalogueEntry*> inserted;
+  for (const CatalogueEntry& entry : entries) {
+    const auto id = package_id(entry.id);
+    if (!id) continue;
+    insert.bind(1, *id);
+    insert.bind(2, entry.name);
+    insert.bind(3, entry.img);
+    insert.bind(4, entry.likes);
+    insert.bind(5, entry.downloads);
+    insert.bind(6, entry.active);
+    if (insert.exec() == 1) inserted.push_back(&entry);
+    insert.reset();
+  }
+  transaction.commit();
+  return inserted;
+}
+
+}  // namespace
+
 int insert_catalogue_packages(const px::Files& files, const std::vector<CatalogueEntry>& entries) {
   try {
     auto db = open_database(files);
     if (!db) return 0;
-    SQLite::Transaction transaction(*db);
-    // The name is the key everything else finds a package by: a second row under it
-    // would take the first one's folder, marks and counts.
-    SQLite::Statement insert(*db,
-                             "INSERT OR IGNORE INTO block "
-                             "(id, name, img, likes, downloads, active, hasdownload) "
-                             "SELECT ?, ?, ?, ?, ?, ?, 0 "
-                             "WHERE NOT EXISTS (SELECT 1 FROM block WHERE name = ?2)");
-    int inserted = 0;
-    for (const CatalogueEntry& entry : entries) {
-      const auto id = package_id(entry.id);
-      if (!id) continue;
-      insert.bind(1, *id);
-      insert.bind(2, entry.name);
-      insert.bind(3, entry.img);
-      insert.bind(4, entry.likes);
-      insert.bind(5, entry.downloads);
-      insert.bind(6, entry.active);
-      inserted += insert.exec() == 1 ? 1 : 0;
-      insert.reset();
-    }
-    transaction.commit();
-    return inserted;
+    return static_cast<int>(insert_all(*db, entries).size());
   } catch (const SQLite::Exception& e) {
     std::clog << "store: insert_catalogue_packages failed: " << e.what() << '\n';
     return 0;
   }
+}
+
+int store_catalogue_packages(px::Files& files, const std::vector<CatalogueEntry>& entries) {
+  std::vector<const CatalogueEntry*> inserted;
+  try {
+    auto db = open_database(files);
+    if (!db) return 0;
+    // Stamps are drawn as the rows go in, and name the pictures prepared for them.
+    const bool stamped = ensure_picture_stamps(*db);
+    inserted = insert_all(*db, entries);
+    if (!stamped) return static_cast<int>(inserted.size());
+    std::vector<PictureToPrepare> pictures;
+    for (const CatalogueEntry* entry : inserted)
+      pictures.push_back({*package_id(entry->id), &entry->img});
+    prepare_package_pictures(*db, files, pictures);
+  } catch (const SQLite::Exception& e) {
+    std::clog << "store: store_catalogue_packages failed: " << e.what() << '\n';
+  }
+  return static_cast<int>(inserted.size());
 }
 
 }  // namespace pondrix

@@ -33,4 +33,9 @@ bool insert_catalogue_package(const px::Files& files, const CatalogueEntry& entr
 // many went in.
 int insert_catalogue_packages(const px::Files& files, const std::vector<CatalogueEntry>& entries);
 
+// As insert_catalogue_packages, and then decodes the pictures of the packages that went
+// in, kept for the listing that numbers them (prepared_pictures.h): the catalogue
+// refresh's way, so that the decoding runs while the rest of the catalogue arrives.
+int store_catalogue_packages(px::Files& files, const std::vector<CatalogueEntry>& entries);
+
 }  // namespace pondrix

@@ -1,15 +1,20 @@
 #pragma once
 // The packages screen's counters refresh: the like and download counts the content
-// service reports for a package, stored in its `block` row.
+// service reports for each package, stored in its `block` row.
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace pondrix {
 
-// Sets `likes` and `downloads` of every row named `name`; no such row changes nothing.
-void update_package_counts(const px::Files& files, const std::string& name,
-                           const std::string& likes, const std::string& downloads);
+struct PackageCount {
+  std::string name, likes, downloads;
+};
+
+// Sets `likes` and `downloads` of every row named as each count says, in order, in one
+// transaction; a name with no row changes nothing.
+void update_package_counts(const px::Files& files, const std::vector<PackageCount>& counts);
 
 }  // namespace pondrix

@@ -3,8 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base64.h"
+#include "platform/picture_header.h"
+
 namespace pondrix {
 namespace {
+
+// Package pictures are tens to hundreds of thousands of characters; anything far
+// beyond that is not a picture the screen could show.
+constexpr size_t kMaxPictureText = 16u << 20;
 
 bool holds_exactly(const px::Files& files, const std::string& name, std::string_view bytes) {
   std::error_code ec;
@@ -18,6 +25,15 @@ bool holds_exactly(const px::Files& files, const std::string& name, std::string_
 
 std::string package_picture_name(int n) {
   return "block" + std::to_string(n) + ".png";
+}
+
+std::optional<std::string> decode_package_picture(const std::string& text) {
+  if (text.size() > kMaxPictureText) return std::nullopt;
+  std::optional<std::string> bytes = px::decode_base64(text);
+  if (!bytes) return std::nullopt;
+  const auto header = px::read_picture_header(*bytes);
+  if (header && !px::within_picture_bounds(*header)) return std::nullopt;
+  return bytes;
 }
 
 bool write_package_picture(px::Files& files, int n, std::string_view png) {

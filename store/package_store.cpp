@@ -10,19 +10,14 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include "platform/base64.h"
-#include "platform/picture_header.h"
 #include "store/database.h"
 #include "store/package_listing.h"
+#include "store/package_pictures.h"
 #include "store/schema.h"
 #include "store/seed_packages.h"
 
 namespace pondrix {
 namespace {
-
-// Package pictures are tens to hundreds of thousands of characters; anything far
-// beyond that is not a picture the screen could show.
-constexpr size_t kMaxPictureText = 16u << 20;
 
 void log_failure(const char* operation, const std::exception& e) {
   std::clog << "store: " << operation << " failed: " << e.what() << '\n';
@@ -42,22 +37,13 @@ std::string count_text(const SQLite::Column& column) {
   return column.isNull() ? "0" : column.getString();
 }
 
-// A picture whose header declares more than the picture bounds would be decoded on
-// every start and never drawn, so it is refused like a text that does not decode.
-std::optional<std::string> decode_picture(const std::string& text) {
-  if (text.size() > kMaxPictureText) return std::nullopt;
-  std::optional<std::string> bytes = px::decode_base64(text);
-  if (!bytes) return std::nullopt;
-  const auto header = px::read_picture_header(*bytes);
-  if (header && !px::within_picture_bounds(*header)) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 void create_store_tables(const px::Files& files) {
   auto db = open_database(files, DatabaseRecovery::any_failure);
-  if (db) create_tables(*db);
+  if (!db) return;
+  use_write_ahead_log(*db);
+  create_tables(*db);
 }
 
 void seed_store(const px::Files& files) {
@@ -67,15 +53,38 @@ void seed_store(const px::Files& files) {
 }
 
 std::optional<std::vector<ListedPackage>> list_package_pictures(px::Files& files) {
-  std::optional<std::vector<ListedPackage>> listed;
+  auto listing = SteppedPackageListing::open(files);
+  if (!listing) return std::nullopt;
+  std::vector<ListedPackage> listed;
+  do {
+    for (ListedPackage& package : listing->next(64)) listed.push_back(std::move(package));
+  } while (!listing->done());
+  return listed;
+}
+
+SteppedPackageListing::SteppedPackageListing(SQLite::Database db, px::Files& files)
+    : db_(std::move(db)), listing_(db_, files, decode_package_picture) {}
+
+std::unique_ptr<SteppedPackageListing> SteppedPackageListing::open(px::Files& files) {
   try {
     auto db = open_database(files);
-    if (!db) return listed;
-    listed = list_package_pictures(*db, files, decode_picture);
+    if (!db) return nullptr;
+    return std::make_unique<SteppedPackageListing>(std::move(*db), files);
   } catch (const SQLite::Exception& e) {
     log_failure("read_blk_count", e);
+    return nullptr;
   }
-  return listed;
+}
+
+std::vector<ListedPackage> SteppedPackageListing::next(size_t count) {
+  if (failed_) return {};
+  try {
+    return listing_.next(count);
+  } catch (const SQLite::Exception& e) {
+    log_failure("read_blk_count", e);
+    failed_ = true;
+    return {};
+  }
 }
 
 namespace {
@@ -101,25 +110,6 @@ std::string read_package_likes(const px::Files& files, int64_t id) {
 
 std::string read_package_downloads(const px::Files& files, int64_t id) {
   return read_count(files, "SELECT downloads FROM block WHERE id = ?", id);
-}
-
-std::vector<PackageCounts> read_package_counts(const px::Files& files,
-                                               const std::vector<int64_t>& ids) {
-  std::vector<PackageCounts> counts(ids.size(), {"0", "0"});
-  try {
-    auto db = open_database(files);
-    if (!db) return counts;
-    SQLite::Statement query(*db, "SELECT likes, downloads FROM block WHERE id = ?");
-    for (size_t k = 0; k < ids.size(); ++k) {
-      query.reset();
-      query.bind(1, ids[k]);
-      if (query.executeStep())
-        counts[k] = {count_text(query.getColumn(0)), count_text(query.getColumn(1))};
-    }
-  } catch (const SQLite::Exception& e) {
-    log_failure("read_listed_counts", e);
-  }
-  return counts;
 }
 
 QuestionCaptions read_question_captions(const px::Files& files,

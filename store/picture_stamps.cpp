@@ -74,10 +74,12 @@ PictureTexts::PictureTexts(SQLite::Database& db)
     : query_(db, "SELECT img FROM block WHERE id = ?") {}
 
 std::optional<std::string> PictureTexts::of(int64_t id) {
-  query_.reset();
   query_.bind(1, id);
-  if (!query_.executeStep()) return std::nullopt;
-  return query_.getColumn(0).getString();
+  std::optional<std::string> text;
+  if (query_.executeStep()) text = query_.getColumn(0).getString();
+  // Reset at once, so that no read stays open between two looks.
+  query_.reset();
+  return text;
 }
 
 }  // namespace pondrix

@@ -14,6 +14,10 @@ constexpr const char* kTables[] = {
     "block_nm text, img text, que text, type_que text, active text, new_que text)",
     "CREATE TABLE IF NOT EXISTS pdx_pkg_index (id integer not null primary key autoincrement, "
     "pkg_name text, pdx_question text, hasdownload boolean)",
+    // Packages are found by name (counts, marks, likes, versions): without the index
+    // every such statement reads the whole table. A database made before it gets it at
+    // the next start-up, with every row as it was.
+    "CREATE INDEX IF NOT EXISTS block_name ON block (name)",
 };
 
 }  // namespace

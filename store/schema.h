@@ -1,6 +1,6 @@
 #pragma once
-// The three tables of the content database. Creating them is idempotent: a table
-// that exists is left as it is.
+// The three tables of the content database and the index on package names. Creating
+// them is idempotent: a table that exists is left as it is.
 
 #include <SQLiteCpp/Database.h>
 

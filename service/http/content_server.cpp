@@ -473,11 +473,12 @@ void ContentServer::Impl::request_ended(MHD_Connection* connection, PendingReque
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     pending.client_key = client_key(info ? info->client_addr : nullptr);
   }
+  // The line first: a request the figures show is in the log.
   const auto duration = std::chrono::steady_clock::now() - pending.started;
-  routes.metrics().record(pending.route, pending.status, duration, pending.bytes);
   log_access(
       {pending.client_key, pending.method, pending.route, pending.status, pending.bytes, duration},
       config.access_log);
+  routes.metrics().record(pending.route, pending.status, duration, pending.bytes);
 }
 
 MHD_Result ContentServer::Impl::finish(MHD_Connection* connection, const char* url,

@@ -25,10 +25,8 @@ enum class RouteName : unsigned char {
 
 inline constexpr size_t kRouteCount = static_cast<size_t>(RouteName::kRefused) + 1;
 
-// The route of a path relative to the base path, as ContentRoutes answers it.
-RouteName route_of(std::string_view path);
-
-// "get_block", "index_archive", …: plain lower-case words.
+// "get_block", "index_archive", …: plain lower-case words, a column of the route table
+// (content_routes.h), which also tells which route a path is.
 std::string_view route_label(RouteName route);
 
 }  // namespace pondrix::content

@@ -153,10 +153,10 @@ TEST(DriverProcess, HelpListsEveryOption) {
   PondrixProcess pondrix;
   auto result = pondrix.run_args({"--help"});
   EXPECT_EQ(result.exit_code, 0);
-  for (const char* option :
-       {"--headless", "--script", "--documents", "--temp", "--resources", "--service-url",
-        "--probe-url", "--push-url", "--push-code", "--site-url", "--device-token",
-        "--platform-name", "--day", "--window", "--log-level", "--version", "--help"})
+  for (const char* option : {"--headless", "--script", "--documents", "--temp", "--resources",
+                             "--service-url", "--probe-url", "--push-url", "--push-code",
+                             "--site-url", "--device-token", "--platform-name", "--day", "--window",
+                             "--log-level", "--uncompressed-shots", "--version", "--help"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 
@@ -173,6 +173,26 @@ TEST(DriverProcess, SceneSwitchesAreLoggedAtDebugLevelOnly) {
   auto wrong = pondrix.run("settle\n", {"--log-level", "loud"});
   EXPECT_EQ(wrong.exit_code, 2);
   EXPECT_NE(wrong.err.find("--log-level"), std::string::npos) << wrong.err;
+}
+
+// Uncompressed shots are for QA runs that take many: each holds the frame's bytes as they
+// are (768 x 1024 x 4 and the scanlines' filter bytes), where a compressed one of the
+// same intro is a fraction of that. The flag is the driver's alone.
+TEST(DriverProcess, UncompressedShotsHoldTheWholeFrame) {
+  PondrixProcess pondrix;
+  const auto shot = [&](const std::string& name, const std::vector<std::string>& extra) {
+    const auto file = pondrix.folder() / name;
+    auto result = pondrix.run("settle\nshot " + file.string() + "\n", extra);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+  };
+  constexpr uintmax_t kFrameBytes = 768u * 1024u * 4u + 1024u;
+  EXPECT_GE(shot("stored.png", {"--uncompressed-shots"}), kFrameBytes);
+  EXPECT_LT(shot("packed.png", {}), kFrameBytes / 2);
+
+  auto window = pondrix.run_args({"--uncompressed-shots"});
+  EXPECT_EQ(window.exit_code, 2);
+  EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
 }
 
 TEST(DriverProcess, VersionPrintsTheProjectVersion) {

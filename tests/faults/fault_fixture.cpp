@@ -30,7 +30,7 @@ void list_packages(const px::Files& files) {
           "listing the installed package");
   require(insert_catalogue_package(files, {"4", kListedPackage, picture, "5", "6", "1"}),
           "listing the package not yet installed");
-  update_package_counts(files, "2013free", "900", "901");
+  update_package_counts(files, {{"2013free", "900", "901"}});
 }
 
 void install_package(const px::Files& files) {
@@ -55,8 +55,16 @@ void fill_store(px::Files& files) {
   install_package(files);
 }
 
+// The checks read the file as the app opens it: a reader that opened a WAL-mode file
+// read-only would leave its shared-memory file and log behind it.
+SQLite::Database opened(const px::Files& files) {
+  auto db = open_database(files);
+  require(db.has_value(), "the database does not open");
+  return std::move(*db);
+}
+
 std::vector<Row> stored_rows(const px::Files& files) {
-  SQLite::Database db(database_path(files), SQLite::OPEN_READONLY);
+  SQLite::Database db = opened(files);
   std::vector<Row> rows;
   for (const char* table : {"block", "index_que", "pdx_pkg_index"}) {
     SQLite::Statement query(db, std::string("SELECT * FROM ") + table + " ORDER BY id");
@@ -77,7 +85,7 @@ std::vector<Row> stored_rows(const px::Files& files) {
 }
 
 std::string integrity(const px::Files& files) {
-  SQLite::Database db(database_path(files), SQLite::OPEN_READONLY);
+  SQLite::Database db = opened(files);
   return db.execAndGet("PRAGMA integrity_check").getString();
 }
 

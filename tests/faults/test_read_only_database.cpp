@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shell/app_state.h"
-#include "store/database.h"
 #include "shell/db_load.h"
+#include "store/database.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/faults/unprivileged_child.h"
 #include "tests/support/temp_dir.h"

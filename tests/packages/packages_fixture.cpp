@@ -79,9 +79,9 @@ void PackagesTest::go_online() {
   h.app().settings.probe_url = server.url("/probe");
 }
 
-void PackagesTest::visit() {
+void PackagesTest::visit(int64_t settle_ms) {
   h.go("index_menu2");
-  ASSERT_TRUE(h.settle());
+  ASSERT_TRUE(h.settle(settle_ms));
 }
 
 void PackagesTest::set_day(int day) {

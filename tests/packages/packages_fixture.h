@@ -55,8 +55,9 @@ class PackagesTest : public ::testing::Test {
   void go_offline();
   void go_online();
 
-  // Shows the packages screen and waits until its work is done.
-  void visit();
+  // Shows the packages screen and waits until its work is done, for at most
+  // `settle_ms` of real time.
+  void visit(int64_t settle_ms = 10000);
   void set_day(int day);
 
   // The packages of the rows, top to bottom, by the names their tap targets carry.

@@ -519,7 +519,8 @@ TEST_F(IndexMenu2Test, CataloguePagingEndsWhateverTheServiceRepeats) {
     c.script(server);
     set_day(day++);
     service_requests();
-    visit();
+    // The service without end is asked for page after page up to the bound.
+    visit(120000);
     EXPECT_EQ(catalogue_requests(service_requests()).size(), c.catalogue_requests);
     expect_listing();
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "platform/backends/sdl/fast_png.h"
 #include "tests/support/temp_dir.h"
@@ -57,25 +58,28 @@ SurfacePtr busy_picture(int w, int h, SDL_PixelFormatEnum format) {
   return s;
 }
 
-class FastPngTest : public ::testing::TestWithParam<SDL_PixelFormatEnum> {
+class FastPngTest : public ::testing::TestWithParam<std::tuple<SDL_PixelFormatEnum, PngPacking>> {
  protected:
   test::TempDir dir;
 };
 
 TEST_P(FastPngTest, DecodesToThePixelsOfSdlImagesEncoder) {
-  SurfacePtr picture = busy_picture(300, 517, GetParam());
+  const auto [format, packing] = GetParam();
+  SurfacePtr picture = busy_picture(300, 517, format);
   const std::string ours = (dir / "ours.png").string();
   const std::string theirs = (dir / "theirs.png").string();
-  ASSERT_TRUE(write_fast_png(picture.get(), ours));
+  ASSERT_TRUE(write_fast_png(picture.get(), ours, packing));
   ASSERT_EQ(IMG_SavePNG(picture.get(), theirs.c_str()), 0);
   SurfacePtr a = decoded(ours), b = decoded(theirs);
   ASSERT_TRUE(a && b) << IMG_GetError();
   expect_same_pixels(*a, *b);
 }
 
-INSTANTIATE_TEST_SUITE_P(SurfaceFormats, FastPngTest,
-                         ::testing::Values(SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
-                                           SDL_PIXELFORMAT_RGBA8888));
+INSTANTIATE_TEST_SUITE_P(
+    SurfaceFormats, FastPngTest,
+    ::testing::Combine(::testing::Values(SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
+                                         SDL_PIXELFORMAT_RGBA8888),
+                       ::testing::Values(PngPacking::fastest_compression, PngPacking::stored)));
 
 TEST(FastPng, RefusesAFileItCannotWrite) {
   test::TempDir dir;

@@ -21,6 +21,7 @@
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
@@ -101,6 +102,17 @@ class DownloadDurabilityTest : public ::testing::TestWithParam<StoreKind> {
     clients_.clear();
   }
 
+  // Waits until the load has had a like answered and a download answered `age` ago or
+  // longer; false when it has not within a bound far beyond a busy machine's start.
+  bool answered_for(Clock::duration age) {
+    return px::test::pump_until(
+        [&] {
+          return tally_.likes_answered.load() > 0 &&
+                 tally_.downloads_answered_before(Clock::now() - age) > 0;
+        },
+        [] {}, std::chrono::seconds(60), std::chrono::milliseconds(10));
+  }
+
   CounterRecord stored() const { return open_store(location_)->counters().front(); }
 
   px::test::TempDir data_;
@@ -116,7 +128,8 @@ TEST_P(DownloadDurabilityTest, KilledOutrightItLosesNoLikeAndOnlyTheLastWindowOf
   const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   start_load(port);
-  std::this_thread::sleep_for(4 * kWindow);
+  // A download the store has had more than its window for, for the kill to be checked on.
+  EXPECT_TRUE(answered_for(kWindow + kCommitSlack)) << "the load was not answered";
   const Clock::time_point killed = Clock::now();
   serving.stop(SIGKILL);
   end_load();
@@ -137,7 +150,8 @@ TEST_P(DownloadDurabilityTest, StoppedBySigtermItLosesNothing) {
   const uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.first_line();
   start_load(port);
-  std::this_thread::sleep_for(2 * kWindow);
+  // A window's downloads written, and the last window's held, when the stop comes.
+  EXPECT_TRUE(answered_for(kWindow)) << "the load was not answered";
   end_load();
   // At once: the downloads of the last window are still in memory.
   EXPECT_EQ(serving.stop(SIGTERM), 0);

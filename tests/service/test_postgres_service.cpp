@@ -18,6 +18,7 @@
 #include "tests/service/http_exchange.h"
 #include "tests/service/postgres_cluster.h"
 #include "tests/service/tool_process.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::content::test {
@@ -186,7 +187,9 @@ TEST_F(PostgresServiceTest, NoAnsweredLikeIsLostWhenTheProcessIsKilled) {
       }
     });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Killed in the middle of the stream, once it has answered some.
+  EXPECT_TRUE(px::test::pump_until([&] { return answered.load() >= kClients; }, [] {}))
+      << "no like was answered";
   serving.stop(SIGKILL);
   for (std::thread& client : clients) client.join();
 

@@ -16,6 +16,7 @@
 #include "service/http/reply_cache.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
+#include "tests/support/pump_until.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -274,25 +275,30 @@ TEST(ReplyCacheTest, WhatIsKeptNeverPassesTheByteBound) {
 }
 
 // Requests that come while the catalogue is being built wait for it and share it rather
-// than each reading and holding a catalogue of their own.
+// than each reading and holding a catalogue of their own. The build lasts until every
+// request has come.
 TEST(ReplyCacheTest, RequestsDuringABuildShareItsCatalogue) {
   ReplyCache cache;
   std::atomic<int> builds{0};
+  std::atomic<size_t> asked{0};
   std::vector<std::thread> requests;
   std::vector<SharedCatalogue> answers(8);
+  bool all_came = false;
   for (size_t k = 0; k < answers.size(); ++k) {
     requests.emplace_back([&, k] {
+      ++asked;
       answers[k] = cache.catalogue(
           3,
           [&] {
-            ++builds;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (++builds == 1)
+              all_came = px::test::pump_until([&] { return asked == answers.size(); }, [] {});
             return three_packages(10);
           },
           no_counts);
     });
   }
   for (std::thread& request : requests) request.join();
+  EXPECT_TRUE(all_came) << "the requests never all came";
   EXPECT_EQ(builds.load(), 1);
   for (const SharedCatalogue& answer : answers) EXPECT_EQ(answer, answers.front());
 }

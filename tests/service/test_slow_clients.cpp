@@ -16,6 +16,7 @@
 
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
+#include "tests/support/pump_until.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -77,28 +78,34 @@ TEST(SlowClientsTest, AreTurnedAwayOrClosedAtTheirDeadlineWhileOthersAreAnswered
   // The slow clients go on sending, a byte a round, until the server has closed them
   // all; the bound on the rounds is twice the deadline.
   std::atomic<int> open{static_cast<int>(slow.size())};
+  std::atomic<int> rounds{0};
   std::thread attack([&] {
     for (int round = 0; round < 2 * 5000 / kRoundMs && open > 0; ++round) {
       open = dribble(slow);
+      ++rounds;
       ::usleep(kRoundMs * 1000);
     }
   });
-  // A second in, the pool is full, and what it cannot hold has been turned away
-  // rather than left waiting.
-  ::usleep(1000 * 1000);
-  EXPECT_LE(open.load(), static_cast<int>(config.max_connections));
+  // What the pool cannot hold is turned away rather than left waiting: it is gone while
+  // the slow ones the pool holds are still there.
+  EXPECT_TRUE(px::test::pump_until(
+      [&] { return open.load() <= static_cast<int>(config.max_connections); }, [] {}))
+      << "the surplus was never turned away";
   EXPECT_GT(open.load(), 0);
 
-  // An honest client is answered while the slow ones still hold the pool, well before
-  // their deadline frees it.
+  // An honest client is answered while the slow ones still hold the pool, before their
+  // deadline frees it: a round after its reply they are still open.
   const Exchange honest = exchange(
       service.port(),
-      "GET /get_questions.php?count=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 3);
+      "GET /get_questions.php?count=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  const int answered_at = rounds.load();
   const std::vector<HttpReply> replies = parse_replies(honest.received);
   EXPECT_EQ(replies.size(), 1u);
   if (!replies.empty()) {
     EXPECT_EQ(replies[0].status, 200);
   }
+  EXPECT_TRUE(px::test::pump_until([&] { return rounds.load() > answered_at; }, [] {}));
+  EXPECT_GT(open.load(), 0) << "the honest client was answered only once the pool was free";
 
   attack.join();
   EXPECT_EQ(open.load(), 0);

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
 #include "service/authoring/package_publisher.h"
+#include "service/store/counter_writer_stats.h"
 #include "tests/service/http_exchange.h"
 #include "tests/service/running_service.h"
+#include "tests/support/pump_until.h"
 
 namespace pondrix::content::test {
 namespace {
@@ -52,7 +53,9 @@ TEST(StoreBusyTest, LikeWaitingForTheDatabaseDoesNotHoldUpOtherRequests) {
     like_status = http_get(service.port(), "/update_likes.php?block_nm=sea").status;
     like_answered = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the like is waiting now
+  // The like is with the counter writer, which cannot take the lock.
+  EXPECT_TRUE(px::test::pump_until([] { return counter_writer_stats().queued.load() == 1; }, [] {}))
+      << "the like never reached the counter writer";
   EXPECT_EQ(http_get(service.port(), "/get_block.php?id=").status, 200);
   EXPECT_EQ(http_get(service.port(), "/sea/sea_pdx1.zip").status, 200);
   EXPECT_FALSE(like_answered) << "the like is answered only once it is written";

@@ -445,22 +445,22 @@ TEST_P(StoreContractTest, OpenQuestionsComeBackInTheOrderAdded) {
 }
 
 // The hold the interrupted-publication recovery runs under keeps out publications of
-// every process until it ends.
+// every process until it ends: one tried meanwhile waits out its lock wait and is
+// refused busy, leaving no row; once the hold ends it goes through.
 TEST_P(StoreContractTest, PublicationsWaitWhileTheyAreHeld) {
   publish(*store_, "sea");
-  const std::unique_ptr<ContentStore> other = open_another();
-  std::future<int64_t> publishing;
+  const std::unique_ptr<ContentStore> other = open_store(location_, {.busy_timeout_ms = 100});
   PublishedVersions held_names;
   std::vector<std::string> seen_at_end_of_hold;
   store_->while_publications_held([&](const PublishedVersions& names) {
     held_names = names;
-    publishing = std::async(std::launch::async, [&] { return publish(*other, "sky"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_THROW(publish(*other, "sky"), StoreBusy);
     seen_at_end_of_hold = names_of(other->all_packages());
   });
-  EXPECT_GT(publishing.get(), 3);
   EXPECT_EQ(held_names, (PublishedVersions{{"sea", 0}}));
   EXPECT_EQ(seen_at_end_of_hold, std::vector<std::string>{"sea"});
+  EXPECT_GT(publish(*other, "sky"), 3);
+  EXPECT_EQ(names_of(store_->all_packages()), (std::vector<std::string>{"sea", "sky"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreContractTest,

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shell/sound_img.h"
-#include "tests/support/chrome_pictures.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/chrome_pictures.h"
 
 namespace pondrix::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "shell/app_state.h"
 #include "platform/base64.h"
 #include "platform/files.h"
-#include "store/database.h"
+#include "shell/app_state.h"
 #include "shell/db_load.h"
+#include "store/database.h"
 #include "tests/support/temp_dir.h"
 
 namespace pondrix::testing {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "store/package_catalogue.h"
 #include "store/package_listing.h"
 #include "store_fixture.h"
 
@@ -93,10 +94,7 @@ TEST_F(PictureListingTest, ChangesToARowRewriteWhatTheyTouch) {
        "UPDATE block SET id = 9 WHERE id = 3",
        3,
        {{4, "fish"}, {5, "crabs"}, {9, "birds"}}},
-      {"a row deleted",
-       "DELETE FROM block WHERE id = 5",
-       0,
-       {{3, "birds"}, {4, "fish"}}},
+      {"a row deleted", "DELETE FROM block WHERE id = 5", 0, {{3, "birds"}, {4, "fish"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +108,21 @@ TEST_F(PictureListingTest, ChangesToARowRewriteWhatTheyTouch) {
     EXPECT_EQ(list(), c.decoded);
     expect_rows(c.rows);
   }
+}
+
+// The catalogue refresh decodes each new package's picture as it stores it; the listing
+// then moves those into place. One whose picture changed since is decoded afresh, and
+// none is left behind.
+TEST_F(PictureListingTest, PicturesPreparedAsTheCatalogueIsStoredAreNotDecodedAgain) {
+  const auto text = [](const std::string& bytes) { return px::encode_base64(bytes); };
+  ASSERT_EQ(store_catalogue_packages(files_, {{"3", "pkg3", text("birds"), "0", "0", "1"},
+                                              {"4", "pkg4", text("fish"), "0", "0", "1"},
+                                              {"5", "pkg5", text("hidden"), "0", "0", "0"}}),
+            3);
+  run("UPDATE block SET img = ? WHERE id = 4", text("whales"));
+  EXPECT_EQ(list(), 1);
+  expect_rows({{3, "birds"}, {4, "whales"}});
+  EXPECT_EQ(files_.list(px::Root::temporary, "package_pictures"), std::vector<std::string>{});
 }
 
 TEST_F(PictureListingTest, APictureFileChangedOnDiskIsWrittenAgain) {

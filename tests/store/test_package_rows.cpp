@@ -103,21 +103,20 @@ TEST_F(PackageRowsTest, StoreListsCountsAndLikesByValueAndLeavesTheAppStateAlone
 
   const std::optional<std::vector<ListedPackage>> listed = list_package_pictures(files_);
   add_package_like(files_, "fish");
-  const std::vector<PackageCounts> counts = read_package_counts(files_, {5, 99, 3});
 
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u);
   EXPECT_EQ((*listed)[0].id, 3);
   EXPECT_EQ((*listed)[0].name, "birds");
+  EXPECT_EQ((*listed)[0].likes, "41");
   EXPECT_EQ((*listed)[1].id, 5);
   EXPECT_EQ((*listed)[1].name, "fish");
+  EXPECT_EQ((*listed)[1].likes, "5") << "the counts as they stood when listed";
+  EXPECT_EQ((*listed)[1].downloads, "7");
   EXPECT_EQ(picture(2), "fish picture");
-  ASSERT_EQ(counts.size(), 3u);
-  EXPECT_EQ(counts[0].likes, "6");
-  EXPECT_EQ(counts[0].downloads, "7");
-  EXPECT_EQ(counts[1].likes, "0");
-  EXPECT_EQ(counts[1].downloads, "0");
-  EXPECT_EQ(counts[2].likes, "41");
+  EXPECT_EQ(read_package_likes(files_, 5), "6");
+  EXPECT_EQ(read_package_likes(files_, 99), "0");
+  EXPECT_EQ(read_package_downloads(files_, 99), "0");
   EXPECT_TRUE(state_.block_name.empty());
   EXPECT_FALSE(state_.block_count);
 }

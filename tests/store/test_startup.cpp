@@ -71,7 +71,7 @@ TEST_F(StoreTest, FirstLaunchCreatesTheFileTheTablesAndBothSeedRows) {
 
 TEST_F(StoreTest, LaterLaunchesLeaveSeedRowsAndStoredCountsAlone) {
   store_.insert_block();
-  update_package_counts(files_, "2013free", "900", "901");
+  update_package_counts(files_, {{"2013free", "900", "901"}});
   run("UPDATE block SET active = 0 WHERE id = 2");
   write_seed_resources(px::encode_base64("other"), px::encode_base64("pictures"));
 

@@ -44,8 +44,7 @@ TEST_F(StoreOperationsTest, LastActiveIdSkipsInactivePackagesAndIsEmptyWithNone)
 }
 
 TEST_F(StoreOperationsTest, CountersAreStoredByName) {
-  update_package_counts(files_, "pdx_comp", "11", "12");
-  update_package_counts(files_, "nobody", "13", "14");
+  update_package_counts(files_, {{"pdx_comp", "11", "12"}, {"nobody", "13", "14"}});
   EXPECT_EQ(store_.read_db_blk_likes(2), "11");
   EXPECT_EQ(store_.read_db_blk_download(2), "12");
   EXPECT_EQ(query("SELECT count(*) FROM block WHERE likes = '13'"), "0");

@@ -18,6 +18,7 @@ continue_from_intro() {
   sleep 2
   click 389 916
   expect_scene index_menu2
+  expect_packages_listed
 }
 
 session_require_tools
@@ -35,6 +36,7 @@ click 384 400
 expect_scene main_index
 key BackSpace
 expect_scene index_menu2
+expect_packages_listed
 
 click 384 400
 expect_scene main_index

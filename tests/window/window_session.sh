@@ -196,6 +196,19 @@ expect_scene() {
   echo "scene $want"
 }
 
+# expect_packages_listed: the packages screen shown last has laid out its rows, which it
+# does off the frame loop after the switch; a tap on a row before then finds none.
+expect_packages_listed() {
+  local give_up visits
+  give_up="$(deadline_in 15)"
+  visits="$(sed -n 's/^DEBUG: scene: //p' "$session_work/app.log" | head -n "$session_scenes_seen" |
+    grep -c '^index_menu2$')"
+  until [ "$(grep -c '^DEBUG: packages: .* rows listed$' "$session_work/app.log")" -ge "$visits" ]; do
+    [ "$SECONDS" -lt "$give_up" ] || session_fail "the packages screen listed no rows"
+    sleep 0.05
+  done
+}
+
 current_scene() {
   sed -n 's/^DEBUG: scene: //p' "$session_work/app.log" | tail -n 1
 }

@@ -23,7 +23,7 @@ void icon(const std::filesystem::path& file, int side) {
   c.flat(rounded_rect_points(tile, 96), rgb(0x8fd3f4));
   c.flat(rounded_rect_points({8, 360, kDesignSide - 16, 144}, 96), rgb(0x9ccf6a));
   draw_motif(c, Motif::Zebra, tile.inset(56));
-  write_png(canvas, file, PngKind::Truecolour);
+  write_png(canvas, file, kTruecolour);
 }
 
 }  // namespace

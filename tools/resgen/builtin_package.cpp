@@ -21,13 +21,13 @@ void write_question(const fs::path& res, const BuiltinQuestion& bq, int number) 
     const std::string name = folder + "background.png";
     Canvas canvas(768, 1024, name);
     draw_question_backdrop(canvas, q);
-    write_png(canvas, res / name, PngKind::Palette);
+    write_png(canvas, res / name, kLoosePalette);
   }
   {
     const std::string name = folder + "home.png";
     Canvas canvas(768, 874, name);
     draw_question_page(canvas, q);
-    write_png(canvas, res / name, PngKind::Palette);
+    write_png(canvas, res / name, kLoosePalette);
     write_narration(canvas, res / (folder + "home_voice"));
   }
   for (std::size_t k = 0; k < q.answers.size(); ++k) {
@@ -35,21 +35,21 @@ void write_question(const fs::path& res, const BuiltinQuestion& bq, int number) 
     const std::string name = stem + ".png";
     Canvas canvas(718, 824, name);
     draw_pondrix(canvas, q, static_cast<int>(k));
-    write_png(canvas, res / name, PngKind::Palette);
+    write_png(canvas, res / name, kLoosePalette);
     write_narration(canvas, res / (stem + "_voice"));
   }
   {
     const std::string name = folder + "truth1.png";
     Canvas canvas(768, 3000, name);
     draw_truth_poster(canvas, q);
-    write_png(canvas, res / name, PngKind::Palette);
+    write_png(canvas, res / name, kLoosePalette);
     write_narration(canvas, res / (folder + "truth1_voice"));
   }
   {
     const std::string name = "Free Ch Img/Index Img/ch" + std::to_string(number) + ".png";
     Canvas canvas(140, 140, name);
     draw_portrait(canvas, q.subject, q.tint);
-    write_png(canvas, res / name, PngKind::Palette);
+    write_png(canvas, res / name, kLoosePalette);
   }
 }
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/picture_encoding/encode_png.h"
 #include "tools/resgen/crayon.h"
 #include "tools/resgen/layout_check.h"
-#include "tools/resgen/quantize.h"
 
 namespace resgen {
 
@@ -41,10 +41,10 @@ class Canvas {
   PictureLayout layout_;
 };
 
-enum class PngKind { Palette, Truecolour };
-
-std::vector<std::uint8_t> encode_png(const Canvas& canvas, PngKind kind);
-void write_png(const Canvas& canvas, const std::filesystem::path& file, PngKind kind);
+// The picture's PNG bytes; throws when a loose encoding strays past its bound.
+std::vector<std::uint8_t> encode_png(const Canvas& canvas, const PngEncoding& encoding);
+void write_png(const Canvas& canvas, const std::filesystem::path& file,
+               const PngEncoding& encoding);
 void write_bytes(const std::filesystem::path& file, std::string_view bytes);
 void write_jpeg(const Canvas& canvas, const std::filesystem::path& file, int quality = 80);
 

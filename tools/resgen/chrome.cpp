@@ -30,7 +30,7 @@ void bar(const fs::path& file, int w, int h, Colour base, Colour stripe) {
     c.dot({c.rng().uniform(10, w - 10), c.rng().uniform(h * 0.25, h * 0.7)}, 2.5,
           with_alpha(kWhite, 0.35));
   }
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 using Symbol = void (*)(Crayon&, Box);
@@ -43,7 +43,7 @@ void button(const fs::path& file, int w, int h, Colour face, Symbol symbol) {
   c.stroke({{b.x + b.w * 0.25, b.y + b.h * 0.25}, {b.x + b.w * 0.45, b.y + b.h * 0.12}},
            with_alpha(kWhite, 0.6), 5);
   symbol(c, b.inset(b.h * 0.18));
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 void button_pair(const fs::path& normal, const fs::path& pressed, int w, int h, Colour face,
@@ -208,7 +208,7 @@ void read_every_page_label(const fs::path& file) {
     c.line({ax, ay}, {ax + 12, ay}, kInk, 3);
     c.shape({{ax + 16, ay}, {ax + 10, ay - 5}, {ax + 10, ay + 5}}, kInk, kInk, 1);
   }
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 void answer_cloud(const fs::path& file, Colour colour, const char* word) {
@@ -218,7 +218,7 @@ void answer_cloud(const fs::path& file, Colour colour, const char* word) {
   parts::cloud_at(c, {250, 118}, 205, colour);
   draw_text(canvas.cr(), word, {80, 2, 340, 80},
             {kHandFont, 92, kWhite, true, Align::Centre, VAlign::Middle, darker(colour, 0.45), 10});
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 void continue_button(const fs::path& file) {
@@ -227,7 +227,7 @@ void continue_button(const fs::path& file) {
   const Colour face = rgb(0x2e9e4f);
   c.shape(rounded_rect_points(canvas.bounds().inset(5), 30), face, darker(face, 0.55), 5);
   c.stroke({{40, 22}, {150, 16}, {270, 22}}, with_alpha(kWhite, 0.45), 6);
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 void truth_banner(const fs::path& file) {
@@ -237,13 +237,13 @@ void truth_banner(const fs::path& file) {
   c.shape({{4, 8}, {460, 4}, {444, 38}, {460, 72}, {4, 70}, {20, 38}}, ribbon, rgb(0xc77800), 4);
   draw_text(canvas.cr(), "The truth is ...", {30, 6, 404, 64},
             {kHandFont, 52, rgb(0x7a2e0e), true, Align::Centre, VAlign::Middle, kWhite, 5});
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 void tap_area(const fs::path& file) {
   Canvas canvas(16, 16, file.filename().string());
   canvas.crayon().flat(rounded_rect_points(canvas.bounds(), 1), kWhite);
-  write_png(canvas, file, PngKind::Palette);
+  write_png(canvas, file, kLoosePalette);
 }
 
 }  // namespace

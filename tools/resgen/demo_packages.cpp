@@ -29,7 +29,7 @@ void png(const Folder& folder, const std::string& name, int w, int h, Draw draw,
          const std::string& words = "") {
   Canvas canvas(w, h, name);
   draw(canvas);
-  write_png(canvas, folder.root / name, PngKind::Palette);
+  write_png(canvas, folder.root / name, kExactPalette);
   if (!words.empty()) write_page_text(canvas, folder.root / words, folder.boxes);
 }
 

@@ -64,7 +64,7 @@ void artwork(const fs::path& res, int number, const Artwork& a) {
   canvas.layout().keep_words_inside(kShownPart);
   c.shape(rounded_rect_points(kNameLabel, 10), rgb(0xfffdf5), kInk, 3);
   draw_text(canvas.cr(), a.artist, kNameLabel.inset(5), {kHandFont, 30, kInk, true});
-  write_png(canvas, res / name, PngKind::Palette);
+  write_png(canvas, res / name, kLoosePalette);
 }
 
 struct Artist {
@@ -126,7 +126,7 @@ void self_portrait(const fs::path& res, const Artist& a) {
   c.dot({head.x + 26, head.y + 12}, 6, rgb(0xf48fb1, 0.7));
   c.stroke({{head.x - 14, head.y + 16}, {head.x, head.y + 26}, {head.x + 14, head.y + 16}},
            rgb(0xc62828), 3);
-  write_png(canvas, res / name, PngKind::Palette);
+  write_png(canvas, res / name, kLoosePalette);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ void seed(const std::filesystem::path& file, int w, int h, CardText text, Colour
           std::initializer_list<Motif> drawings) {
   Canvas canvas(w, h, file.filename().string());
   draw_package_card(canvas, text, tint, drawings);
-  write_bytes(file, base64(encode_png(canvas, PngKind::Palette)));
+  write_bytes(file, base64(encode_png(canvas, kLoosePalette)));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/first_frame_stamp.h"
@@ -43,7 +42,8 @@ struct HeadlessBackend::Impl {
   explicit Impl(HeadlessOptions options)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
         renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr),
-        canvas(renderer, fonts, SdlCanvasOptions{options.max_texture_size}) {}
+        canvas(renderer, fonts, SdlCanvasOptions{options.max_texture_size}),
+        shots(options.shots) {}
   ~Impl() {
     canvas.drop_textures();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -59,6 +59,7 @@ struct HeadlessBackend::Impl {
   SdlCanvas canvas;
   std::vector<UrlOpenRecord> urls;
   int64_t draw_calls = 0;
+  PngPacking shots;
 };
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
@@ -95,9 +96,10 @@ bool HeadlessBackend::settle(Platform& platform, int64_t real_ms) {
     if (platform.scenes().sliding() || platform.scenes().pending_name()) {
       run_frame(platform);
     } else {
-      // Only outside work is under way: let it progress, then deliver what is ready
-      // on a frame at the same time.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Only outside work is under way: let it progress (a delivery of the background
+      // work ends the wait at once), then deliver what is ready on a frame at the same
+      // time.
+      platform.work().wait_for_delivery(std::chrono::milliseconds(1));
       platform.frame(last_frame_ms_, nullptr);
     }
   }
@@ -142,7 +144,7 @@ bool HeadlessBackend::shot(Platform& platform, const std::string& file) {
   if (!impl_->renderer) return false;
   render(platform);
   if (shots_by_sdl_image()) return IMG_SavePNG(impl_->surface, file.c_str()) == 0;
-  return write_fast_png(impl_->surface, file);
+  return write_fast_png(impl_->surface, file, impl_->shots);
 }
 
 Color HeadlessBackend::pixel(int x, int y) const {

@@ -11,6 +11,7 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/recording_audio.h"
 #include "platform/canvas.h"
 #include "platform/frame_clock.h"
@@ -25,6 +26,7 @@ struct UrlOpenRecord {
 
 struct HeadlessOptions {
   int max_texture_size = 0;  // tile pictures larger than this; 0 = the renderer's limit
+  PngPacking shots = PngPacking::fastest_compression;
 };
 
 class HeadlessBackend : public Backend {

@@ -19,20 +19,27 @@ constexpr unsigned char kBitDepth = 8;
 constexpr unsigned char kColourRgba = 6;
 constexpr unsigned char kFilterNone = 0;
 
-void put_u32(std::vector<unsigned char>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<unsigned char>(v >> shift));
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+bool put(std::FILE* out, const unsigned char* data, size_t size) {
+  return size == 0 || std::fwrite(data, 1, size, out) == size;
 }
 
-// One chunk: length, type, data, and the CRC of type and data.
-void put_chunk(std::vector<unsigned char>& out, std::string_view type, const unsigned char* data,
-               size_t size) {
-  put_u32(out, static_cast<uint32_t>(size));
-  const size_t type_at = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  if (size > 0) out.insert(out.end(), data, data + size);
-  const uLong crc = crc32(0L, out.data() + type_at, static_cast<uInt>(size + type.size()));
-  put_u32(out, static_cast<uint32_t>(crc));
+bool put_u32(std::FILE* out, uint32_t v) {
+  const std::array<unsigned char, 4> bytes = {
+      static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+      static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  return put(out, bytes.data(), bytes.size());
+}
+
+// One chunk, written straight to the file: length, type, data, and the CRC of type and
+// data. A shot's IDAT is megabytes: it is not copied again on the way.
+bool put_chunk(std::FILE* out, std::string_view type, const unsigned char* data, size_t size) {
+  const auto* type_bytes = reinterpret_cast<const unsigned char*>(type.data());
+  uLong crc = crc32(0L, type_bytes, static_cast<uInt>(type.size()));
+  if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+  return put_u32(out, static_cast<uint32_t>(size)) && put(out, type_bytes, type.size()) &&
+         put(out, data, size) && put_u32(out, static_cast<uint32_t>(crc));
 }
 
 // The rows as PNG scanlines: a filter byte, then the RGBA bytes of the row.
@@ -48,44 +55,44 @@ std::vector<unsigned char> scanlines(const SDL_Surface& rgba) {
   return raw;
 }
 
-bool deflate_fast(const std::vector<unsigned char>& raw, std::vector<unsigned char>& packed) {
+bool deflate_fast(const std::vector<unsigned char>& raw, std::vector<unsigned char>& packed,
+                  PngPacking packing) {
+  const int level = packing == PngPacking::stored ? Z_NO_COMPRESSION : Z_BEST_SPEED;
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   packed.resize(size);
-  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) !=
-      Z_OK)
+  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK)
     return false;
   packed.resize(size);
   return true;
 }
 
-bool write_all(const std::string& file, const std::vector<unsigned char>& bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
-  if (!out) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) return false;
-  return std::fclose(out.release()) == 0;
-}
-
 }  // namespace
 
-bool write_fast_png(SDL_Surface* surface, const std::string& file) {
+bool write_fast_png(SDL_Surface* surface, const std::string& file, PngPacking packing) {
   if (!surface) return false;
   // RGBA in memory order whatever the machine's byte order, as IMG_SavePNG stores it.
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgba(
       SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
   if (!rgba) return false;
   std::vector<unsigned char> packed;
-  if (!deflate_fast(scanlines(*rgba), packed)) return false;
+  if (!deflate_fast(scanlines(*rgba), packed, packing)) return false;
 
-  std::vector<unsigned char> png(kSignature.begin(), kSignature.end());
-  std::vector<unsigned char> header;
-  put_u32(header, static_cast<uint32_t>(rgba->w));
-  put_u32(header, static_cast<uint32_t>(rgba->h));
-  // Depth, colour type, then compression, filter and interlace methods, all 0.
-  header.insert(header.end(), {kBitDepth, kColourRgba, 0, 0, 0});
-  put_chunk(png, "IHDR", header.data(), header.size());
-  put_chunk(png, "IDAT", packed.data(), packed.size());
-  put_chunk(png, "IEND", nullptr, 0);
-  return write_all(file, png);
+  std::array<unsigned char, 13> header{};
+  const auto w = static_cast<uint32_t>(rgba->w), h = static_cast<uint32_t>(rgba->h);
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<unsigned char>(w >> (24 - 8 * i));
+    header[4 + i] = static_cast<unsigned char>(h >> (24 - 8 * i));
+  }
+  // Depth and colour type; compression, filter and interlace methods stay 0.
+  header[8] = kBitDepth;
+  header[9] = kColourRgba;
+  File out(std::fopen(file.c_str(), "wb"), std::fclose);
+  if (!out) return false;
+  const bool written = put(out.get(), kSignature.data(), kSignature.size()) &&
+                       put_chunk(out.get(), "IHDR", header.data(), header.size()) &&
+                       put_chunk(out.get(), "IDAT", packed.data(), packed.size()) &&
+                       put_chunk(out.get(), "IEND", nullptr, 0);
+  return std::fclose(out.release()) == 0 && written;
 }
 
 }  // namespace px

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "platform/backends/sdl/content_fit.h"
@@ -15,6 +16,7 @@
 #include "platform/backends/sdl/sdl_libraries.h"
 #include "platform/backends/sdl/sdl_metrics.h"
 #include "platform/backends/sdl/sdl_touch_input.h"
+#include "platform/frame_times.h"
 
 namespace px {
 
@@ -43,6 +45,12 @@ std::optional<KeyCommand> key_command(SDL_Keycode key) {
   }
 }
 
+int64_t wall_clock_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 // F11 switches between the window and the whole screen, at the desktop's resolution.
 void toggle_full_screen(SDL_Window* window) {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -68,6 +76,7 @@ struct WindowBackend::Impl {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
   SdlTouchInput touches;
+  std::optional<FrameTimes> frame_times;  // with PONDRIX_FRAME_TIMES
   std::string error;
 };
 
@@ -160,6 +169,15 @@ void WindowBackend::attach(Platform& platform) {
 
 int WindowBackend::run(Platform& platform, int64_t max_ms) {
   if (!ok()) return 1;
+  const std::string times_file = frame_times_file();
+  if (!times_file.empty()) impl_->frame_times.emplace();
+  const int status = run_frames(platform, max_ms);
+  if (impl_->frame_times && !impl_->frame_times->write(times_file))
+    SDL_Log("cannot write the frame times to %s", times_file.c_str());
+  return status;
+}
+
+int WindowBackend::run_frames(Platform& platform, int64_t max_ms) {
   const uint64_t start = SDL_GetTicks64();
   int64_t next_frame = 0;
   while (impl_->pump_events(platform)) {
@@ -170,8 +188,10 @@ int WindowBackend::run(Platform& platform, int64_t max_ms) {
       SDL_Delay(static_cast<Uint32>(std::min<int64_t>(due - now, 5)));
       continue;
     }
+    const int64_t started_us = wall_clock_us();
     impl_->draw_frame(platform, now);
     impl_->audio.pump(now);  // sounds played while they were decoding start now, fades go on
+    if (impl_->frame_times) impl_->frame_times->record({started_us, wall_clock_us() - started_us});
     // A late frame is not caught up: the next one is the next due after now.
     while (frame_time(next_frame) <= now) next_frame++;
   }

@@ -34,10 +34,14 @@ class WindowBackend : public Backend {
   void attach(Platform& platform) override;
 
   // Runs frames at 30 fps on the real clock until the window is closed or
-  // `max_ms` has passed (0 = no limit). Returns the process exit code.
+  // `max_ms` has passed (0 = no limit). Returns the process exit code. With
+  // PONDRIX_FRAME_TIMES naming a file, each frame's duration is recorded and the last
+  // frames' are written there at the end (platform/frame_times.h).
   int run(Platform& platform, int64_t max_ms = 0);
 
  private:
+  int run_frames(Platform& platform, int64_t max_ms);
+
   struct Impl;
   explicit WindowBackend(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

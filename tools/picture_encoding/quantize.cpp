@@ -1,4 +1,4 @@
-#include "tools/resgen/quantize.h"
+#include "tools/picture_encoding/quantize.h"
 
 #include <algorithm>
 #include <array>
@@ -112,7 +112,7 @@ PalettedImage quantize(const RgbaImage& image) {
   buckets[0].measure();
   while (buckets.size() < kMaxColours && split_one(buckets)) {
   }
-  PalettedImage out;
+  PalettedImage out{image.width, image.height, {}, {}};
   std::unordered_map<std::uint32_t, std::uint8_t> index_of;
   for (std::size_t i = 0; i < buckets.size(); ++i) {
     const auto colour = mean_colour(buckets[i]);
@@ -128,6 +128,16 @@ PalettedImage quantize(const RgbaImage& image) {
   out.indices.reserve(image.pixels.size() / 4);
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
     out.indices.push_back(index_of.at(pack(&image.pixels[i])));
+  }
+  return out;
+}
+
+RgbaImage colours_of(const PalettedImage& image) {
+  RgbaImage out{image.width, image.height, {}};
+  out.pixels.reserve(image.indices.size() * 4);
+  for (std::uint8_t v : image.indices) {
+    const auto entry = image.palette.begin() + static_cast<std::ptrdiff_t>(v) * 4;
+    out.pixels.insert(out.pixels.end(), entry, entry + 4);
   }
   return out;
 }
