@@ -8,6 +8,7 @@
 #include "packages/sync_backdrop.h"
 #include "shell/app_content_client.h"
 #include "shell/question_hand_over.h"
+#include "shell/storage_messages.h"
 
 namespace pondrix {
 namespace {
@@ -28,7 +29,7 @@ void switch_if_shown(App& app, const px::ShownScene& shown, const char* next) {
 std::optional<std::string> storage_message(InstallOutcome outcome) {
   switch (outcome) {
     case InstallOutcome::no_space:
-      return "There is not enough free space on this device for this download";
+      return kNoSpaceMessage;
     case InstallOutcome::too_large:
       return "This download is too large to be installed";
     case InstallOutcome::not_saved:

@@ -9,6 +9,7 @@
 // browser's storage after every frame that changed it (web_storage.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ class WebBackend : public Backend {
   // Pictures put on screen so far. A frame that changed the documents folder is put on
   // screen only once the browser's storage holds the change.
   int64_t frames_shown() const;
+
+  // Called when the browser's storage did not keep a frame's changes (it is full, or the
+  // write did not end in time): the documents folder is back to what the storage holds,
+  // and the next frame shows what the handler makes of that.
+  void on_changes_undone(std::function<void()> handler);
 
  private:
   struct Impl;
