@@ -36,7 +36,7 @@ class LoadingPageTest(unittest.TestCase):
             b.hold(DATA_FILE)
             b.open(APP_URL)
             # The script and the WebAssembly come, the data waits: the bar stands part-way.
-            b.wait_until(lambda: b.held and progress(b) >= 50, 30, "the other files' bytes")
+            b.wait_until(lambda: progress(b) >= 50 and b.held, 30, "the other files' bytes")
             self.assertLess(progress(b), 100)
             self.assertTrue(b.shown("#loading"))
             self.assertEqual(b.evaluate("document.querySelector('#loading h1').textContent"),
@@ -54,7 +54,9 @@ class LoadingPageTest(unittest.TestCase):
         with Browser() as b:
             b.hold(DATA_FILE)
             b.open(APP_URL)
-            b.wait_until(lambda: b.held, 30, "the data's request")
+            # evaluate() reads the events that came meanwhile, the paused request's too
+            # (progress() evaluates as well).
+            b.wait_until(lambda: b.evaluate("0") == 0 and b.held, 30, "the data's request")
             for _, ident in b.held:
                 b.send("Fetch.failRequest", requestId=ident, errorReason="ConnectionReset")
             b.held = []
