@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The browser build's figures (bench/web_browser.py): builds the site with
-# scripts/web/build, serves it with the demo packages on 127.0.0.1 and measures in
-# Debian's Chromium; then what the wasm is made of (bench/web_wasm_size.sh). A separate
-# command: the web build is not part of bench/run yet.
+# The browser build's figures (bench/web_browser.py, and over an emulated 4 Mbit/s link
+# bench/web_mobile_data.py): builds the site with scripts/web/build, serves it with the
+# demo packages on 127.0.0.1 and measures in Debian's Chromium; then what the wasm is
+# made of (bench/web_wasm_size.sh). A separate command: the web build is not part of
+# bench/run yet.
 #
 #   bench/web_browser.sh
 set -euo pipefail
@@ -20,4 +21,5 @@ service/demo/publish_demo.sh "$PONDRIX_CONTENT" "$work/data" service/demo/packag
 service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" /usr/bin/python3 bench/web_browser.py
+NO_PROXY=127.0.0.1 no_proxy=127.0.0.1 PONDRIX_APP_URL="${url}app/" /usr/bin/python3 bench/web_mobile_data.py
 bench/web_wasm_size.sh "$(dirname "$site")"

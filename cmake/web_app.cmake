@@ -39,15 +39,24 @@ endforeach()
 # for its own SDL2 port.
 set(library_funcs "${CMAKE_BINARY_DIR}/web-library-funcs.json")
 file(WRITE "${library_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\", \"$stringToNewUTF8\"]\n")
+# The backend's script: its parts first, then pondrix_web.js, which puts them together.
+set(web_scripts web_fetch.js web_storage.js web_resources.js pondrix_web.js)
+set(web_script_options)
+set(web_script_files)
+foreach(script ${web_scripts})
+  list(APPEND web_script_options "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/backends/web/${script}")
+  list(APPEND web_script_files "${CMAKE_SOURCE_DIR}/platform/backends/web/${script}")
+endforeach()
+set(web_statfs "${CMAKE_SOURCE_DIR}/platform/backends/web/web_statfs.js")
 target_link_options(pondrix PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/backends/web/pondrix_web.js"
+  ${web_script_options} "SHELL:--js-library ${web_statfs}"
   -lidbfs.js "-sEXPORTED_FUNCTIONS=_main,_malloc,_free" "-sEXPORTED_RUNTIME_METHODS=ccall,FS"
   # From a file: the names start with "$", which the shell would take for its own.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
   ${preloads} "SHELL:--preload-file ${fonts_dir}@/fonts")
 set_property(TARGET pondrix APPEND PROPERTY LINK_DEPENDS "${resources}" "${first_frame_list}"
-  "${CMAKE_SOURCE_DIR}/platform/backends/web/pondrix_web.js")
+  ${web_script_files} "${web_statfs}")
 
 # The page is the project's own (emcc's HTML step needs a tool Debian lacks).
 configure_file("${CMAKE_SOURCE_DIR}/platform/backends/web/page/index.html"

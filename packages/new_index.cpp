@@ -13,6 +13,7 @@
 #include "shell/question_hand_over.h"
 #include "shell/sound_img.h"
 #include "store/install_marks.h"
+#include "shell/storage_messages.h"
 
 namespace pondrix {
 namespace {
@@ -78,7 +79,7 @@ void add_back_button(App& app, px::SceneScope& scene, const Work& work) {
 std::optional<std::string> storage_message(InstallOutcome outcome) {
   switch (outcome) {
     case InstallOutcome::no_space:
-      return "There is not enough free space on this device for this download";
+      return kNoSpaceMessage;
     case InstallOutcome::too_large:
       return "This download is too large to be installed";
     case InstallOutcome::not_saved:

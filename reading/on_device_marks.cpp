@@ -7,10 +7,10 @@ namespace {
 
 constexpr int kPageQuestions = 32;
 constexpr px::Size kMarkSize{60, 60};
-// Over the right end of the row's strip, above its caption's lines, and on the first row
-// wholly below the header.
-constexpr float kMarkX = 724;
-constexpr float kMarkAboveRowCentre = 40;
+// A badge on the lower right corner of the row's picture (140 by 140, centred 110 across):
+// a caption runs to the row's right edge, and a mark there would hide its last words.
+constexpr float kMarkX = 172;
+constexpr float kMarkBelowRowCentre = 53;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::shared_ptr<px::Image> OnDeviceMarks::mark_picture(int number, const Chapter
   if (!mark) return nullptr;
   mark->name = "mark" + std::to_string(number);
   mark->x = kMarkX;
-  mark->y = layout.centre.y - kMarkAboveRowCentre;
+  mark->y = layout.centre.y + kMarkBelowRowCentre;
   return mark;
 }
 

@@ -37,6 +37,8 @@ std::optional<ContentType> app_content_type(std::string_view name) {
   if (ext == "js") return ContentType::kJavaScript;
   if (ext == "wasm") return ContentType::kWasm;
   if (ext == "data") return ContentType::kOctetStream;
+  // The web app manifest, read when the app is added to a home screen.
+  if (ext == "json") return ContentType::kJson;
   // The resources fetched after the first frame (scripts/web/resource_files.py).
   if (ext == "png") return ContentType::kPng;
   if (ext == "jpg") return ContentType::kJpeg;

@@ -1,8 +1,9 @@
 #pragma once
 // The browser app as the service serves it at /app/: the files of one flat folder
 // (the page, its script, WebAssembly and data, each maybe with a gzip-compressed
-// copy "<name>.gz" beside it, and the resources fetched after the first frame: pictures,
-// sounds and the narration's timing files), on the same origin as the endpoints. A name is a plain
+// copy "<name>.gz" beside it, the manifest, the service worker, and the resources
+// fetched after the first frame: pictures, sounds and the narration's timing files), on
+// the same origin as the endpoints. A name is a plain
 // file name; only a regular file reached without following a link is opened.
 
 #include <cstdint>

@@ -131,9 +131,15 @@ TEST_F(EveryQuestionTest, BackStopsTheQuestionUnderWayAndKeepsTheOnesBefore) {
   serve_questions(3);
   server.on(archive(2), FaultReply(200, good_question_archive(2, 600000)).paced(30000));
   enter_for_every_question();
-  ASSERT_TRUE(px::test::pump_until([&] { return h.find_text("Question 2 of 3") != nullptr; },
-                                   [&] { h.advance(33); }, std::chrono::seconds(20),
-                                   std::chrono::milliseconds(5)));
+  // Back once the second archive is arriving: its request has reached the service.
+  const auto second_asked_for = [&] {
+    for (const auto& request : server.requests())
+      if (request.target == archive(2)) return true;
+    return false;
+  };
+  ASSERT_TRUE(px::test::pump_until(
+      [&] { return h.find_text("Question 2 of 3") != nullptr && second_asked_for(); },
+      [&] { h.advance(33); }, std::chrono::seconds(20), std::chrono::milliseconds(5)));
   h.advance(300);
 
   ASSERT_TRUE(h.tap_name("back_img23"));

@@ -51,9 +51,13 @@ TEST(SdlWindowBackend, RunsFramesAndDeliversTheMouseAsTouches) {
   };
   platform.app_timers().after(0, count);
 
-  // Clicked once the scene is up; the loop picks the events up before the next frame.
+  // Clicked once the scene is up; the loop picks the events up before the next frame. The
+  // content is 360x480 from x = 140 in the window; a click on a bar is no touch.
   platform.app_timers().after(100, [] {
-    SDL_Event down = mouse(SDL_MOUSEBUTTONDOWN, 320, 120), up = mouse(SDL_MOUSEBUTTONUP, 480, 360);
+    SDL_Event bar = mouse(SDL_MOUSEBUTTONDOWN, 70, 120), bar_up = mouse(SDL_MOUSEBUTTONUP, 70, 120);
+    SDL_Event down = mouse(SDL_MOUSEBUTTONDOWN, 320, 120), up = mouse(SDL_MOUSEBUTTONUP, 410, 360);
+    SDL_PushEvent(&bar);
+    SDL_PushEvent(&bar_up);
     SDL_PushEvent(&down);
     SDL_PushEvent(&up);
   });

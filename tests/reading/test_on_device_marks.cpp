@@ -27,9 +27,9 @@ TEST_F(OnDeviceMarks, EachRowShowsWhetherItsQuestionIsOnTheDevice) {
     SCOPED_TRACE(n);
     EXPECT_EQ(image_of("mark" + std::to_string(n)), expected[size_t(n - 1)]);
   }
-  // Row 1 is centred 153 down the screen; its mark 60 by 60 at x 724, 40 above that, just
-  // below the header, where the list begins.
-  EXPECT_EQ(bounds(h.find_name("mark1")), "694,83 60x60");
+  // Row 1 is centred 153 down the screen; its mark 60 by 60 at x 172, 53 below that, on
+  // the corner of the row's picture and clear of its caption, which starts at x 205.
+  EXPECT_EQ(bounds(h.find_name("mark1")), "142,176 60x60");
   EXPECT_FALSE(h.find_name("mark5"));
   // Drawn last in its row, over the strip; a tap on it opens the row's question.
   ASSERT_TRUE(h.tap_name("mark3"));

@@ -150,6 +150,26 @@ TEST_F(AppFilesTest, UnhashedScriptIsCheckedOnEveryVisit) {
   EXPECT_EQ(header(reply, "cache-control"), "no-cache");
 }
 
+// What lets the app be installed and run offline: the manifest and the service worker
+// keep fixed names, so the browser checks them on every visit.
+TEST_F(AppFilesTest, ManifestAndServiceWorkerAreCheckedOnEveryVisit) {
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {
+      {"manifest.json", "application/json"},
+      {"sw.js", "text/javascript; charset=utf-8"},
+  };
+  for (const auto& c : cases) {
+    write_file(app.path() / c.name, c.name);
+    const HttpReply reply = get(service.port(), std::string("/app/") + c.name);
+    EXPECT_EQ(reply.status, 200) << c.name;
+    EXPECT_EQ(header(reply, "content-type"), c.type) << c.name;
+    EXPECT_EQ(header(reply, "cache-control"), "no-cache") << c.name;
+    EXPECT_EQ(reply.body, c.name);
+  }
+}
+
 TEST_F(AppFilesTest, NothingElseIsServed) {
   write_file(outside.path() / "secret.js", kSecret);
   fs::create_symlink(outside.path() / "secret.js", app.path() / "link.js");

@@ -1,14 +1,18 @@
 """Screenshots checked at known spots, as the window tests do: a reference picture is
-composed from the resources at their places in the 768x1024 content area, scaled to the
-viewport, and a region of the browser's screenshot must match it (ImageMagick, blurred
-RMSE). Pictures are kept in a work folder for a look when a check fails."""
+composed from the resources at their places in the 768x1024 content area, put into the
+viewport as the app puts its content there (between bars), and a region of the browser's
+screenshot must match it (ImageMagick, blurred RMSE). Pictures are kept in a work folder
+for a look when a check fails."""
 
 import base64
 import os
 import subprocess
 import time
 
+from browser import fit_content
+
 CONTENT_W, CONTENT_H = 768, 1024
+BACKDROP = "rgb(38,60,66)"  # the bars' colour (platform/backends/sdl/content_fit.h)
 SHOT_PREFIX = "data:image/png;base64,"
 
 
@@ -42,14 +46,18 @@ class Pictures:
                 raise FileNotFoundError(full)
             args += ["(", full, "-resize", f"{size}!", ")", "-geometry", place, "-composite"]
         out = os.path.join(self.work, f"ref_{name}.png")
-        subprocess.run(["convert", "-size", f"{CONTENT_W}x{CONTENT_H}", "xc:white", *args,
-                        "-alpha", "off", "-resize", f"{width}x{height}!", out], check=True)
+        fx, fy, fw, fh = fit_content(width, height)
+        subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:{BACKDROP}",
+                        "(", "-size", f"{CONTENT_W}x{CONTENT_H}", "xc:white", *args,
+                        "-alpha", "off", "-resize", f"{fw}x{fh}!", ")",
+                        "-geometry", f"+{fx}+{fy}", "-composite", out], check=True)
         return out
 
     def distortion(self, shot, ref, region, width, height):
         x, y, w, h = region
-        x0, y0 = int(x * width / CONTENT_W) + 1, int(y * height / CONTENT_H) + 1
-        x1, y1 = int((x + w) * width / CONTENT_W) - 1, int((y + h) * height / CONTENT_H) - 1
+        fx, fy, fw, fh = fit_content(width, height)
+        x0, y0 = fx + int(x * fw / CONTENT_W) + 1, fy + int(y * fh / CONTENT_H) + 1
+        x1, y1 = fx + int((x + w) * fw / CONTENT_W) - 1, fy + int((y + h) * fh / CONTENT_H) - 1
         crop = f"{x1 - x0}x{y1 - y0}+{x0}+{y0}"
         out = subprocess.run(
             ["convert", shot, "-alpha", "off", "-crop", crop, "+repage", "-blur", "0x2",

@@ -30,7 +30,8 @@ service_pid=$!
 url="$(pondrix_service_url "$work/serve.log" "$service_pid")"
 
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_resources_on_demand test_preview test_read_along)
+[ ${#tests[@]} -gt 0 ] || tests=(test_browser test_letterbox test_loading_page test_offline test_storage test_transfers
+  test_resources_on_demand test_preview test_read_along)
 cd "$here"
 # Screenshots stay in PONDRIX_WORK when it is given (the scratch folder otherwise).
 shots="${PONDRIX_WORK:-$work/shots}"

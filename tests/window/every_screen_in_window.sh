@@ -3,9 +3,10 @@
 # drags only, against the content service with the demo packages: the information
 # page, the contest entry page and the open questions, the download of the "sea"
 # package and of its first question, its question page (left by a swipe), and back to
-# the intro. The window is wider for its height than the content, so each direction
-# has its own stretch, and the photographs must show every screen's pictures at their
-# places stretched that way. Photographs and logs stay in WORK.
+# the intro. The window is wider for its height than the content, so the content keeps
+# its proportions between bars left and right, and the photographs must show every
+# screen's pictures at their places within it, and the bars beside it; a click on a bar
+# does nothing. Photographs and logs stay in WORK.
 #
 #   every_screen_in_window.sh PONDRIX PONDRIX_CONTENT PUBLISH_DEMO DEMO_SOURCES RESOURCES WORK
 set -euo pipefail
@@ -28,6 +29,7 @@ reference continue "$res/conti_but.png|310x85|+234+874"
 # The button fades in: only its full opacity counts.
 expect_picture 01_flair continue 248 884 50 66 0.03
 expect_white 01_flair 534 522
+expect_bars 01_flair
 
 click 389 916
 expect_scene index_menu2
@@ -36,6 +38,9 @@ base64 -d "$res/seed/2013free.b64" >"$session_work/refs/2013free.png"
 reference packages "$res/tmp back/newbdg.jpg|768x1024|+0+0" \
   "$session_work/refs/2013free.png|569x627|+100+150"
 expect_picture 02_index_menu2 packages 110 160 550 540
+expect_bars 02_index_menu2
+# Beside the back button, on the bar: nothing happens (expect_no_other_scene, at the end).
+x_tool xdotool mousemove --window "$session_window" "$((fit_x / 2))" "$(wy 40)" click 1
 
 # The information page, and home again.
 click 617 40
@@ -83,8 +88,9 @@ size="$(identify -format '%wx%h' "$picture")"
 reference sea_index "$res/tmp back/newbdg.jpg|768x1024|+0+0" \
   "$res/index_option2/10.jpg|768x200|+0+53" \
   "$picture|$size|+$((110 - ${size%x*} / 2))+$((153 - ${size#*x} / 2))"
-# Row 1: its background and question 1's picture from the installed index.
-expect_picture 10_main_index_sea sea_index 0 86 200 160
+# Row 1: its background and question 1's picture from the installed index, left of the
+# on-device mark on the picture's corner.
+expect_picture 10_main_index_sea sea_index 0 86 140 160
 
 # Its first question is fetched on first opening and its question page shown.
 click 384 153
@@ -98,7 +104,7 @@ expect_picture 11_page1st_sea sea_question 0 0 768 1024
 # twice returns to the intro.
 drag 200 500 560 500
 expect_scene main_index
-expect_picture 12_main_index_sea sea_index 0 86 200 160
+expect_picture 12_main_index_sea sea_index 0 86 140 160
 click 45 40
 expect_scene index_menu2
 expect_picture 13_index_menu2 packages 110 160 550 540

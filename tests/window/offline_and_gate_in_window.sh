@@ -54,8 +54,11 @@ click 384 450
 expect_scene new_index
 expect_scene main_index
 reference to_fetch "$res/tmp back/newbdg.jpg|768x1024|+0+0" \
-  "$res/index_option2/10.jpg|768x200|+0+53" "$res/images/to_fetch.png|60x60|+694+83"
-expect_picture 02_mark_to_fetch to_fetch 702 91 44 44
+  "$res/index_option2/10.jpg|768x200|+0+53" \
+  "$docs/sea_index/sea_index1.png|140x140|+40+83" "$res/images/to_fetch.png|60x60|+142+176"
+# The marks are small and sharp-edged, so the window's scaling alone leaves them 0.05 to
+# 0.07 from their references; the other mark lies 0.3 away.
+expect_picture 02_mark_to_fetch to_fetch 150 184 44 44 0.12
 reference offer "$res/images/fott_back.png|778x80|+0+0" "$res/images/fetch_all.png|70x70|+585+5"
 expect_picture 03_offer offer 595 15 50 50
 
@@ -72,7 +75,7 @@ expect_scene main_index
 sleep 1
 [ -z "$(ls -A "$session_work/temp")" ] || session_fail "the stopped download left $(ls -A "$session_work/temp")"
 [ ! -e "$docs/sea_pdx1" ] || session_fail "the stopped download left its folder"
-expect_picture 06_still_to_fetch to_fetch 702 91 44 44
+expect_picture 06_still_to_fetch to_fetch 150 184 44 44 0.12
 
 # Every question at once: back in the chapter index, each row marked on the device.
 sleep 0.6
@@ -83,8 +86,9 @@ for n in 1 2 3; do
   [ -f "$docs/sea_pdx$n/${n}lp.png" ] || session_fail "question $n was not fetched"
 done
 reference on_device "$res/tmp back/newbdg.jpg|768x1024|+0+0" \
-  "$res/index_option2/10.jpg|768x200|+0+53" "$res/images/on_device.png|60x60|+694+83"
-expect_picture 07_mark_on_device on_device 702 91 44 44
+  "$res/index_option2/10.jpg|768x200|+0+53" \
+  "$docs/sea_index/sea_index1.png|140x140|+40+83" "$res/images/on_device.png|60x60|+142+176"
+expect_picture 07_mark_on_device on_device 150 184 44 44 0.12
 reference no_offer "$res/images/fott_back.png|778x80|+0+0"
 expect_picture 08_no_offer no_offer 595 15 50 50
 

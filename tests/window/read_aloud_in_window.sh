@@ -58,8 +58,8 @@ marker_box() {
     -compose minus_src -composite -threshold 20% -morphology Open Square:1 \
     -format '%[fx:mean>0] %@' info: 2>/dev/null)" || session_fail "convert could not read $1"
   [ "${found%% *}" = 1 ] || return 0
-  echo "${found#* }" | awk -F'[x+]' -v x0="$x0" -v y0="$y0" -v sw="$session_width" \
-    -v sh="$session_height" '{ printf "%d %d %d %d\n", ($3 + x0) * 768 / sw + 0.5,
+  echo "${found#* }" | awk -F'[x+]' -v x0="$((x0 - fit_x))" -v y0="$((y0 - fit_y))" \
+    -v sw="$fit_w" -v sh="$fit_h" '{ printf "%d %d %d %d\n", ($3 + x0) * 768 / sw + 0.5,
       ($4 + y0) * 1024 / sh + 0.5, $1 * 768 / sw + 0.5, $2 * 1024 / sh + 0.5 }'
 }
 

@@ -117,6 +117,7 @@ session_start_app() {
   session_resources="$2"
   session_width="${3%x*}"
   session_height="${3#*x}"
+  session_fit "$session_width" "$session_height"
   # The X and GL client libraries leave allocations behind at exit; the app's own leaks
   # are checked by the suites on the dummy video driver.
   SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
@@ -147,9 +148,22 @@ session_end_app() {
   fi
 }
 
+# session_fit W H: where the app puts its 768x1024 content in a window of W by H pixels
+# (platform/backends/sdl/content_fit.cpp): scaled by the smaller ratio, rounded to whole
+# pixels, centred between bars of the backdrop colour. Sets fit_x fit_y fit_w fit_h.
+session_fit() {
+  if [ $(($1 * 1024)) -le $(($2 * 768)) ]; then
+    fit_w="$1" fit_h=$(((1024 * $1 + 384) / 768))
+  else
+    fit_w=$(((768 * $2 + 512) / 1024)) fit_h="$2"
+  fi
+  fit_x=$((($1 - fit_w) / 2)) fit_y=$((($2 - fit_h) / 2))
+}
+readonly kBackdrop="rgb(38,60,66)"
+
 # Content x or y to window pixels.
-wx() { echo $(($1 * session_width / 768)); }
-wy() { echo $(($1 * session_height / 1024)); }
+wx() { echo $((fit_x + $1 * fit_w / 768)); }
+wy() { echo $((fit_y + $1 * fit_h / 1024)); }
 
 # A tool that talks to the X server is given a few seconds, never more.
 x_tool() { timeout 10 "$@"; }
@@ -218,7 +232,7 @@ shot() {
 
 # reference NAME LAYERS...: a 768x1024 picture in content units, made from resource
 # pictures, each layer "FILE|WxH|+X+Y" (drawn at that size and place) over white, then
-# stretched to the window as the app stretches its content.
+# put into the window's size as the app puts its content there, between bars.
 reference() {
   local name="$1" layer file size place args=()
   shift
@@ -227,8 +241,9 @@ reference() {
     [ -f "$file" ] || session_fail "reference picture $file is missing"
     args+=("(" "$file" -resize "$size!" ")" -geometry "$place" -composite)
   done
-  convert -size 768x1024 xc:white "${args[@]}" -alpha off \
-    -resize "${session_width}x${session_height}!" "$session_work/refs/$name.png"
+  convert -size "${session_width}x${session_height}" "xc:$kBackdrop" \
+    \( -size 768x1024 xc:white "${args[@]}" -alpha off -resize "${fit_w}x${fit_h}!" \) \
+    -geometry "+$fit_x+$fit_y" -composite "$session_work/refs/$name.png"
 }
 
 # distortion SHOT REF X Y W H: the RMSE (0..1) of the content region in both pictures.
@@ -294,6 +309,23 @@ expect_colour() {
   awk -v r="$r" -v g="$g" -v b="$b" -v R="$4" -v G="$5" -v B="$6" \
     'BEGIN { exit !((r - R) ^ 2 <= 1600 && (g - G) ^ 2 <= 1600 && (b - B) ^ 2 <= 1600) }' ||
     session_fail "content ($2, $3) of shots/$1.png is $got, not $4 $5 $6"
+}
+
+# expect_bars NAME: the window beside the content (left and right, or above and below)
+# shows the backdrop colour in the last shots/NAME.png.
+expect_bars() {
+  local points=() point colour
+  [ "$fit_x" -lt 4 ] || points+=("$((fit_x / 2)),$((session_height / 2))"
+    "$((session_width - 1 - fit_x / 2)),$((session_height / 2))")
+  [ "$fit_y" -lt 4 ] || points+=("$((session_width / 2)),$((fit_y / 2))"
+    "$((session_width / 2)),$((session_height - 1 - fit_y / 2))")
+  [ ${#points[@]} -gt 0 ] || session_fail "a window of the content's shape has no bars"
+  for point in "${points[@]}"; do
+    colour="$(convert "$session_work/shots/$1.png" -alpha off -format "%[pixel:p{$point}]" info:)"
+    [ "$(convert xc:"$colour" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)" \
+      = "$(convert xc:"$kBackdrop" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)" ] ||
+      session_fail "window point $point of shots/$1.png is $colour, not the backdrop $kBackdrop"
+  done
 }
 
 # expect_white NAME X Y: the content point X Y is white in the last shots/NAME.png.

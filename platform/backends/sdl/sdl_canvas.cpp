@@ -185,12 +185,11 @@ void SdlCanvas::load_picture(const std::string& file, Picture& pic) {
   SDL_FreeSurface(rgba);
 }
 
+// The content area: the renderer's viewport is where it lies in the output (the window
+// backends fit it there), and drawing is in content units relative to that viewport.
 Box SdlCanvas::visible_area() const {
   if (!clips_.empty()) return clips_.back();
-  SDL_Rect view{};
-  SDL_RenderGetViewport(renderer_, &view);
-  return {static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
-          static_cast<float>(view.h)};
+  return {0, 0, kContentWidth, kContentHeight};
 }
 
 void SdlCanvas::copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dest,

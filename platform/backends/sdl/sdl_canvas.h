@@ -4,7 +4,7 @@
 // texture budget needs the room), split into tiles when they are larger than the
 // renderer's largest texture. Text is rendered once per font, size, text and layout
 // into a white texture and tinted when drawn. Everything is in content units; the
-// window backend scales the renderer to its window.
+// window and browser backends fit the content area into their output (content_fit.h).
 
 #include <SDL.h>
 

@@ -1,19 +1,14 @@
 #include "platform/backends/sdl/sdl_touch_input.h"
 
-#include "platform/geometry.h"
+#include "platform/backends/sdl/content_fit.h"
 
 namespace px {
 
 namespace {
 
-Vec2 from_window(int x, int y, int window_w, int window_h) {
-  return {window_w > 0 ? x * kContentWidth / static_cast<float>(window_w) : 0,
-          window_h > 0 ? y * kContentHeight / static_cast<float>(window_h) : 0};
-}
-
 // Finger positions come normalised to the window.
-Vec2 from_normalised(float x, float y) {
-  return {x * kContentWidth, y * kContentHeight};
+Vec2 from_normalised(const ContentFit& fit, float x, float y, int window_w, int window_h) {
+  return fit.to_content(x * static_cast<float>(window_w), y * static_cast<float>(window_h));
 }
 
 }  // namespace
@@ -29,33 +24,45 @@ TouchEvent SdlTouchInput::make(TouchPhase phase, Vec2 pos) {
 }
 
 std::optional<TouchEvent> SdlTouchInput::translate(const SDL_Event& e, int window_w, int window_h) {
+  const ContentFit fit = fit_content(window_w, window_h);
+  const auto mouse = [&](int x, int y) {
+    return fit.to_content(static_cast<float>(x), static_cast<float>(y));
+  };
+  const auto finger = [&] {
+    return from_normalised(fit, e.tfinger.x, e.tfinger.y, window_w, window_h);
+  };
+  // A touch begins only on the content: one on a bar does nothing. Once begun, it is
+  // followed onto the bars, so that a swipe keeps its whole length.
+  const auto on_content = [](Vec2 p) {
+    return Box{0, 0, kContentWidth, kContentHeight}.contains(p);
+  };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       // Mouse events that SDL made up from a finger are taken as the finger itself.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-          source_ != Source::none)
+          source_ != Source::none || !on_content(mouse(e.button.x, e.button.y)))
         return std::nullopt;
       source_ = Source::mouse;
-      return make(TouchPhase::began, from_window(e.button.x, e.button.y, window_w, window_h));
+      return make(TouchPhase::began, mouse(e.button.x, e.button.y));
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || source_ != Source::mouse) return std::nullopt;
-      return make(TouchPhase::moved, from_window(e.motion.x, e.motion.y, window_w, window_h));
+      return make(TouchPhase::moved, mouse(e.motion.x, e.motion.y));
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
           source_ != Source::mouse)
         return std::nullopt;
-      return make(TouchPhase::ended, from_window(e.button.x, e.button.y, window_w, window_h));
+      return make(TouchPhase::ended, mouse(e.button.x, e.button.y));
     case SDL_FINGERDOWN:
-      if (source_ != Source::none) return std::nullopt;
+      if (source_ != Source::none || !on_content(finger())) return std::nullopt;
       source_ = Source::finger;
       finger_ = e.tfinger.fingerId;
-      return make(TouchPhase::began, from_normalised(e.tfinger.x, e.tfinger.y));
+      return make(TouchPhase::began, finger());
     case SDL_FINGERMOTION:
       if (source_ != Source::finger || e.tfinger.fingerId != finger_) return std::nullopt;
-      return make(TouchPhase::moved, from_normalised(e.tfinger.x, e.tfinger.y));
+      return make(TouchPhase::moved, finger());
     case SDL_FINGERUP:
       if (source_ != Source::finger || e.tfinger.fingerId != finger_) return std::nullopt;
-      return make(TouchPhase::ended, from_normalised(e.tfinger.x, e.tfinger.y));
+      return make(TouchPhase::ended, finger());
     case SDL_WINDOWEVENT:
       if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST || source_ == Source::none)
         return std::nullopt;

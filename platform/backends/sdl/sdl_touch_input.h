@@ -1,8 +1,9 @@
 #pragma once
-// Turns SDL mouse and finger events into touches in content units. One pointer at a
-// time, as on the devices the app was made for: while the mouse button or a finger
-// is down, other fingers are left out. Losing the window's focus cancels the touch
-// in progress.
+// Turns SDL mouse and finger events into touches in content units, through the fit of
+// the content area in the window (content_fit.h): a touch that begins on a bar is left
+// out. One pointer at a time, as on the devices the app was made for: while the mouse
+// button or a finger is down, other fingers are left out. Losing the window's focus
+// cancels the touch in progress.
 
 #include <SDL.h>
 

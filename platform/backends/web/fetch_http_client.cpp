@@ -1,9 +1,11 @@
 // The HTTP client's transport in the browser: its fetch(). The client's rules hold as
 // on the desktop (http_client.cpp, http_transfer.cpp); the bounds are counted on the
 // bytes as they arrive, and a declared length over the bound stops the transfer before
-// its body. The browser follows redirects and checks TLS itself. fetch's promises
-// settle between frames; what they report waits in the transfer until the client's
-// pump() delivers it, so every callback still runs from pump().
+// its body. The limits' connect, low-speed and reply deadlines are kept by the script
+// (web_fetch.js) as libcurl keeps them on the desktop. The browser follows redirects and
+// checks TLS itself. fetch's promises settle between frames; what they report waits in
+// the transfer until the client's pump() delivers it, so every callback still runs from
+// pump().
 
 #include <emscripten.h>
 
@@ -27,12 +29,15 @@ EMSCRIPTEN_KEEPALIVE int px_fetch_chunk(px::FetchTransfer* transfer, const char*
 EMSCRIPTEN_KEEPALIVE void px_fetch_end(px::FetchTransfer* transfer, int failed);
 }
 
-// The script's side is in pondrix_web.js. A transfer cancelled with fetch_cancel
-// never calls back again.
+// The script's side is in web_fetch.js. A transfer cancelled with fetch_cancel never
+// calls back again.
 EM_JS(void, fetch_start,
       (px::FetchTransfer * transfer, const char* method, const char* url, const char* headers,
-       const char* body, int body_size, int has_body),
-      { Module.pxWeb.fetchStart(transfer, method, url, headers, body, body_size, has_body); });
+       const char* body, int body_size, int has_body, const char* deadlines),
+      {
+        Module.pxWeb.fetchStart(transfer, method, url, headers, body, body_size, has_body,
+                                deadlines);
+      });
 
 EM_JS(void, fetch_cancel, (px::FetchTransfer * transfer), { Module.pxWeb.fetchCancel(transfer); });
 
@@ -42,7 +47,7 @@ namespace px {
 
 // One request or download: what fetch_start needs, and what the script reported.
 struct FetchTransfer : HttpTransfer {
-  std::string method, url, headers, body;
+  std::string method, url, headers, body, deadlines;
   bool has_body = false, started = false;
   long status = 0;
   uint64_t total = 0;
@@ -63,8 +68,23 @@ std::string headers_json(const std::vector<HttpHeader>& headers) {
   return object.dump();
 }
 
+// As libcurl is told on the desktop (curl_transport.cpp): only a whole reply has an
+// overall deadline; a large archive on a slow line may rightly take longer, and a
+// streamed reply's deadline counts from its reader's last progress (the client keeps it).
+std::string deadlines_json(const HttpLimits& limits, HttpBodyKind kind) {
+  return nlohmann::json{
+      {"connect", limits.connect_timeout_ms},
+      {"lowSpeedBytes", limits.low_speed_bytes_per_s},
+      {"lowSpeedSeconds", limits.low_speed_seconds},
+      {"reply", kind == HttpBodyKind::reply ? limits.reply_deadline_ms : 0},
+  }
+      .dump();
+}
+
 class FetchTransport : public HttpTransport {
  public:
+  explicit FetchTransport(const HttpLimits& limits) : limits_(limits) {}
+
   std::unique_ptr<HttpTransfer> open(const HttpRequestLine& request,
                                      std::optional<uint64_t> max_bytes) override {
     auto t = std::make_unique<FetchTransfer>();
@@ -72,6 +92,7 @@ class FetchTransport : public HttpTransport {
     t->method = request.method;
     t->url = request.url;
     t->headers = headers_json(request.headers);
+    t->deadlines = deadlines_json(limits_, request.kind);
     t->has_body = request.body != nullptr;
     if (t->has_body) t->body = *request.body;
     return t;
@@ -81,7 +102,7 @@ class FetchTransport : public HttpTransport {
     auto& t = static_cast<FetchTransfer&>(transfer);
     t.started = true;
     fetch_start(&t, t.method.c_str(), t.url.c_str(), t.headers.c_str(), t.body.data(),
-                static_cast<int>(t.body.size()), t.has_body ? 1 : 0);
+                static_cast<int>(t.body.size()), t.has_body ? 1 : 0, t.deadlines.c_str());
     return {};
   }
 
@@ -91,12 +112,15 @@ class FetchTransport : public HttpTransport {
   void resume(HttpTransfer& transfer) override {
     fetch_resume(&static_cast<FetchTransfer&>(transfer));
   }
+
+ private:
+  const HttpLimits limits_;
 };
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> make_http_transport(const HttpLimits&) {
-  return std::make_unique<FetchTransport>();
+std::unique_ptr<HttpTransport> make_http_transport(const HttpLimits& limits) {
+  return std::make_unique<FetchTransport>(limits);
 }
 
 }  // namespace px

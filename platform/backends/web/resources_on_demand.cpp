@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The script's side is in pondrix_web.js.
+// The script's side is in web_resources.js.
 EM_JS(int, resource_wanted, (const char* path, int* size, int now),
       { return Module.pxWeb.resourceWanted(path, size, now); });
 EM_JS(void, resources_in_background, (), { Module.pxWeb.resourcesInBackground(); });

@@ -1,7 +1,7 @@
 #pragma once
 // The resources beyond the first frame's come as separate files beside the page
-// (pondrix_web.js): one is fetched as soon as the app first asks for it, and the others
-// follow in the background once the first frame is on screen. Until a picture is
+// (web_resources.js): one is fetched as soon as the app first asks for it, and what the
+// current scene and the ones it leads to use follows in the background. Until a picture is
 // here, it has the size the site lists for it, so a scene is laid out as it will look,
 // and it draws as nothing; the canvas finds the file on the first frame after it
 // arrives. Sounds wait in OnDemandAudio.

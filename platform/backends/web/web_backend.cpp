@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "platform/backends/sdl/content_fit.h"
 #include "platform/backends/sdl/fast_png.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/mixer_audio.h"
@@ -25,8 +27,12 @@
 EM_JS(void, open_in_new_tab, (const char* url), { Module.pxWeb.openInNewTab(UTF8ToString(url)); });
 EM_JS(char*, language_of_browser, (), { return stringToNewUTF8(Module.pxWeb.language()); });
 EM_JS(void, resume_audio_on_first_gesture, (), { Module.pxWeb.resumeAudioOnFirstGesture(); });
-// For the start-up benchmark: the time from navigation to the first frame drawn.
-EM_JS(void, mark_first_frame, (), { performance.mark('pondrix-first-frame'); });
+// The page's loading panel goes with the first frame drawn; the start-up benchmark takes
+// the time from navigation to it.
+EM_JS(void, mark_first_frame, (), {
+  performance.mark('pondrix-first-frame');
+  if (Module.onFirstFrame) Module.onFirstFrame();
+});
 
 namespace px {
 
@@ -80,6 +86,7 @@ struct WebBackend::Impl {
   int frames = 0;
   int64_t shown = 0;          // pictures put on screen
   bool draw_pending = false;  // the last frame's picture waits for its writes to be kept
+  std::function<void()> on_undone;
 };
 
 WebBackend::Impl::Impl() {
@@ -129,17 +136,12 @@ void WebBackend::Impl::pump_events(Platform& p) {
 }
 
 void WebBackend::Impl::draw(Platform& p) {
-  // The content area fills the canvas in both directions: no bars, no kept aspect.
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  SDL_RenderSetScale(renderer, static_cast<float>(out_w) / kContentWidth,
-                     static_cast<float>(out_h) / kContentHeight);
+  // The content area keeps its proportions on a canvas of any shape.
+  begin_fitted_frame(renderer);
   canvas->begin_frame();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
   p.render(*canvas);
   SDL_RenderPresent(renderer);
+  end_fitted_frame(renderer);
   canvas->end_frame();
   if (shown++ == 0) {
     mark_first_frame();
@@ -183,14 +185,18 @@ std::optional<std::string> WebBackend::Impl::shot_png(Platform& p) {
 // What a frame shows may acknowledge a write (a like thanked for, a package listed as
 // installed), so a frame that changed the documents folder is drawn only once the
 // browser's storage holds the change: closing the tab then loses nothing that was seen.
-// Meanwhile no further frame runs.
+// Meanwhile no further frame runs. A change the storage did not keep is undone, and the
+// app hears of it before the next frame. Once another tab has the documents, no frame
+// runs here at all.
 void WebBackend::Impl::tick(void* self) {
   auto& impl = *static_cast<Impl*>(self);
   Platform& p = *impl.platform;
+  if (persistent_folder_handed_over()) return;
   impl.pump_events(p);
   if (impl.draw_pending) {
     if (persistent_folder_busy()) return sync_persistent_folder();
     impl.draw_pending = false;
+    if (persistent_folder_take_undone() && impl.on_undone) impl.on_undone();
     impl.draw(p);
   }
   if (!impl.mixer && impl.shown > 0) {
@@ -203,7 +209,9 @@ void WebBackend::Impl::tick(void* self) {
   impl.on_demand_audio.pump();
   if (impl.mixer) impl.mixer->pump(now);  // sounds played while decoding start now, fades go on
   p.frame(now, nullptr);
-  if (persistent_folder_busy()) {
+  // What an archive being unpacked has written is kept with the end of its install, in
+  // the write that holds its mark too: a tab closed meanwhile keeps none of it.
+  if (persistent_folder_busy() && p.zip().in_flight() == 0) {
     sync_persistent_folder();
     impl.draw_pending = true;
   } else {
@@ -248,6 +256,10 @@ std::vector<AudioEventRecord> WebBackend::take_audio_events() {
 std::optional<std::string> WebBackend::shot_png(Platform& platform) {
   if (!impl_->canvas) return std::nullopt;
   return impl_->shot_png(platform);
+}
+
+void WebBackend::on_changes_undone(std::function<void()> handler) {
+  impl_->on_undone = std::move(handler);
 }
 
 int64_t WebBackend::frames_shown() const {

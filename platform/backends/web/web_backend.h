@@ -1,13 +1,15 @@
 #pragma once
-// The browser backend: the page's canvas through SDL2 (built for WebAssembly), whose
-// 768x1024 content area is stretched to the canvas in both directions as in the
-// window; the canvas fills the browser's viewport and follows rotation and resizing.
+// The browser backend: the page's canvas through SDL2 (built for WebAssembly), on which
+// the 768x1024 content area keeps its proportions between bars, as in the window
+// (content_fit.h); the canvas fills the browser's viewport and follows rotation and
+// resizing.
 // Touches and the mouse become touches as in the window; SDL2_mixer plays the sounds
 // once the first touch lets the browser start audio. Frames come from the browser's
 // animation callback at 30 a second; the documents folder is written back to the
 // browser's storage after every frame that changed it (web_storage.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,11 @@ class WebBackend : public Backend {
   // Pictures put on screen so far. A frame that changed the documents folder is put on
   // screen only once the browser's storage holds the change.
   int64_t frames_shown() const;
+
+  // Called when the browser's storage did not keep a frame's changes (it is full, or the
+  // write did not end in time): the documents folder is back to what the storage holds,
+  // and the next frame shows what the handler makes of that.
+  void on_changes_undone(std::function<void()> handler);
 
  private:
   struct Impl;

@@ -12,11 +12,13 @@ EMSCRIPTEN_KEEPALIVE void px_storage_loaded(std::function<void(bool)>* on_loaded
 }
 }
 
-// The script's side is in pondrix_web.js.
+// The script's side is in web_storage.js.
 EM_JS(void, storage_mount, (const char* folder, void* on_loaded),
       { Module.pxWeb.storageMount(folder, on_loaded); });
 EM_JS(void, storage_sync, (), { Module.pxWeb.storageSync(); });
 EM_JS(int, storage_busy, (), { return Module.pxWeb.storageBusy(); });
+EM_JS(int, storage_take_undone, (), { return Module.pxWeb.storageTakeUndone(); });
+EM_JS(int, storage_handed_over, (), { return Module.pxWeb.storageHandedOver(); });
 
 namespace px {
 
@@ -30,6 +32,14 @@ void sync_persistent_folder() {
 
 bool persistent_folder_busy() {
   return storage_busy() != 0;
+}
+
+bool persistent_folder_take_undone() {
+  return storage_take_undone() != 0;
+}
+
+bool persistent_folder_handed_over() {
+  return storage_handed_over() != 0;
 }
 
 }  // namespace px

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/backends/sdl/content_fit.h"
 #include "platform/backends/sdl/first_frame_stamp.h"
 #include "platform/backends/sdl/font_library.h"
 #include "platform/backends/sdl/mixer_audio.h"
@@ -80,7 +81,7 @@ struct WindowBackend::Impl {
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options) {
-  // Pictures and text are stretched with the window; smooth scaling reads better.
+  // Pictures and text are scaled with the window; smooth scaling reads better.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
@@ -129,17 +130,12 @@ bool WindowBackend::Impl::pump_events(Platform& platform) {
 }
 
 void WindowBackend::Impl::draw_frame(Platform& platform, int64_t now_ms) {
-  // The content area fills the window in both directions: no bars, no kept aspect.
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  SDL_RenderSetScale(renderer, static_cast<float>(out_w) / kContentWidth,
-                     static_cast<float>(out_h) / kContentHeight);
+  // The content area keeps its proportions in a window of any shape.
+  begin_fitted_frame(renderer);
   canvas->begin_frame();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
   platform.frame(now_ms, canvas.get());
   SDL_RenderPresent(renderer);
+  end_fitted_frame(renderer);
   stamp_first_frame();
   canvas->end_frame();
 }

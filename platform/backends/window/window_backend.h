@@ -1,7 +1,7 @@
 #pragma once
-// The window backend: an SDL2 window whose 768x1024 content area is stretched to the
-// window in both directions, SDL_Renderer, SDL2_mixer audio and SDL2_ttf text. Mouse
-// and finger positions are converted to content units.
+// The window backend: an SDL2 window in which the 768x1024 content area keeps its
+// proportions between bars (content_fit.h), SDL_Renderer, SDL2_mixer audio and SDL2_ttf
+// text. Mouse and finger positions are converted to content units through the same fit.
 
 #include <cstdint>
 #include <memory>

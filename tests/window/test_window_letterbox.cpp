@@ -2,11 +2,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/backends/sdl/content_fit.h"
 #include "platform/backends/window/window_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -65,7 +67,7 @@ class Screenshot {
 // The test scene in content units: a green band over the top eighth, red left half
 // and blue right half below it, and a yellow picture in the bottom-right quarter.
 void register_scene(Platform& platform) {
-  platform.scenes().register_scene("stretch", [&platform](SceneScope& scene) {
+  platform.scenes().register_scene("parts", [&platform](SceneScope& scene) {
     auto add = [&](std::shared_ptr<Node> node, float x, float y) {
       node->anchorX = node->anchorY = 0;
       node->x = x;
@@ -87,9 +89,9 @@ void write_yellow_picture(const std::filesystem::path& file) {
   SDL_FreeSurface(s);
 }
 
-class WindowStretch : public ::testing::TestWithParam<std::pair<int, int>> {};
+class WindowLetterbox : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(WindowStretch, ScreenshotOfTheWindowShowsTheContentStretchedToIt) {
+TEST_P(WindowLetterbox, ScreenshotOfTheWindowShowsTheContentInItsProportionsBetweenBars) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "needs an X display: run under xvfb-run";
   if (!on_path("import")) GTEST_SKIP() << "needs ImageMagick's import";
@@ -102,7 +104,7 @@ TEST_P(WindowStretch, ScreenshotOfTheWindowShowsTheContentStretchedToIt) {
   Platform platform(config_for(dir), backend.metrics(), backend.audio());
   backend.attach(platform);
   register_scene(platform);
-  platform.scenes().go_to("stretch");
+  platform.scenes().go_to("parts");
 
   // The window has been drawn for a while when the X server is asked for its picture.
   std::string shot = (dir / "window.png").string();
@@ -117,33 +119,48 @@ TEST_P(WindowStretch, ScreenshotOfTheWindowShowsTheContentStretchedToIt) {
   ASSERT_TRUE(s.ok());
   ASSERT_EQ(s.w(), w);
   ASSERT_EQ(s.h(), h);
-  // Content point (cx, cy) lands at (cx * w / 768, cy * h / 1024) in the window.
-  auto expect = [&](float cx, float cy, Color want) {
-    int x = std::clamp(static_cast<int>(cx * w / 768), 0, w - 1);
-    int y = std::clamp(static_cast<int>(cy * h / 1024), 0, h - 1);
-    EXPECT_TRUE(near(s.at(x, y), want))
-        << "content (" << cx << "," << cy << ") = window (" << x << "," << y << ") is "
-        << describe(s.at(x, y)) << ", expected " << describe(want);
+  // The content keeps its 3:4: one scale for both directions, the smaller ratio.
+  const float scale = std::min(w / 768.0f, h / 1024.0f);
+  const float left = (w - 768 * scale) / 2, top = (h - 1024 * scale) / 2;
+  auto expect_window = [&](int x, int y, Color want, const std::string& what) {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    EXPECT_TRUE(near(s.at(x, y), want)) << what << " = window (" << x << "," << y << ") is "
+                                        << describe(s.at(x, y)) << ", expected " << describe(want);
   };
-  // Every corner is the scene, not a bar.
-  expect(1, 1, kGreen);
-  expect(766, 1, kGreen);
-  expect(1, 1022, kRed);
-  expect(766, 1022, kYellow);
-  // The edges between the parts sit at their stretched places.
-  expect(380, 600, kRed);
-  expect(388, 400, kBlue);
-  expect(200, 124, kGreen);
-  expect(200, 132, kRed);
-  expect(600, 508, kBlue);
-  expect(600, 516, kYellow);
-  expect(380, 900, kRed);
-  expect(388, 900, kYellow);
+  auto expect = [&](float cx, float cy, Color want) {
+    expect_window(static_cast<int>(left + cx * scale), static_cast<int>(top + cy * scale), want,
+                  "content (" + std::to_string(cx) + "," + std::to_string(cy) + ")");
+  };
+  // Every corner is the scene ...
+  expect(2, 2, kGreen);
+  expect(765, 2, kGreen);
+  expect(2, 1021, kRed);
+  expect(765, 1021, kYellow);
+  // ... the edges between the parts sit at their places ...
+  expect(376, 600, kRed);
+  expect(392, 400, kBlue);
+  expect(200, 120, kGreen);
+  expect(200, 136, kRed);
+  expect(600, 504, kBlue);
+  expect(600, 520, kYellow);
+  expect(376, 900, kRed);
+  expect(392, 900, kYellow);
+  // ... and beside the content, where the window is wider or taller, the backdrop.
+  if (left >= 4) {
+    expect_window(1, h / 2, kBackdrop, "the left bar");
+    expect_window(w - 2, h / 2, kBackdrop, "the right bar");
+  }
+  if (top >= 4) {
+    expect_window(w / 2, 1, kBackdrop, "the top bar");
+    expect_window(w / 2, h - 2, kBackdrop, "the bottom bar");
+  }
 }
 
-// A window wider than the content's shape and one of its shape but smaller.
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowStretch,
-                         ::testing::Values(std::make_pair(640, 480), std::make_pair(576, 768)),
+// A laptop's screen, a phone's, and a window of the content's shape but smaller.
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowLetterbox,
+                         ::testing::Values(std::make_pair(1366, 768), std::make_pair(390, 844),
+                                           std::make_pair(576, 768)),
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& size) {
                            return std::to_string(size.param.first) + "x" +
                                   std::to_string(size.param.second);
