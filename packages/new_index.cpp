@@ -12,8 +12,8 @@
 #include "shell/app_content_client.h"
 #include "shell/question_hand_over.h"
 #include "shell/sound_img.h"
-#include "store/install_marks.h"
 #include "shell/storage_messages.h"
+#include "store/install_marks.h"
 
 namespace pondrix {
 namespace {
