@@ -3,13 +3,18 @@
 -- every PATH request sent has had its answer when wrk stops and the service's count
 -- can be held to the answers exactly. A reply to PATH is told by its length, BYTES.
 -- DELAY_MS, when above 0, paces each connection: that long between its requests.
+-- Run from the checkout's root (it loads bench/spread_load.lua).
 --
 --   wrk ... -s bench/counted_load.lua URL -- PATH BYTES SECONDS DRAIN_PATH [DELAY_MS]
 
 local drain_seconds = 2
 local threads = {}
 
+-- Threads spread over the processes of WRK_PORTS, if set (bench/spread_load.lua).
+dofile("bench/spread_load.lua")
+local spread = setup
 function setup(thread)
+  spread(thread)
   table.insert(threads, thread)
 end
 

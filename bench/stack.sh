@@ -94,6 +94,44 @@ stack_pin() {
   for pid in "$@"; do taskset -a -pc "$cpus" "$pid" >/dev/null; done
 }
 
+# Where each part runs when the parts are pinned apart, as taskset lists ("0-2", "7,9"),
+# so that adding a process adds a core as adding a machine would: wrk on
+# BENCH_WRK_CORES (default 0-2), process K on the K-th core of BENCH_PROCESS_CORES
+# (default one each from the core after wrk's last), nginx on BENCH_NGINX_CORES and
+# PostgreSQL on BENCH_PG_CORES (both default to every core after the processes', shared).
+# stack_layout MOST [WRK_DEFAULT]: sets stack_wrk_cores, stack_process_cores (an
+# array, one core a process, for MOST processes), stack_nginx_cores, stack_pg_cores
+# and stack_layout_text (the layout in words); exits 2 when the machine lacks a core
+# the layout names or the settings are not taskset lists.
+stack_layout() {
+  local most="$1" last=$(($(nproc) - 1)) first_process rest name
+  stack_wrk_cores="${BENCH_WRK_CORES:-${2:-0-2}}"
+  first_process=$(($(stack_cores_last "$stack_wrk_cores") + 1))
+  read -r -a stack_process_cores <<<"${BENCH_PROCESS_CORES:-$(seq -s ' ' "$first_process"     $((first_process + most - 1)))}"
+  [ "${#stack_process_cores[@]}" -ge "$most" ] ||
+    { echo "BENCH_PROCESS_CORES names ${#stack_process_cores[@]} cores for $most processes" >&2; exit 2; }
+  rest="$(($(stack_cores_last "${stack_process_cores[*]:0:most}") + 1))-$last"
+  stack_nginx_cores="${BENCH_NGINX_CORES:-$rest}"
+  stack_pg_cores="${BENCH_PG_CORES:-$rest}"
+  for name in "$stack_wrk_cores" "${stack_process_cores[@]:0:most}" "$stack_nginx_cores" \
+    "$stack_pg_cores"; do
+    taskset -c "$name" true 2>/dev/null ||
+      { echo "cores \"$name\": not a taskset list of this machine's $((last + 1)) cores" >&2; exit 2; }
+  done
+  stack_layout_text="pinned: wrk $stack_wrk_cores, processes ${stack_process_cores[*]:0:most} one each,"
+  stack_layout_text+=" nginx $stack_nginx_cores, PostgreSQL $stack_pg_cores"
+}
+
+# The highest core of the taskset lists given ("3-6 9" is 9).
+stack_cores_last() {
+  tr ', ' '\n\n' <<<"$*" | sed 's/.*-//' | sort -n | tail -n 1
+}
+
+# The number of cores of a taskset list ("0-2,5" is 4).
+stack_cores_count() {
+  tr ',' '\n' <<<"$1" | awk -F- 'NF == 2 {n += $2 - $1 + 1; next} NF == 1 {n++} END {print n + 0}'
+}
+
 # stack_pin_server CPUS: the PostgreSQL server, its processes now and the backends
 # it forks later.
 stack_pin_server() {
@@ -119,7 +157,8 @@ stack_free_port() {
 # ports, in a folder of its own, so that several may run side by side; sets
 # stack_nginx_pid, STACK_URL (ending in "/") and STACK_CA (the certificate). With
 # BENCH_TLS=0 the site's HTTPS server listens without TLS, as behind a load balancer
-# that ends TLS itself: the same site less the encryption of every byte.
+# that ends TLS itself: the same site less the encryption of every byte. BENCH_SITE
+# names another site file in the kit's form (an earlier version, for a before and after).
 pondrix_nginx_start() {
   local workers="$1"
   shift
@@ -131,7 +170,7 @@ pondrix_nginx_start() {
   [ -f "$dir/site.pem" ] || openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 \
     -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
     -keyout "$dir/site.key" -out "$dir/site.pem" 2>/dev/null
-  python3 - "$root/service/deploy/nginx-site.conf" "$dir/site.conf" "$http_port" "$https_port" \
+  python3 - "${BENCH_SITE:-$root/service/deploy/nginx-site.conf}" "$dir/site.conf" "$http_port" "$https_port" \
     "$dir" "$STACK_WORK/data/files" "${BENCH_TLS:-1}" "${BENCH_SOCKETS:-0}" "$STACK_WORK" \
     "$@" <<'PY'
 import re, sys
@@ -150,7 +189,7 @@ for old, new in [("    listen [::]:80;\n", ""), ("    listen [::]:443 ssl http2;
                  ("/etc/ssl/certs/content.example.org.pem", f"{folder}/site.pem"),
                  ("/etc/ssl/private/content.example.org.key", f"{folder}/site.key"),
                  ("/var/log/nginx/pondrix-content.access.log", f"{folder}/access.log"),
-                 ("/var/lib/pondrix-content/files", files)]:
+                 ("/var/lib/pondrix-content/main/files", files)]:
     if old not in text:
         sys.exit(f"the site has no {old!r}")
     text = text.replace(old, new)
@@ -228,6 +267,57 @@ pondrix_stack_cleanup() {
     rm -rf "$stack_pg"
   fi
   [ -z "${STACK_WORK:-}" ] || rm -rf "$STACK_WORK"
+}
+
+# CPU time (user and system, in clock ticks) of the processes PID... so far.
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@"; do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+# Microseconds of CPU per request from ticks spent over REQUESTS.
+per_request() {
+  awk -v t="$1" -v n="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.0f", (n > 0 ? t * 1e6 / hz / n : 0)}'
+}
+
+# stack_pg_with_sea [CORES]: the cluster started, its server pinned to CORES when given,
+# with the demo package 'sea' published (pondrix_pg_start, pondrix_publish_sea).
+stack_pg_with_sea() {
+  echo "Starting PostgreSQL and publishing the demo package 'sea'..."
+  pondrix_pg_start
+  [ -z "${1:-}" ] || stack_pin_server "$1"
+  pondrix_publish_sea "$STACK_STORE"
+}
+
+# stack_check_likes ANSWERED IN_FLIGHT: the store holds every like answered 200 and at
+# most IN_FLIGHT more, the requests in flight when the runs ended.
+stack_check_likes() {
+  local stored
+  read -r stored _ <<<"$(pondrix_counts sea "$STACK_STORE")"
+  echo "likes answered 200: $1; stored: $stored (at most $2 more may have been in flight)"
+  [ "$stored" -ge "$1" ] || fail "$(($1 - stored)) answered likes are not in the store"
+  [ "$stored" -le $(($1 + $2)) ] || fail "the store holds more likes than were sent"
+}
+
+# stack_paired_scaling KIND URL TARGET: each number N of the list "processes" but its
+# first paired with the first (paired_figure, over "connections"): "URL N" prints the
+# URL of N processes for KIND, "TARGET N" the ratio N must reach. The likes answered
+# and the runs of KIND like are added to likes_answered and likes_runs.
+stack_paired_scaling() {
+  local kind="$1" url="$2" target="$3" first="${processes%% *}" n before
+  for n in $processes; do
+    [ "$n" = "$first" ] && continue
+    before="$paired_answered"
+    paired_figure "$n / $first processes, $kind" "$("$url" "$n")" "$("$url" "$first")" \
+      "$connections" ">= $("$target" "$n")"
+    if [ "$kind" = like ]; then
+      likes_answered=$((likes_answered + paired_answered - before))
+      likes_runs=$((likes_runs + 2 * rounds + 1))
+    fi
+  done
 }
 
 # "LIKES DOWNLOADS" of a package as the store holds them.

@@ -18,11 +18,13 @@
 #
 # On one machine the load, the front, the processes and the database share the cores.
 # So that adding a process adds cores, as adding a machine would, each part is held to
-# cores of its own (BENCH_PIN=1, the default with 15 cores or more): wrk on the first
-# three, each process on one core of its own (the same core for the same process
-# whatever the number), nginx and PostgreSQL on the rest, one nginx worker a core. The
-# two share them since each run loads one of them: the catalogue is answered from the
-# processes' memory, a like costs nginx little.
+# cores of its own (BENCH_PIN=1, the default with 15 cores or more): by default wrk on
+# the first three, each process on one core of its own (the same core for the same
+# process whatever the number), nginx and PostgreSQL on the rest, one nginx worker a
+# core. The two share them since each run loads one of them: the catalogue is answered
+# from the processes' memory, a like costs nginx little. BENCH_WRK_CORES,
+# BENCH_PROCESS_CORES, BENCH_NGINX_CORES and BENCH_PG_CORES move them (bench/stack.sh),
+# for a bigger machine or parts kept apart.
 #
 #   bench/stack_load.sh [SECONDS]     seconds of each single run (default 5)
 #
@@ -59,14 +61,13 @@ pondrix_content_tool
 most=0
 for n in $processes; do if [ "$n" -gt "$most" ]; then most="$n"; fi; done
 if [ "$pin" = 1 ]; then
-  first_process_core=3
-  nginx_cores="$((first_process_core + most))-$((cores - 1))"
-  [ $((cores - first_process_core - most)) -ge 2 ] ||
-    { echo "BENCH_PIN=1 needs $((first_process_core + most + 2)) cores" >&2; exit 2; }
+  stack_layout "$most"
+  [ "$(stack_cores_count "$stack_nginx_cores")" -ge 2 ] ||
+    { echo "BENCH_PIN=1 needs two cores or more for nginx ($stack_nginx_cores)" >&2; exit 2; }
   threads="${BENCH_THREADS:-2}"
-  workers="${BENCH_NGINX_WORKERS:-$((cores - first_process_core - most))}"
-  wrk_run=(taskset -c 0-2 wrk)
-  layout="pinned: wrk 0-2, processes $first_process_core-$((first_process_core + most - 1)) one each, nginx and PostgreSQL $nginx_cores"
+  workers="${BENCH_NGINX_WORKERS:-$(stack_cores_count "$stack_nginx_cores")}"
+  wrk_run=(taskset -c "$stack_wrk_cores" wrk)
+  layout="$stack_layout_text"
 else
   threads="${BENCH_THREADS:-4}"
   workers="${BENCH_NGINX_WORKERS:-4}"
@@ -78,24 +79,7 @@ wrk_command=("${wrk_run[@]}")  # how wrk_rate runs wrk (bench/wrk_results.sh)
 pondrix_stack_open
 trap pondrix_stack_cleanup EXIT
 
-echo "Starting PostgreSQL and publishing the demo package 'sea'..."
-pondrix_pg_start
-[ "$pin" = 1 ] && stack_pin_server "$nginx_cores"
-pondrix_publish_sea "$STACK_STORE"
-
-# CPU time (user and system, in clock ticks) of the processes PID... so far.
-cpu_ticks() {
-  local total=0 pid
-  for pid in "$@"; do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
-
-# Microseconds of CPU per request from ticks spent over REQUESTS.
-per_request() {
-  awk -v t="$1" -v n="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.0f", (n > 0 ? t * 1e6 / hz / n : 0)}'
-}
+stack_pg_with_sea "$([ "$pin" = 0 ] || echo "$stack_pg_cores")"
 
 # "RPS P99 ANSWERED ERRORS NGINX_US SERVE_US" of one wrk run on URL, with the further
 # wrk arguments given: P99 in milliseconds, the CPU of nginx and of the serve
@@ -139,7 +123,7 @@ load_kinds() {
     mapfile -t args < <(kind_args "$kind")
     read -r rps p99 ok errors ngx srv <<<"$(load "$url${paths[$kind]}" "${args[@]}")"
     [ "$kind" = like ] && likes_answered=$((likes_answered + ok))
-    [ "$kind" = like ] && runs=$((runs + 1))
+    [ "$kind" = like ] && likes_runs=$((likes_runs + 1))
     total_errors=$((total_errors + errors))
     if [ -n "$direct" ]; then
       shown_ratio=- ngx=-
@@ -157,7 +141,7 @@ echo "wrk: $wrk_threads threads, $connections connections, over" \
   "$workers nginx workers; $cores cores, $layout; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 total_errors=0
 likes_answered=0
-runs=0
+likes_runs=0
 
 # The processes, each on its core, and one nginx for each number of them, in front of
 # the first so many: every number is at hand, so that the rounds below can take turns.
@@ -167,7 +151,7 @@ for ((i = 0; i < most; i++)); do
   # Every front keeps connections to the first process, all from the one address.
   pondrix_serve "$port" "$STACK_STORE" --threads "$threads" \
     --max-per-ip $((connections * 8)) --max-connections $((connections * 16))
-  [ "$pin" = 1 ] && stack_pin "$((first_process_core + i))" "${stack_serve_pids[$port]}"
+  [ "$pin" = 1 ] && stack_pin "${stack_process_cores[i]}" "${stack_serve_pids[$port]}"
   ports+=("$port")
 done
 
@@ -184,7 +168,7 @@ fi
 declare -A fronts=() front_pids=()
 for n in $processes; do
   pondrix_nginx_start "$workers" "${ports[@]:0:n}"
-  [ "$pin" = 1 ] && stack_pin_nginx "$nginx_cores"
+  [ "$pin" = 1 ] && stack_pin_nginx "$stack_nginx_cores"
   fronts[$n]="$STACK_URL"
   front_pids[$n]="$stack_nginx_pid"
   # A warm-up fills the processes' caches and nginx's kept-alive connections.
@@ -199,6 +183,8 @@ done
 # The scaling itself: each number of processes beside one process, in turns, so that
 # what else the machine does moves both alike; the ratio's spread is over the rounds.
 first="${processes%% *}"
+front_url() { echo "${fronts[$1]}${paths[$kind]}"; }
+target_for() { awk -v n="$1" -v f="$first" 'BEGIN {print 1 + 0.6 * (n / f - 1)}'; }
 echo
 echo "Paired with $first process(es): $rounds rounds of ${round_seconds}s each:"
 seconds="$round_seconds"
@@ -206,24 +192,9 @@ paired_header
 for kind in "${kinds[@]}"; do
   mapfile -t args < <(kind_args "$kind")
   wrk_command=("${wrk_run[@]}" "${args[@]}")
-  for n in $processes; do
-    [ "$n" = "$first" ] && continue
-    before="$paired_answered"
-    paired_figure "$n / $first processes, $kind" "${fronts[$n]}${paths[$kind]}" \
-      "${fronts[$first]}${paths[$kind]}" "$connections" \
-      ">= $(awk -v n="$n" -v f="$first" 'BEGIN {print 1 + 0.6 * (n / f - 1)}')"
-    if [ "$kind" = like ]; then
-      likes_answered=$((likes_answered + paired_answered - before))
-      runs=$((runs + 2 * rounds + 1))
-    fi
-  done
+  stack_paired_scaling "$kind" front_url target_for
 done
 
-read -r likes_stored _ <<<"$(pondrix_counts sea "$STACK_STORE")"
-echo "likes answered 200: $likes_answered; stored: $likes_stored (at most $((connections * runs)) more may have been in flight)"
-[ "$likes_stored" -ge "$likes_answered" ] ||
-  fail "$((likes_answered - likes_stored)) answered likes are not in the store"
-[ "$likes_stored" -le $((likes_answered + connections * runs)) ] ||
-  fail "the store holds more likes than were sent"
+stack_check_likes "$likes_answered" $((connections * likes_runs))
 [ "$total_errors" -eq 0 ] || fail "errors: $total_errors"
 bench_verdict

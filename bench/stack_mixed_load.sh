@@ -24,7 +24,10 @@
 # made in build/bench-service); BENCH_STORE (postgresql or sqlite); BENCH_CONNECTIONS
 # (default 64); BENCH_THREADS, wrk's threads and each process's request threads
 # (default 4); BENCH_NGINX_WORKERS (default 4); BENCH_TLS=0 for the site without TLS,
-# BENCH_SOCKETS=1 for the processes on Unix sockets (bench/stack.sh).
+# BENCH_SOCKETS=1 for the processes on Unix sockets (bench/stack.sh); BENCH_PIN=1 for
+# wrk, each process (the restarted one too), nginx and PostgreSQL on cores of their own
+# as bench/stack.sh lays them out (BENCH_WRK_CORES and the others; default 0, not
+# pinned).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -35,11 +38,26 @@ store_kind="${BENCH_STORE:-postgresql}"
 connections="${BENCH_CONNECTIONS:-64}"
 threads="${BENCH_THREADS:-4}"
 workers="${BENCH_NGINX_WORKERS:-4}"
+pin="${BENCH_PIN:-0}"
 bench_whole_numbers SECONDS "$seconds"
 [ "$seconds" -ge 30 ] || { echo "SECONDS must be at least 30" >&2; exit 2; }
 case "$store_kind" in postgresql | sqlite) ;; *) echo "BENCH_STORE: postgresql or sqlite" >&2; exit 2 ;; esac
 bench_need wrk curl openssl python3 pg_config
 pondrix_content_tool
+wrk_run=(wrk)
+layout="not pinned"
+if [ "$pin" = 1 ]; then
+  stack_layout 2
+  wrk_run=(taskset -c "$stack_wrk_cores" wrk)
+  layout="$stack_layout_text"
+fi
+
+# serve_on I: the I-th process on its port, on its core when pinned.
+serve_on() {
+  pondrix_serve "${ports[$1]}" "$store" --threads "$threads" \
+    --max-per-ip $((connections * 2)) --max-connections $((connections * 4))
+  [ "$pin" = 0 ] || stack_pin "${stack_process_cores[$1]}" "${stack_serve_pids[${ports[$1]}]}"
+}
 
 package=sea
 pondrix_stack_open
@@ -53,6 +71,7 @@ trap cleanup EXIT
 if [ "$store_kind" = postgresql ]; then
   echo "Starting PostgreSQL..."
   pondrix_pg_start
+  [ "$pin" = 0 ] || stack_pin_server "$stack_pg_cores"
   store="$STACK_STORE"
   process_count=2
 else
@@ -64,10 +83,10 @@ pondrix_publish_sea "$store"
 ports=()
 for ((i = 0; i < process_count; i++)); do
   ports+=("$(stack_free_port)")
-  pondrix_serve "${ports[i]}" "$store" --threads "$threads" \
-    --max-per-ip $((connections * 2)) --max-connections $((connections * 4))
+  serve_on "$i"
 done
 pondrix_nginx_start "$workers" "${ports[@]}"
+[ "$pin" = 0 ] || stack_pin_nginx "$stack_nginx_cores"
 
 index_bytes="$(stat -c %s "$STACK_WORK/data/files/$package/${package}_index.zip")"
 question_bytes="$(stat -c %s "$STACK_WORK/data/files/$package/${package}_pdx1.zip")"
@@ -89,8 +108,8 @@ poll_health &
 poller_pid=$!
 
 echo "wrk: $threads threads, $connections connections, ${seconds}s, over ${STACK_URL%%:*}; $process_count" \
-  "process(es) of $threads threads on $store_kind; $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-timeout $((seconds + 60)) wrk -t "$threads" -c "$connections" -d "${seconds}s" \
+  "process(es) of $threads threads on $store_kind; $(nproc) cores, $layout; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+timeout $((seconds + 60)) "${wrk_run[@]}" -t "$threads" -c "$connections" -d "${seconds}s" \
   -s bench/mixed_load.lua "$STACK_URL" -- "$package" "$index_bytes" "$question_bytes" "$seconds" \
   >"$STACK_WORK/wrk.out" 2>&1 &
 wrk_pid=$!
@@ -104,8 +123,7 @@ if [ "$store_kind" = postgresql ]; then
   echo "$(date -u +%T) killing the process on ${ports[0]}"
   pondrix_serve_kill "${ports[0]}" KILL
   at "$back_at"
-  pondrix_serve "${ports[0]}" "$store" --threads "$threads" \
-    --max-per-ip $((connections * 2)) --max-connections $((connections * 4))
+  serve_on 0
   echo "$(date -u +%T) the process on ${ports[0]} is back"
   at "$pg_at"
   echo "$(date -u +%T) restarting PostgreSQL"

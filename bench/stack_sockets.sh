@@ -4,8 +4,9 @@
 # rounds of likes, the up-to-date catalogue request and the counted index archive
 # (handed to nginx to send), judged against 1.0x (the socket no slower than the
 # port). Each process on a core of its own, nginx and PostgreSQL on cores of their
-# own, wrk on three: as bench/stack_load.sh pins them. Exits 1 on errors; the figures
-# are printed, not asserted.
+# own, wrk on three: as bench/stack_load.sh pins them (BENCH_WRK_CORES,
+# BENCH_PROCESS_CORES, BENCH_NGINX_CORES and BENCH_PG_CORES move them, bench/stack.sh).
+# Exits 1 on errors; the figures are printed, not asserted.
 #
 #   bench/stack_sockets.sh [SECONDS]     seconds a run (default 3)
 #
@@ -13,8 +14,8 @@
 # made in build/bench-service); BENCH_PROCESSES (default "1 4"); BENCH_CONNECTIONS
 # (default 256; the index archive at 16 and 64); BENCH_ROUNDS (default 5);
 # BENCH_NGINX_WORKERS (default 8); BENCH_TLS=0 for the site without TLS
-# (bench/stack.sh). Needs 15 cores, wrk, nginx, openssl, curl, python3, taskset and
-# PostgreSQL 15's server.
+# (bench/stack.sh). Needs 15 cores with the default layout, wrk, nginx, openssl, curl,
+# python3, taskset and PostgreSQL 15's server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -27,20 +28,19 @@ connections="${BENCH_CONNECTIONS:-256}"
 workers="${BENCH_NGINX_WORKERS:-8}"
 bench_whole_numbers "SECONDS and BENCH_ROUNDS" "$seconds" "$rounds"
 bench_need wrk curl openssl python3 pg_config nginx taskset
-[ "$(nproc)" -ge 15 ] || { echo "needs 15 cores for its pinning, has $(nproc)" >&2; exit 2; }
+most=0
+for n in $processes; do if [ "$n" -gt "$most" ]; then most="$n"; fi; done
+stack_layout "$most"
 pondrix_content_tool
 
 pondrix_stack_open
 trap pondrix_stack_cleanup EXIT
 
-echo "Starting PostgreSQL and publishing the demo package 'sea'..."
-pondrix_pg_start
-stack_pin_server 7-14
-pondrix_publish_sea "$STACK_STORE"
-wrk_command=(taskset -c 0-2 wrk)
-wrk_threads=3
+stack_pg_with_sea "$stack_pg_cores"
+wrk_command=(taskset -c "$stack_wrk_cores" wrk)
+wrk_threads="$(stack_cores_count "$stack_wrk_cores")"
 
-# front N SOCKETS: N processes (cores 3 on) behind an nginx of their own; sets url.
+# front N SOCKETS: N processes (each on its core) behind an nginx of their own; sets url.
 front() {
   local count="$1" ports=() port i
   for ((i = 0; i < count; i++)); do
@@ -48,17 +48,17 @@ front() {
     BENCH_SOCKETS="$2" pondrix_serve "$port" "$STACK_STORE" --threads 2 \
       --accel-redirect /.archives/ --trusted-proxy 127.0.0.1 \
       --max-per-ip $((connections * 8)) --max-connections $((connections * 16))
-    stack_pin "$((3 + i))" "${stack_serve_pids[$port]}"
+    stack_pin "${stack_process_cores[i]}" "${stack_serve_pids[$port]}"
     ports+=("$port")
   done
   BENCH_SOCKETS="$2" pondrix_nginx_start "$workers" "${ports[@]}"
-  stack_pin_nginx 7-14
+  stack_pin_nginx "$stack_nginx_cores"
   url="$STACK_URL"
 }
 
 echo "nginx ($workers workers) in front of processes on Unix sockets and on loopback ports," \
-  "TLS ${BENCH_TLS:-1}; wrk 3 threads, ${seconds}s a run, $rounds paired rounds;" \
-  "load $(cut -d' ' -f1-3 /proc/loadavg)"
+  "TLS ${BENCH_TLS:-1}; wrk $wrk_threads threads, ${seconds}s a run, $rounds paired rounds;" \
+  "$stack_layout_text; load $(cut -d' ' -f1-3 /proc/loadavg)"
 total_errors=0
 paired_header
 for n in $processes; do

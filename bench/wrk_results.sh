@@ -98,23 +98,26 @@ paired_header() {
 # (both set by the caller) of OURS_URL beside FLOOR_URL, in turns first, after a
 # warm-up; prints the row that bench/paired.py judges against TARGET (">= 0.90"), adds
 # the runs' errors to total_errors and their replies (the warm-up's too) to
-# paired_answered. The rounds' files go to the folder WORK.
+# paired_answered. The rounds' files go to the folder WORK. Each run is
+# "$paired_rate SECONDS CONNECTIONS URL", which prints wrk_rate's line: a script may
+# name a function of its own that takes its own kind of URL.
 paired_answered=0
+paired_rate=wrk_rate
 paired_figure() {
   local name="$1" ours_url="$2" floor_url="$3" connections="$4" target="$5"
   local pairs="$work/pairs.$connections.$RANDOM" round ours floor ours_errors floor_errors
   local ours_p99 floor_p99 ours_ok floor_ok o f r q1 q3 verdict errors=0
   : >"$pairs"
   : >"$pairs.p99"
-  read -r _ _ _ ours_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+  read -r _ _ _ ours_ok _ <<<"$("$paired_rate" "$seconds" "$connections" "$ours_url")"
   paired_answered=$((paired_answered + ours_ok))
   for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then
-      read -r ours ours_errors ours_p99 ours_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
-      read -r floor floor_errors floor_p99 floor_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
+      read -r ours ours_errors ours_p99 ours_ok _ <<<"$("$paired_rate" "$seconds" "$connections" "$ours_url")"
+      read -r floor floor_errors floor_p99 floor_ok _ <<<"$("$paired_rate" "$seconds" "$connections" "$floor_url")"
     else
-      read -r floor floor_errors floor_p99 floor_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$floor_url")"
-      read -r ours ours_errors ours_p99 ours_ok _ <<<"$(wrk_rate "$seconds" "$connections" "$ours_url")"
+      read -r floor floor_errors floor_p99 floor_ok _ <<<"$("$paired_rate" "$seconds" "$connections" "$floor_url")"
+      read -r ours ours_errors ours_p99 ours_ok _ <<<"$("$paired_rate" "$seconds" "$connections" "$ours_url")"
     fi
     echo "$ours $floor" >>"$pairs"
     echo "$ours_p99 $floor_p99" >>"$pairs.p99"
@@ -128,25 +131,36 @@ paired_figure() {
   total_errors=$((total_errors + errors))
 }
 
-# exact_index_count URL STORED STOP START: after the paired rounds, a run of SECONDS (set
-# by the caller) whose every counted fetch of sea's index archive (bench/counted_load.lua)
-# is answered before wrk stops. The process is stopped (STOP) before the run, so that
-# what the rounds counted is written, started again (START) and stopped after it, so
-# that the run's own tallies are; STORED prints the stored downloads. The stored count
-# must have grown by the fetches answered 200, exactly, and every fetch be answered.
+# counted_run URL PATH BYTES DRAIN_PATH [WRK_OPTIONS...]: a run of SECONDS + 3 (SECONDS
+# set by the caller) through bench/counted_load.lua, run as wrk_command runs wrk
+# (WRK_OPTIONS, default "-t 2 -c 64"), whose every request for PATH (told by its reply
+# of BYTES) is answered before wrk stops; prints "SENT ANSWERED REFUSED".
+counted_run() {
+  local url="$1" path="$2" bytes="$3" drain="$4" options=(-t 2 -c 64) out
+  [ $# -le 4 ] || options=("${@:5}")
+  out="$(timeout $((seconds + 40)) "${wrk_command[@]}" "${options[@]}" -d "$((seconds + 3))s" \
+    -s bench/counted_load.lua "$url" -- "$path" "$bytes" "$((seconds + 3))" "$drain" 2>&1)"
+  grep '^counted ' <<<"$out" | cut -d' ' -f2-
+}
+
+# exact_index_count URL STORED STOP START: after the paired rounds, a run (counted_run)
+# whose every counted fetch of sea's index archive is answered before wrk stops. The
+# process is stopped (STOP) before the run, so that what the rounds counted is written,
+# started again (START) and stopped after it, so that the run's own tallies are; STORED
+# prints the stored downloads. The stored count must have grown by the fetches answered
+# 200, exactly, and every fetch be answered.
 exact_index_count() {
-  local url="$1" stored="$2" stop="$3" start="$4" before after out sent answered refused grew
+  local url="$1" stored="$2" stop="$3" start="$4" before after sent answered refused grew
   "$stop"
   before="$("$stored")"
   "$start"
-  out="$(timeout $((seconds + 40)) wrk -t 2 -c 64 -d "$((seconds + 3))s" -s bench/counted_load.lua \
-    "$url" -- sea/sea_index.zip "$index_bytes" "$((seconds + 3))" sea/sea_pdx1.zip 2>&1)"
+  read -r sent answered refused <<<"$(counted_run "$url" sea/sea_index.zip "$index_bytes" \
+    sea/sea_pdx1.zip)"
   "$stop"
   after="$("$stored")"
-  read -r _ sent answered refused <<<"$(grep '^counted ' <<<"$out")"
   grew=$((after - before))
   echo "exact count: index fetches sent $sent, answered 200 $answered, refused $refused;" \
     "stored downloads $before -> $after (+$grew)"
-  [ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] || fail "unanswered or no index fetches"
-  [ "$grew" -eq "$answered" ] || fail "the stored downloads grew by $grew, not $answered"
+  [ "${sent:-0}" -gt 0 ] && [ "$sent" -eq "$answered" ] || fail "unanswered or no index fetches"
+  [ "$grew" -eq "${answered:-0}" ] || fail "the stored downloads grew by $grew, not $answered"
 }

@@ -7,7 +7,8 @@
 pondrix_service_url() {
   local log="$1" pid="$2" seconds="${3:-10}" url="" tries
   for ((tries = seconds * 10; tries > 0; tries--)); do
-    url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$log" | head -n 1)"
+    # The log may not be there yet: the process opens it once it runs.
+    url="$(sed -n 's/^listening on \(http:[^ ]*\).*/\1/p' "$log" 2>/dev/null | head -n 1 || true)"
     [ -n "$url" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

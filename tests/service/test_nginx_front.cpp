@@ -100,8 +100,9 @@ class NginxFrontTest : public ::testing::TestWithParam<Deployment> {
     return https_get(nginx->https_port(), nginx->certificate(), target);
   }
   CounterRecord stored() { return open_store(location)->counters().front(); }
-  // Downloads are written within the processes' flush window and the replies read their
-  // counts again within a second, so what was answered shows up shortly, not at once.
+  // Downloads are written within the processes' flush window, the replies read their
+  // counts again within a second and nginx writes its access log at least once a
+  // second, so what was answered shows up shortly, not at once.
   static bool shows_up(const std::function<bool()>& check) {
     return px::test::pump_until(
         check, [] {}, std::chrono::seconds(10), std::chrono::milliseconds(50));
@@ -138,11 +139,12 @@ TEST_P(NginxFrontTest, EveryAnsweredLikeAndDownloadOfEveryProcessIsCounted) {
   }
   EXPECT_EQ(likes, kEach);
   EXPECT_EQ(downloads, kEach);
-  const std::string log = nginx->access_log();
   for (const std::string& upstream : upstreams) {
-    EXPECT_NE(log.find("upstream=" + upstream + ":200"), std::string::npos)
-        << "process on " << upstream << " answered nothing:\n"
-        << log;
+    EXPECT_TRUE(shows_up([&] {
+      return nginx->access_log().find("upstream=" + upstream + ":200") != std::string::npos;
+    })) << "process on "
+        << upstream << " answered nothing:\n"
+        << nginx->access_log();
   }
 
   EXPECT_EQ(stored().likes, likes);
@@ -212,7 +214,11 @@ TEST_P(NginxFrontTest, TheSiteRedirectsCompressesAndServesQuestionArchives) {
   EXPECT_EQ(question.headers["content-type"], "application/zip");
   EXPECT_EQ(question.headers["cache-control"], "public, no-cache")
       << "an update replaces it: a cache must ask again";
-  const std::string line = line_with(nginx->access_log(), "GET /sea/sea_pdx2.zip ");
+  std::string line;
+  EXPECT_TRUE(shows_up([&] {
+    line = line_with(nginx->access_log(), "GET /sea/sea_pdx2.zip ");
+    return !line.empty();
+  })) << nginx->access_log();
   EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
   EXPECT_NE(line.find("upstream=-:-"), std::string::npos) << "a process answered: " << line;
   EXPECT_EQ(stored().downloads, 0) << "a question archive was counted";
