@@ -8,16 +8,11 @@
 #include "platform/backends/sdl/recording_audio.h"
 #include "tests/platform/test_sdl_support.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/folder_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace px {
 namespace {
-
-PlatformConfig config_for(const test::TempDir& dir) {
-  PlatformConfig config;
-  config.roots = {dir / "res", dir / "docs", dir / "tmp"};
-  return config;
-}
 
 constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
@@ -30,7 +25,7 @@ struct Touch {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  HeadlessTest() : platform(config_for(dir), backend.metrics(), backend.audio()) {
+  HeadlessTest() : platform(test::folder_platform_config(dir), backend.metrics(), backend.audio()) {
     std::filesystem::create_directories(dir / "tmp");
     backend.attach(platform);
   }

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/backends/window/window_backend.h"
+#include "tests/support/folder_platform.h"
 #include "tests/support/temp_dir.h"
 
 #include <SDL.h>
 
 namespace px {
 namespace {
-
-PlatformConfig config_for(const test::TempDir& dir) {
-  PlatformConfig config;
-  config.roots = {dir / "res", dir / "docs", dir / "tmp"};
-  return config;
-}
 
 SDL_Event mouse(Uint32 type, int x, int y) {
   SDL_Event e{};
@@ -30,7 +25,7 @@ TEST(SdlWindowBackend, RunsFramesAndDeliversTheMouseAsTouches) {
   test::TempDir dir;
   WindowBackend backend(WindowOptions{640, 480, "Pondrix test"});
   ASSERT_TRUE(backend.ok()) << backend.error();
-  Platform platform(config_for(dir), backend.metrics(), backend.audio());
+  Platform platform(test::folder_platform_config(dir), backend.metrics(), backend.audio());
   backend.attach(platform);
 
   std::vector<TouchEvent> touches;

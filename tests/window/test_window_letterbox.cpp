@@ -10,16 +10,11 @@
 
 #include "platform/backends/sdl/content_fit.h"
 #include "platform/backends/window/window_backend.h"
+#include "tests/support/folder_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace px {
 namespace {
-
-PlatformConfig config_for(const test::TempDir& dir) {
-  PlatformConfig config;
-  config.roots = {dir / "res", dir / "docs", dir / "tmp"};
-  return config;
-}
 
 constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
@@ -101,7 +96,7 @@ TEST_P(WindowLetterbox, ScreenshotOfTheWindowShowsTheContentInItsProportionsBetw
   write_yellow_picture(dir / "res/quarter.png");
   WindowBackend backend(WindowOptions{w, h, kTitle});
   ASSERT_TRUE(backend.ok()) << backend.error();
-  Platform platform(config_for(dir), backend.metrics(), backend.audio());
+  Platform platform(test::folder_platform_config(dir), backend.metrics(), backend.audio());
   backend.attach(platform);
   register_scene(platform);
   platform.scenes().go_to("parts");
